@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <curl/curl.h>
+
+#include <exception>
+
+// One libcurl easy handle with the settings every call of the program shares:
+// no proxy (neither configured nor from the environment), IPv4 only, no
+// signals (time-outs must not use SIGALRM on the window thread) and an error
+// buffer for readable failure texts.
+//
+// Callbacks run inside libcurl's C code, so they must not throw: they store
+// the exception with Capture() and return their abort value; Perform() then
+// rethrows it once libcurl has unwound.
+class CurlEasy {
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+
+    CURL* Handle() const { return m_handle; }
+
+    // Runs the transfer; rethrows an exception captured by a callback,
+    // otherwise returns libcurl's result.
+    CURLcode Perform();
+    // The most specific failure text of the last Perform().
+    QString ErrorText(CURLcode code) const;
+    long ResponseCode() const;
+
+    void Capture(std::exception_ptr error) { m_pending = std::move(error); }
+
+private:
+    CURL* m_handle;
+    char m_errorBuffer[CURL_ERROR_SIZE];
+    std::exception_ptr m_pending;
+};

@@ -1,0 +1,247 @@
+#include "FtpClient.h"
+
+#include "CurlEasy.h"
+
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+size_t discardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t appendData(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+struct DownloadState {
+    CurlEasy* easy = nullptr;
+    QSaveFile* file = nullptr;
+    const FtpProgress* progress = nullptr;
+    qint64 received = 0;
+    qint64 total = -1;
+    qint64 reported = -1;
+    bool cancelled = false;
+};
+
+size_t writeToFile(char* data, size_t size, size_t count, void* target)
+{
+    auto* state = static_cast<DownloadState*>(target);
+    const qint64 length = qint64(size * count);
+    if (state->file->write(data, length) != length) {
+        state->easy->Capture(std::make_exception_ptr(ENetError(
+            QStringLiteral("No pudo escribirse en %1: %2")
+                .arg(state->file->fileName(), state->file->errorString()),
+            0, 0)));
+        return 0;
+    }
+    state->received += length;
+    return size_t(length);
+}
+
+int reportProgress(void* target, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<DownloadState*>(target);
+    if (dltotal > 0)
+        state->total = dltotal;
+    if (!state->progress || !*state->progress)
+        return 0;
+    try {
+        state->reported = dlnow;
+        if (!(*state->progress)(dlnow, state->total)) {
+            state->cancelled = true;
+            return 1;
+        }
+    } catch (...) {
+        state->easy->Capture(std::current_exception());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+FtpClient::FtpClient(FtpSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+FtpClient::~FtpClient() = default;
+
+CurlEasy& FtpClient::easy()
+{
+    if (!m_easy)
+        m_easy = std::make_unique<CurlEasy>();
+    return *m_easy;
+}
+
+void FtpClient::Disconnect() noexcept
+{
+    m_easy.reset();
+    m_dir.clear();
+}
+
+QByteArray FtpClient::urlFor(const QStringList& dir, const QString& fileName) const
+{
+    // Every name is percent-encoded so that blanks, '#', '?' or '%' in a
+    // name reach the server as they are.
+    QByteArray url = "ftp://" + QUrl::toAce(m_settings.host) + ':' + QByteArray::number(m_settings.port) + '/';
+    for (const QString& part : dir)
+        url += QUrl::toPercentEncoding(part) + '/';
+    url += QUrl::toPercentEncoding(fileName);
+    return url;
+}
+
+void FtpClient::prepare(const QByteArray& url)
+{
+    CURL* h = easy().Handle();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(h, CURLOPT_USERNAME, m_settings.user.toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, m_settings.password.toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, long(m_settings.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.responseTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_settings.lowSpeedLimit);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_settings.lowSpeedTime.count()));
+    curl_easy_setopt(h, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    // Each call states what it needs; nothing is left over from the last one.
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 0L);
+    curl_easy_setopt(h, CURLOPT_FILETIME, 0L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+}
+
+void FtpClient::fail(const QString& what, int curlCode)
+{
+    const CURLcode code = CURLcode(curlCode);
+    const long response = m_easy ? m_easy->ResponseCode() : 0;
+    QString reason = m_easy ? m_easy->ErrorText(code) : QString::fromUtf8(curl_easy_strerror(code));
+    QString codes = QStringLiteral("curl %1").arg(curlCode);
+    if (response != 0)
+        codes += QStringLiteral(", FTP %1").arg(response);
+    throw ENetError(QStringLiteral("%1 (servidor FTP %2:%3): %4 [%5]")
+                        .arg(what, m_settings.host)
+                        .arg(m_settings.port)
+                        .arg(reason, codes),
+        curlCode, response);
+}
+
+void FtpClient::Connect()
+{
+    prepare(urlFor({}, {}));
+    curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
+    const CURLcode code = easy().Perform();
+    if (code != CURLE_OK)
+        fail(QStringLiteral("No se pudo conectar"), code);
+}
+
+void FtpClient::ChangeDir(const QString& folder)
+{
+    QStringList target = folder.startsWith(QLatin1Char('/')) ? QStringList() : m_dir;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!target.isEmpty())
+                target.removeLast();
+            continue;
+        }
+        target.append(part);
+    }
+    // A URL that ends in a folder makes curl enter it and transfer nothing,
+    // which is the check that the folder exists.
+    prepare(urlFor(target, {}));
+    curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
+    const CURLcode code = easy().Perform();
+    if (code != CURLE_OK)
+        fail(QStringLiteral("No se pudo entrar en la carpeta %1").arg(quoted(folder)), code);
+    m_dir = target;
+}
+
+QStringList FtpClient::ListNames()
+{
+    QByteArray listing;
+    prepare(urlFor(m_dir, {}));
+    CURL* h = easy().Handle();
+    curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
+    const CURLcode code = easy().Perform();
+    if (code != CURLE_OK)
+        fail(QStringLiteral("No se pudo listar la carpeta %1").arg(quoted(CurrentDir())), code);
+
+    QStringList names;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!name.isEmpty())
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+std::optional<qint64> FtpClient::Size(const QString& name)
+{
+    prepare(urlFor(m_dir, name));
+    curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
+    const CURLcode code = easy().Perform();
+    // curl reports a refused SIZE (550) as a missing file; for us it is only
+    // a size the server does not tell.
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND)
+        return std::nullopt;
+    if (code != CURLE_OK)
+        fail(QStringLiteral("No se pudo consultar el tamaño de %1").arg(quoted(name)), code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy().Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length < 0)
+        return std::nullopt;
+    return qint64(length);
+}
+
+void FtpClient::Download(const QString& name, const QString& localPath, const FtpProgress& progress)
+{
+    QSaveFile file(localPath);
+    // The temporary file must be renamed, never copied, into place.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+
+    DownloadState state;
+    state.easy = &easy();
+    state.file = &file;
+    state.progress = &progress;
+
+    prepare(urlFor(m_dir, name));
+    CURL* h = easy().Handle();
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
+
+    const CURLcode code = easy().Perform(); // an exception leaves with the QSaveFile discarded
+    if (state.cancelled)
+        Abort();
+    if (code != CURLE_OK)
+        fail(QStringLiteral("No se pudo descargar %1").arg(quoted(name)), code);
+
+    // The last progress call may come before the last bytes: end on the full count.
+    if (progress && state.reported != state.received)
+        progress(state.received, state.total >= 0 ? state.total : -1);
+    if (!file.commit())
+        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+}

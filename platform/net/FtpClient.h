@@ -1,0 +1,97 @@
+#pragma once
+
+#include "NetError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CurlEasy;
+
+// Where and how to reach an FTP server. The time-outs keep a silent or
+// stalled server from freezing the window thread for ever.
+struct FtpSettings {
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+    // Passive: the client opens the data connection (PASV/EPSV). Active: the
+    // server connects back to us (PORT/EPRT).
+    bool passive = true;
+    // Establishing the control connection, up to the end of the login; also
+    // the wait for the server to connect back in active mode.
+    std::chrono::milliseconds connectTimeout{20000};
+    // Longest wait for any single reply of the server.
+    std::chrono::seconds responseTimeout{60};
+    // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTime
+    // is given up.
+    long lowSpeedLimit = 1;
+    std::chrono::seconds lowSpeedTime{60};
+};
+
+// Bytes received so far and the file's size (-1 while unknown). Called on the
+// calling thread during a download, also while no data arrives, so the caller
+// can keep its windows painted. Return false to cancel the download.
+using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
+
+// A blocking FTP client for one server. The control connection is opened by
+// the first call and kept for the next ones until Disconnect() or the
+// client's destruction; a dropped connection is opened again by the next call.
+// Transfers are binary (TYPE I).
+//
+// Folders are tracked here and entered on the server by every call, so the
+// current folder survives a reconnection. Every failure throws ENetError with
+// the operation, the server and libcurl's reason; a cancelled download throws
+// EAbort.
+class FtpClient {
+public:
+    explicit FtpClient(FtpSettings settings);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    const FtpSettings& Settings() const { return m_settings; }
+
+    // Connects and logs in: checks that the server answers and accepts the
+    // user. Harmless when already connected.
+    void Connect();
+    // Closes the connection and goes back to the login folder. Harmless when
+    // not connected; never throws.
+    void Disconnect() noexcept;
+
+    // Enters a folder relative to the current one ("a/b" enters two levels,
+    // ".." goes up, a leading "/" starts from the login folder). Throws when
+    // the server refuses it; the current folder then stays as it was.
+    void ChangeDir(const QString& folder);
+    // The current folder relative to the login folder, "" for the login folder.
+    QString CurrentDir() const { return m_dir.join(QLatin1Char('/')); }
+
+    // The names of the current folder's entries as the server lists them
+    // (NLST: names only, in the server's order, letter case kept).
+    QStringList ListNames();
+
+    // The size in bytes of a file of the current folder, or nullopt when the
+    // server does not report one (no SIZE command, or SIZE refused). Only a
+    // failed connection or folder change throws.
+    std::optional<qint64> Size(const QString& name);
+
+    // Downloads a file of the current folder to localPath, whose folder must
+    // exist. The data goes to a temporary file beside localPath that replaces
+    // localPath only once the transfer is complete: after a failure or a
+    // cancellation localPath is as it was and no temporary file remains.
+    void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
+
+private:
+    CurlEasy& easy();
+    QByteArray urlFor(const QStringList& dir, const QString& fileName) const;
+    void prepare(const QByteArray& url);
+    [[noreturn]] void fail(const QString& what, int curlCode);
+
+    FtpSettings m_settings;
+    QStringList m_dir;
+    std::unique_ptr<CurlEasy> m_easy;
+};

@@ -1,0 +1,86 @@
+#include "HttpClient.h"
+
+#include "CurlEasy.h"
+
+#include <memory>
+
+namespace {
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* target)
+{
+    auto* headers = static_cast<HttpHeaders*>(target);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    // Each status line (an interim 100 Continue, then the final one) starts
+    // a new header block; only the last block is kept.
+    if (line.startsWith("HTTP/"))
+        headers->clear();
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        headers->append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return size * count;
+}
+
+} // namespace
+
+QByteArray HttpResponse::Header(const QByteArray& name) const
+{
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    return {};
+}
+
+HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const HttpHeaders& headers,
+    const HttpTimeouts& timeouts)
+{
+    CurlEasy easy;
+    CURL* h = easy.Handle();
+    const QByteArray address = url.toUtf8();
+
+    std::unique_ptr<curl_slist, SlistDeleter> list;
+    auto add = [&list](const QByteArray& line) {
+        curl_slist* grown = curl_slist_append(list.get(), line.constData());
+        if (!grown)
+            throw std::bad_alloc();
+        (void)list.release();
+        list.reset(grown);
+    };
+    for (const auto& header : headers)
+        add(header.second.isEmpty() ? header.first + ':' : header.first + ": " + header.second);
+    // Servers that never answer "100 Continue" would cost a pause on large bodies.
+    add("Expect:");
+
+    HttpResponse response;
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeouts.total.count()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+
+    const CURLcode code = easy.Perform();
+    if (code != CURLE_OK)
+        throw ENetError(QStringLiteral("No se pudo enviar la petición a %1: %2 [curl %3]")
+                            .arg(url, easy.ErrorText(code))
+                            .arg(int(code)),
+            int(code), easy.ResponseCode());
+    response.status = int(easy.ResponseCode());
+    return response;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "NetError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+
+// Header lines as name and value, in the order sent or received.
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpTimeouts {
+    // Up to an established connection.
+    std::chrono::milliseconds connect{15000};
+    // The whole call, connection included.
+    std::chrono::milliseconds total{60000};
+};
+
+struct HttpResponse {
+    int status = 0;
+    HttpHeaders headers; // of the final response only
+    QByteArray body;
+
+    // The first header of that name (letter case ignored); empty when missing.
+    QByteArray Header(const QByteArray& name) const;
+};
+
+// Blocking HTTP calls on the calling thread, never through a proxy and
+// without following redirects.
+class HttpClient {
+public:
+    // POSTs body to url (http or https) with the given headers and returns
+    // whatever the server answered: a status outside 2xx is a response, not
+    // an error, so that a caller can read fault bodies. A header with an
+    // empty value is not sent and removes the default one of that name. Throws ENetError when no response came
+    // (refused or unreachable peer, time-out, broken connection).
+    static HttpResponse Post(const QString& url, const QByteArray& body, const HttpHeaders& headers = {},
+        const HttpTimeouts& timeouts = {});
+};

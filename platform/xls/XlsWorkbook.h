@@ -1,0 +1,85 @@
+#pragma once
+
+#include "XlsFormat.h"
+#include "XlsSheet.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// An Excel 97 workbook (.xls, BIFF8 records in the "Workbook" stream of an
+// OLE2 compound file): sheets of text and number cells, number formats, bold
+// or coloured fonts, merged ranges and column widths. Built in memory, then
+// written at once by save().
+//
+//     XlsWorkbook book;
+//     XlsFormat money = book.addFormat({QStringLiteral("#,##0.00")});
+//     XlsSheet& sheet = book.addSheet(QStringLiteral("Artículos"));
+//     sheet.writeText(0, 0, QStringLiteral("Código"));
+//     sheet.writeNumber(1, 1, 12.5, money);
+//     book.save(path);
+//
+// Texts go to the shared string table once each, one byte per character when
+// they fit Latin-1 and as UTF-16 otherwise.
+class XlsWorkbook {
+public:
+    // Longest sheet name the file format allows.
+    static constexpr int MaxSheetNameLength = 31;
+
+    XlsWorkbook();
+    ~XlsWorkbook();
+    XlsWorkbook(const XlsWorkbook&) = delete;
+    XlsWorkbook& operator=(const XlsWorkbook&) = delete;
+
+    // Appends a sheet; the reference stays valid as long as the workbook.
+    // The first sheet is the one shown when the file is opened. Throws
+    // XlsError for a name that is empty, longer than MaxSheetNameLength,
+    // holds one of : \ / ? * [ ], starts or ends with an apostrophe, or
+    // repeats another sheet's name (case-insensitively).
+    XlsSheet& addSheet(const QString& name);
+    int sheetCount() const { return int(m_sheets.size()); }
+    XlsSheet& sheet(int index) { return *m_sheets.at(index); }
+
+    // Registers a style and returns its handle; the same style gives the same
+    // handle. Throws XlsError for a number format longer than 255 characters
+    // and past the 4,000 distinct formats Excel 97 accepts.
+    XlsFormat addFormat(const XlsStyle& style);
+
+    // Writes the workbook to path. The file is first written under a
+    // temporary name in the same folder and then renamed over path, so path
+    // is either the complete new file or untouched. Throws XlsError with the
+    // reason when the workbook has no sheet or the file cannot be written;
+    // no temporary file is left behind.
+    void save(const QString& path);
+
+private:
+    friend class XlsSheet;
+
+    struct FontKey {
+        bool bold;
+        quint16 colour;
+    };
+    struct XfKey {
+        quint16 font;
+        quint16 format;
+    };
+
+    // Index of text in the shared string table, adding it when new.
+    quint32 stringIndex(const QString& text);
+    bool validFormat(XlsFormat format) const { return format.m_xf < 16 + m_xfs.size(); }
+
+    // The workbook globals; sheetOffsetFields receives where each sheet's
+    // stream position goes.
+    QByteArray globals(std::vector<qsizetype>& sheetOffsetFields, quint32 labelTotal) const;
+    void writeSharedStrings(QByteArray& out, quint32 labelTotal) const;
+
+    std::vector<std::unique_ptr<XlsSheet>> m_sheets;
+    QHash<QString, quint32> m_stringIndex;
+    QList<QString> m_strings;
+    QList<FontKey> m_fonts;               // fonts after the four default ones
+    QList<QString> m_numberFormats;       // custom formats, from index 164 on
+    QList<XfKey> m_xfs;                   // cell XFs after the 16 standard ones
+};

@@ -1,0 +1,312 @@
+#include "FtpClient.h"
+
+#include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char& c : data)
+        c = char(generator.bounded(256));
+    return data;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const QByteArray kPackage = randomBytes(300000);
+
+// A served folder "WebSync" with two packages whose names differ only in case
+// of the first letter, a name that needs escaping in a URL, and a local
+// download folder.
+class FtpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("root/WebSync")));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("local")));
+        writeFile(served(QStringLiteral("Update12.zip")), kPackage);
+        writeFile(served(QStringLiteral("update13.zip")), "13");
+        writeFile(served(QStringLiteral("Lista de precios #1.txt")), "precios");
+    }
+
+    QString served(const QString& name) const { return m_dir.path() + QStringLiteral("/root/WebSync/") + name; }
+    QString local(const QString& name) const { return m_dir.path() + QStringLiteral("/local/") + name; }
+    // Sorted and joined, so that a mismatch prints readably.
+    std::string localFiles() const
+    {
+        QStringList files = QDir(m_dir.path() + QStringLiteral("/local")).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        return files.join(QLatin1Char('|')).toStdString();
+    }
+
+    FtpTestServer::Options serverOptions() const
+    {
+        FtpTestServer::Options options;
+        options.root = m_dir.path() + QStringLiteral("/root");
+        return options;
+    }
+
+    std::unique_ptr<FtpTestServer> startServer(FtpTestServer::Options options)
+    {
+        auto server = std::make_unique<FtpTestServer>(std::move(options));
+        server->Start();
+        return server;
+    }
+
+    static FtpSettings settingsFor(const FtpTestServer& server)
+    {
+        FtpSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = server.Port();
+        settings.user = server.Settings().user;
+        settings.password = server.Settings().password;
+        settings.connectTimeout = std::chrono::seconds(5);
+        settings.responseTimeout = std::chrono::seconds(5);
+        settings.lowSpeedTime = std::chrono::seconds(5);
+        return settings;
+    }
+
+    // Expects the call to throw ENetError and returns it.
+    template <typename Call>
+    static ENetError netError(Call call)
+    {
+        try {
+            call();
+        } catch (const ENetError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "no ENetError thrown";
+        return ENetError(QString(), -1, -1);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct ModeCase {
+    const char* name;
+    bool passive;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FtpModeTest : public FtpClientTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(FtpModeTest, ListsSizesAndDownloadsWithProgressToTheEnd)
+{
+    // The server refuses the other mode, so a client that fell back to it fails.
+    FtpTestServer::Options options = serverOptions();
+    if (GetParam().passive) {
+        options.passiveFirst = 30000 + int(QRandomGenerator::global()->bounded(20000));
+        options.passiveLast = options.passiveFirst + 20;
+        options.disabledCommands = {QStringLiteral("PORT"), QStringLiteral("EPRT")};
+    } else {
+        options.disabledCommands = {QStringLiteral("PASV"), QStringLiteral("EPSV")};
+    }
+    auto server = startServer(options);
+    FtpSettings settings = settingsFor(*server);
+    settings.passive = GetParam().passive;
+    FtpClient ftp(settings);
+
+    ftp.Connect();
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+    EXPECT_EQ(ftp.CurrentDir(), QStringLiteral("WebSync"));
+
+    QStringList names = ftp.ListNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Lista de precios #1.txt"), QStringLiteral("Update12.zip"),
+                         QStringLiteral("update13.zip")}));
+    EXPECT_FALSE(names.contains(QStringLiteral("Update13.zip")));
+
+    EXPECT_EQ(ftp.Size(QStringLiteral("Update12.zip")), std::optional<qint64>(kPackage.size()));
+
+    writeFile(local(QStringLiteral("Update12.zip")), "left from an earlier run");
+    qint64 lastReceived = -1, lastTotal = -2;
+    int calls = 0;
+    ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")),
+        [&](qint64 received, qint64 total) {
+            EXPECT_GE(received, lastReceived);
+            lastReceived = received;
+            lastTotal = total;
+            ++calls;
+            return true;
+        });
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(lastReceived, kPackage.size());
+    EXPECT_EQ(lastTotal, kPackage.size());
+    EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), kPackage);
+
+    // The same connection serves a second download of an awkward name.
+    ftp.Download(QStringLiteral("Lista de precios #1.txt"), local(QStringLiteral("precios.txt")));
+    EXPECT_EQ(readFile(local(QStringLiteral("precios.txt"))), QByteArray("precios"));
+    EXPECT_EQ(localFiles(), "Update12.zip|precios.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpModeTest,
+    ::testing::Values(ModeCase{"passive", true}, ModeCase{"active", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FtpClientTest, RefusedLoginsAndFoldersThrowWithTheirCodes)
+{
+    auto server = startServer(serverOptions());
+
+    FtpSettings wrongPassword = settingsFor(*server);
+    wrongPassword.password = QStringLiteral("wrong");
+    FtpClient refused(wrongPassword);
+    const ENetError login = netError([&] { refused.Connect(); });
+    EXPECT_EQ(login.CurlCode(), CURLE_LOGIN_DENIED);
+    EXPECT_EQ(login.ResponseCode(), 530);
+    EXPECT_TRUE(login.Message().contains(QStringLiteral("127.0.0.1"))) << login.what();
+
+    FtpClient ftp(settingsFor(*server));
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+    const ENetError folder = netError([&] { ftp.ChangeDir(QStringLiteral("NoExiste")); });
+    EXPECT_EQ(folder.CurlCode(), CURLE_REMOTE_ACCESS_DENIED);
+    EXPECT_TRUE(folder.Message().contains(QStringLiteral("NoExiste"))) << folder.what();
+    EXPECT_EQ(ftp.CurrentDir(), QStringLiteral("WebSync"));
+
+    // A file that is not there: no size, and a download that fails without
+    // leaving anything behind.
+    EXPECT_EQ(ftp.Size(QStringLiteral("Update99.zip")), std::nullopt);
+    const ENetError missing = netError([&] {
+        ftp.Download(QStringLiteral("Update99.zip"), local(QStringLiteral("Update99.zip")));
+    });
+    EXPECT_EQ(missing.ResponseCode(), 550);
+    EXPECT_EQ(localFiles(), "");
+
+    // The client still works after the failures.
+    EXPECT_EQ(ftp.Size(QStringLiteral("Update12.zip")), std::optional<qint64>(kPackage.size()));
+
+    FtpSettings nobody = settingsFor(*server);
+    nobody.port = UnusedLoopbackPort();
+    FtpClient unreachable(nobody);
+    EXPECT_EQ(netError([&] { unreachable.Connect(); }).CurlCode(), CURLE_COULDNT_CONNECT);
+}
+
+TEST_F(FtpClientTest, ServerWithoutSizeStillDownloads)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.disabledCommands = {QStringLiteral("SIZE")};
+    auto server = startServer(options);
+    FtpClient ftp(settingsFor(*server));
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+
+    EXPECT_EQ(ftp.Size(QStringLiteral("Update12.zip")), std::nullopt);
+
+    qint64 lastReceived = -1, lastTotal = 0;
+    ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")),
+        [&](qint64 received, qint64 total) {
+            lastReceived = received;
+            lastTotal = total;
+            return true;
+        });
+    EXPECT_EQ(lastReceived, kPackage.size());
+    EXPECT_EQ(lastTotal, -1);
+    EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), kPackage);
+}
+
+// Every way a download can end early must leave the local file as it was and
+// no temporary file beside it.
+TEST_F(FtpClientTest, BrokenDownloadsKeepTheOldFileAndLeaveNoTemporary)
+{
+    enum class Break { ServerKilled, CancelRequested, CallbackThrows, TooSlow, ReplyNeverComes };
+    struct Case {
+        const char* name;
+        Break how;
+    };
+    const Case cases[] = {
+        {"server killed mid-transfer", Break::ServerKilled},
+        {"cancel requested", Break::CancelRequested},
+        {"callback throws", Break::CallbackThrows},
+        {"below the low-speed limit", Break::TooSlow},
+        {"RETR never answered", Break::ReplyNeverComes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        options.writeLimit = 50000; // six seconds for the package: time to break it
+        if (c.how == Break::TooSlow)
+            options.writeLimit = 2000;
+        if (c.how == Break::ReplyNeverComes)
+            options.stalledCommands = {QStringLiteral("RETR")};
+        auto server = startServer(options);
+
+        FtpSettings settings = settingsFor(*server);
+        settings.responseTimeout = std::chrono::seconds(1);
+        settings.lowSpeedLimit = 100000;
+        settings.lowSpeedTime = std::chrono::seconds(c.how == Break::TooSlow ? 1 : 30);
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+
+        const QString target = local(QStringLiteral("Update12.zip"));
+        writeFile(target, "old");
+        auto progress = [&](qint64 received, qint64) {
+            if (received == 0)
+                return true;
+            switch (c.how) {
+            case Break::ServerKilled: server->Kill(); return true;
+            case Break::CancelRequested: return false;
+            case Break::CallbackThrows: throw Exception(QStringLiteral("boom"));
+            default: return true;
+            }
+        };
+
+        try {
+            ftp.Download(QStringLiteral("Update12.zip"), target, progress);
+            ADD_FAILURE() << "the download did not fail";
+        } catch (const EAbort&) {
+            EXPECT_EQ(c.how, Break::CancelRequested);
+        } catch (const ENetError& error) {
+            EXPECT_NE(c.how, Break::CancelRequested);
+            EXPECT_NE(c.how, Break::CallbackThrows);
+            if (c.how == Break::TooSlow || c.how == Break::ReplyNeverComes) {
+                EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT) << error.what();
+            }
+        } catch (const Exception& error) {
+            EXPECT_EQ(c.how, Break::CallbackThrows);
+            EXPECT_EQ(error.Message(), QStringLiteral("boom"));
+        }
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(localFiles(), "Update12.zip");
+    }
+}
+
+TEST_F(FtpClientTest, SilentServerEndsInTimeOut)
+{
+    SilentTcpServer silent;
+    FtpSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = silent.Port();
+    settings.connectTimeout = std::chrono::seconds(1);
+    settings.responseTimeout = std::chrono::seconds(1);
+    FtpClient ftp(settings);
+    EXPECT_EQ(netError([&] { ftp.Connect(); }).CurlCode(), CURLE_OPERATION_TIMEDOUT);
+}
+
+} // namespace

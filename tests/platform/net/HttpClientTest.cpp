@@ -1,0 +1,88 @@
+#include "HttpClient.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+
+namespace {
+
+TEST(HttpClientTest, AnyStatusComesBackWithItsBody)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {200, "<Envelope>ok</Envelope>"},
+        {500, "<Envelope><Fault>no</Fault></Envelope>"},
+        {404, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackHttpServer server;
+        server.Enqueue({c.status, c.body, {{"Content-Type", "text/xml; charset=utf-8"}}});
+
+        const QByteArray request = "<Envelope>pedido ñ</Envelope>";
+        const HttpResponse response = HttpClient::Post(server.Url(QStringLiteral("/soap/IwsKVZ")), request,
+            {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"urn:x#Op\""}});
+
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.body, c.body);
+        EXPECT_EQ(response.Header("content-type"), QByteArray("text/xml; charset=utf-8"));
+
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, QByteArray("POST"));
+        EXPECT_EQ(requests[0].target, QByteArray("/soap/IwsKVZ"));
+        EXPECT_EQ(requests[0].body, request);
+        EXPECT_EQ(requests[0].Header("SOAPAction"), QByteArray("\"urn:x#Op\""));
+    }
+}
+
+TEST(HttpClientTest, NoResponseThrows)
+{
+    const HttpTimeouts quick{std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
+    {
+        SCOPED_TRACE("refused");
+        try {
+            HttpClient::Post(QStringLiteral("http://127.0.0.1:%1/").arg(UnusedLoopbackPort()), "x", {}, quick);
+            ADD_FAILURE() << "no error";
+        } catch (const ENetError& error) {
+            EXPECT_EQ(error.CurlCode(), CURLE_COULDNT_CONNECT);
+            EXPECT_EQ(error.ResponseCode(), 0);
+        }
+    }
+    {
+        SCOPED_TRACE("stalled");
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Reply stall;
+        stall.stall = true;
+        server.Enqueue(stall);
+        try {
+            HttpClient::Post(server.Url(), "x", {}, quick);
+            ADD_FAILURE() << "no error";
+        } catch (const ENetError& error) {
+            EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT);
+            EXPECT_TRUE(error.Message().contains(server.Url())) << error.what();
+        }
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+}
+
+TEST(HttpClientTest, ProxyVariablesAreIgnored)
+{
+    LoopbackHttpServer server;
+    server.Enqueue({200, "direct", {}});
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", QByteArray("http://127.0.0.1:%1").replace("%1", QByteArray::number(UnusedLoopbackPort())));
+    const HttpResponse response = HttpClient::Post(server.Url(), "x");
+    if (saved.isNull())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", saved);
+    EXPECT_EQ(response.body, QByteArray("direct"));
+}
+
+} // namespace

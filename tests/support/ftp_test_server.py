@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""A real FTP server on 127.0.0.1 for the tests, built on pyftpdlib.
+
+Prints "PORT <n>" on its first stdout line once it listens, then serves until
+it is terminated. Extra behaviours let tests reproduce awkward servers:
+  --disable CMD   answer CMD with "500 Command not understood" (e.g. SIZE)
+  --stall CMD     accept CMD and never answer it (response time-outs)
+  --write-limit N send file data at most N bytes per second
+"""
+
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="user")
+    parser.add_argument("--password", default="password")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--passive-ports", default="")
+    parser.add_argument("--disable", action="append", default=[])
+    parser.add_argument("--stall", action="append", default=[])
+    parser.add_argument("--write-limit", type=int, default=0)
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+
+    disabled = {c.upper() for c in args.disable}
+    stalled = {c.upper() for c in args.stall}
+
+    class Handler(FTPHandler):
+        # No penalty pause after a failed login: tests stay fast.
+        auth_failed_timeout = 0
+
+        def pre_process_command(self, line, cmd, arg):
+            if cmd in stalled:
+                return
+            if cmd in disabled:
+                self.respond('500 Command "%s" not understood.' % cmd)
+                return
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    if args.passive_ports:
+        first, last = (int(p) for p in args.passive_ports.split("-"))
+        Handler.passive_ports = range(first, last + 1)
+    if args.write_limit > 0:
+        class Dtp(ThrottledDTPHandler):
+            write_limit = args.write_limit
+        Handler.dtp_handler = Dtp
+
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    sys.stdout.write("PORT %d\n" % server.address[1])
+    sys.stdout.flush()
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
