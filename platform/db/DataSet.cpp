@@ -1,0 +1,407 @@
+#include "DataSet.h"
+
+#include "IBError.h"
+
+TDataSet::TDataSet(QObject* parent) : QObject(parent) {}
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::CheckActive() const {
+    if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckCanModify() const {
+    if (ReadOnly()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::setState(TDataSetState s) {
+    if (m_state == s) return;
+    m_state = s;
+    if (!ControlsDisabled()) emit stateChanged();
+}
+
+void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs) {
+    m_defs = std::move(defs);
+    m_fields.clear();
+    m_fieldIndex.clear();
+    for (size_t i = 0; i < m_defs.size(); ++i) {
+        m_fields.push_back(std::make_unique<TField>(this, static_cast<int>(i), m_defs[i]));
+        const QString key = m_defs[i].Name.toUpper();
+        if (!m_fieldIndex.contains(key)) m_fieldIndex.insert(key, static_cast<int>(i));
+    }
+    m_layout.Build(m_defs);
+}
+
+TField& TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
+    return *m_fields[static_cast<size_t>(index)];
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    const auto it = m_fieldIndex.constFind(name.trimmed().toUpper());
+    return it == m_fieldIndex.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
+}
+
+TField& TDataSet::FieldByName(const QString& name) const {
+    TField* f = FindField(name);
+    if (!f) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return *f;
+}
+
+QStringList TDataSet::FieldNames() const {
+    QStringList out;
+    for (const TFieldDef& d : m_defs) out << d.Name;
+    return out;
+}
+
+void TDataSet::Open() {
+    if (Active()) return;
+    fire(BeforeOpen);
+    m_rows.clear();
+    m_cur = -1;
+    m_modified = false;
+    InternalOpen();
+    m_state = TDataSetState::dsBrowse;
+    ensureRow(0);
+    m_cur = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (!ControlsDisabled()) {
+        emit opened();
+        emit stateChanged();
+        emit dataChanged();
+    }
+    fire(AfterOpen);
+    fire(AfterScroll);
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    fire(BeforeClose);
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    m_state = TDataSetState::dsInactive;
+    try {
+        InternalClose();
+    } catch (...) {
+        m_rows.clear();
+        m_cur = -1;
+        throw;
+    }
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (!ControlsDisabled()) {
+        emit closed();
+        emit stateChanged();
+        emit dataChanged();
+    }
+    fire(AfterClose);
+}
+
+bool TDataSet::ensureRow(int index) {
+    while (static_cast<int>(m_rows.size()) <= index && InternalCanFetch()) {
+        const int before = static_cast<int>(m_rows.size());
+        const int want = index + 1 - before;
+        const int got = InternalFetch(want);
+        if (got > 0 && !ControlsDisabled()) emit rowsAdded(before, before + got - 1);
+        if (got <= 0) break;
+    }
+    return index < static_cast<int>(m_rows.size());
+}
+
+bool TDataSet::CanFetchMore() const { return Active() && InternalCanFetch(); }
+
+int TDataSet::FetchMore(int n) {
+    if (!Active() || n <= 0) return 0;
+    const int before = RecordCount();
+    ensureRow(before + n - 1);
+    return RecordCount() - before;
+}
+
+void TDataSet::FetchAll() {
+    CheckActive();
+    while (InternalCanFetch()) {
+        const int before = RecordCount();
+        const int got = InternalFetch(4096);
+        if (got > 0 && !ControlsDisabled()) emit rowsAdded(before, before + got - 1);
+        if (got <= 0) break;
+    }
+}
+
+bool TDataSet::IsEmpty() const {
+    return m_rows.empty() && m_state != TDataSetState::dsInsert;
+}
+
+void TDataSet::scrolled() {
+    if (!ControlsDisabled()) emit currentChanged(m_cur);
+    fire(AfterScroll);
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    ensureRow(0);
+    m_cur = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    scrolled();
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    FetchAll();
+    m_cur = static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+    scrolled();
+}
+
+void TDataSet::Next() {
+    CheckActive();
+    CheckBrowseMode();
+    if (m_cur >= 0 && ensureRow(m_cur + 1)) {
+        ++m_cur;
+        m_bof = m_eof = false;
+        scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void TDataSet::Prior() {
+    CheckActive();
+    CheckBrowseMode();
+    if (m_cur > 0) {
+        --m_cur;
+        m_bof = m_eof = false;
+        scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+int TDataSet::MoveBy(int distance) {
+    int moved = 0;
+    while (distance > 0 && !Eof()) {
+        const int before = m_cur;
+        Next();
+        if (m_cur == before) break;
+        ++moved;
+        --distance;
+    }
+    while (distance < 0 && !Bof()) {
+        const int before = m_cur;
+        Prior();
+        if (m_cur == before) break;
+        --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+int TDataSet::RecNo() const { return m_cur + 1; }
+
+void TDataSet::SetRecNo(int recNo) { GotoBookmark(recNo - 1); }
+
+TBookmark TDataSet::GetBookmark() const { return Active() ? m_cur : -1; }
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) {
+    return Active() && bookmark >= 0 && bookmark <= INT_MAX && ensureRow(static_cast<int>(bookmark));
+}
+
+void TDataSet::GotoBookmark(TBookmark bookmark) {
+    CheckActive();
+    CheckBrowseMode();
+    if (!BookmarkValid(bookmark)) throw EDatabaseError(QStringLiteral("Record not found"));
+    m_cur = static_cast<int>(bookmark);
+    m_bof = m_eof = false;
+    scrolled();
+}
+
+bool TDataSet::Locate(const QString& fieldName, const QVariant& value, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    const TField& f = FieldByName(fieldName);
+    const int idx = f.Index();
+    QVariant wanted;
+    try {
+        wanted = TField::ToCanonical(f.Def(), value);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    const bool text = f.DataType() == TFieldType::ftString || f.DataType() == TFieldType::ftMemo;
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; ensureRow(row); ++row) {
+        const QVariant v = m_layout.Decode(m_rows[static_cast<size_t>(row)], idx, m_encoding);
+        bool match;
+        if (!wanted.isValid() || !v.isValid()) {
+            match = !wanted.isValid() && !v.isValid();
+        } else if (text) {
+            const QString a = v.toString(), b = wanted.toString();
+            match = (options & loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+        } else {
+            match = v == wanted;
+        }
+        if (match) {
+            m_cur = row;
+            m_bof = m_eof = false;
+            scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TDataSet::RowValue(int row, int field) const {
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return QVariant();
+    return m_layout.Decode(m_rows[static_cast<size_t>(row)], field, m_encoding);
+}
+
+QVariant TDataSet::FieldValue(int index) const {
+    CheckActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        return m_editValues[static_cast<size_t>(index)];
+    if (m_cur < 0) return QVariant();
+    return m_layout.Decode(m_rows[static_cast<size_t>(m_cur)], index, m_encoding);
+}
+
+void TDataSet::SetFieldValue(int index, QVariant canonical) {
+    CheckActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    m_editValues[static_cast<size_t>(index)] = std::move(canonical);
+    m_modified = true;
+    if (!ControlsDisabled()) emit fieldChanged(index);
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+        if (m_modified) Post(); else Cancel();
+    }
+}
+
+void TDataSet::beginInsert(bool append) {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    fire(BeforeInsert);
+    if (append) FetchAll();
+    m_savedCur = m_cur;
+    m_insertPos = append || m_cur < 0 ? static_cast<int>(m_rows.size()) : m_cur;
+    m_editValues.assign(m_defs.size(), QVariant());
+    m_oldValues.assign(m_defs.size(), QVariant());
+    setState(TDataSetState::dsInsert);
+    m_modified = false;
+    fire(OnNewRecord);
+    fire(AfterInsert);
+}
+
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::Insert() { beginInsert(false); }
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) return;
+    if (m_rows.empty()) {
+        Insert();
+        return;
+    }
+    CheckCanModify();
+    fire(BeforeEdit);
+    m_oldValues = m_layout.DecodeAll(m_rows[static_cast<size_t>(m_cur)], m_encoding);
+    m_editValues = m_oldValues;
+    setState(TDataSetState::dsEdit);
+    m_modified = false;
+    fire(AfterEdit);
+}
+
+void TDataSet::checkRequired() const {
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const TField& f = *m_fields[i];
+        if (!f.Required()) continue;
+        const QVariant& v = m_editValues[i];
+        // An empty text is no value either for a required field.
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f.FieldName()));
+    }
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert) return;
+    const bool inserting = m_state == TDataSetState::dsInsert;
+    fire(BeforePost);
+    InternalBeforePost(inserting);
+    checkRequired();
+    std::vector<QVariant> values = m_editValues;
+    InternalPost(inserting, values, m_oldValues);
+    QByteArray row = m_layout.Encode(values, m_encoding);
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    if (inserting) {
+        const int pos = std::min(m_insertPos, static_cast<int>(m_rows.size()));
+        m_rows.insert(m_rows.begin() + pos, std::move(row));
+        m_cur = pos;
+        m_bof = m_eof = false;
+        setState(TDataSetState::dsBrowse);
+        if (!ControlsDisabled()) emit rowInserted(pos);
+    } else {
+        m_rows[static_cast<size_t>(m_cur)] = std::move(row);
+        setState(TDataSetState::dsBrowse);
+        if (!ControlsDisabled()) emit rowChanged(m_cur);
+    }
+    fire(AfterPost);
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert) return;
+    fire(BeforeCancel);
+    if (m_state == TDataSetState::dsInsert) m_cur = m_savedCur;
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    setState(TDataSetState::dsBrowse);
+    if (!ControlsDisabled() && m_cur >= 0) emit rowChanged(m_cur);
+    fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (m_state == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    CheckCanModify();
+    if (m_state == TDataSetState::dsEdit) Cancel();
+    fire(BeforeDelete);
+    InternalDelete(m_layout.DecodeAll(m_rows[static_cast<size_t>(m_cur)], m_encoding));
+    const int removed = m_cur;
+    m_rows.erase(m_rows.begin() + removed);
+    if (!ControlsDisabled()) emit rowRemoved(removed);
+    ensureRow(removed);
+    if (m_cur >= static_cast<int>(m_rows.size())) m_cur = static_cast<int>(m_rows.size()) - 1;
+    m_eof = m_rows.empty();
+    m_bof = m_rows.empty();
+    fire(AfterDelete);
+    scrolled();
+}
+
+void TDataSet::ReplaceRow(int row, QByteArray data) {
+    m_rows[static_cast<size_t>(row)] = std::move(data);
+    if (!ControlsDisabled()) emit rowChanged(row);
+}
+
+void TDataSet::EnableControls() {
+    if (m_disableCount > 0 && --m_disableCount == 0) emit dataChanged();
+}

@@ -1,0 +1,184 @@
+#include "IBDatabase.h"
+
+#include "FbApi.h"
+#include "IBError.h"
+#include "IBTransaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+using namespace fbapi;
+
+TIBDatabase::TIBDatabase() = default;
+
+TIBDatabase::~TIBDatabase() {
+    try {
+        Close();
+    } catch (...) {
+        // Nothing sensible to do with a failure while tearing down.
+    }
+    const auto clients = m_clients;
+    for (IBDatabaseClient* c : clients) c->DatabaseDestroyed();
+    const auto transactions = m_transactions;
+    for (TIBTransaction* t : transactions) t->DatabaseDestroyed(this);
+}
+
+void TIBDatabase::SetDatabaseName(const QString& name) {
+    if (Connected() && name != m_databaseName)
+        throw EDatabaseError(QStringLiteral("Cannot change the database name while connected"));
+    m_databaseName = name;
+}
+
+Firebird::IAttachment* TIBDatabase::Handle() const {
+    if (!m_attachment) throw EDatabaseError(QStringLiteral("Database not connected"));
+    return m_attachment;
+}
+
+static bool splitParam(const QString& line, QString& name, QString& value) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+    value = eq < 0 ? QString() : line.mid(eq + 1);
+    if (name.startsWith(QLatin1String("isc_dpb_"))) name = name.mid(8);
+    return !name.isEmpty();
+}
+
+void TIBDatabase::parseCharSet() {
+    m_encoding = TextEncoding::Latin1;
+    m_charSetId = 0;  // NONE: bytes pass unchanged; the catalog's text is Latin-1
+    for (const QString& line : m_params) {
+        QString name, value;
+        if (!splitParam(line, name, value) || name != QLatin1String("lc_ctype")) continue;
+        const QString cs = value.trimmed().toUpper();
+        if (cs == QLatin1String("ISO8859_1")) {
+            m_charSetId = 21;
+            m_encoding = TextEncoding::Latin1;
+        } else if (cs == QLatin1String("UTF8")) {
+            m_charSetId = 4;
+            m_encoding = TextEncoding::Utf8;
+        } else if (cs == QLatin1String("NONE")) {
+            m_charSetId = 0;
+        } else {
+            throw EDatabaseError(QStringLiteral("Unsupported character set: %1").arg(value));
+        }
+    }
+}
+
+QByteArray TIBDatabase::buildDpb(bool create, int pageSize, const QString& charSet) {
+    Status st;
+    Ref<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    st.check();
+    bool haveBuffers = false;
+    for (const QString& line : m_params) {
+        QString name, value;
+        if (!splitParam(line, name, value)) continue;
+        const QByteArray v = value.toLatin1();
+        if (name == QLatin1String("user_name") || name == QLatin1String("user")) {
+            dpb->insertString(&st, isc_dpb_user_name, v.constData());
+        } else if (name == QLatin1String("password")) {
+            dpb->insertString(&st, isc_dpb_password, v.constData());
+        } else if (name == QLatin1String("lc_ctype")) {
+            dpb->insertString(&st, isc_dpb_lc_ctype, v.trimmed().constData());
+        } else if (name == QLatin1String("sql_role_name")) {
+            dpb->insertString(&st, isc_dpb_sql_role_name, v.constData());
+        } else if (name == QLatin1String("num_buffers")) {
+            dpb->insertInt(&st, isc_dpb_num_buffers, value.trimmed().toInt());
+            haveBuffers = true;
+        } else if (name == QLatin1String("sql_dialect")) {
+            m_dialect = value.trimmed().toInt();
+            dpb->insertInt(&st, isc_dpb_sql_dialect, m_dialect);
+        } else {
+            throw EDatabaseError(QStringLiteral("Unknown database parameter: %1").arg(line));
+        }
+        st.check();
+    }
+    if (m_pageBuffers > 0 && !haveBuffers) {
+        dpb->insertInt(&st, isc_dpb_num_buffers, m_pageBuffers);
+        st.check();
+    }
+    if (create) {
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(&st, isc_dpb_set_db_sql_dialect, 3);
+        dpb->insertString(&st, isc_dpb_set_db_charset, charSet.toLatin1().constData());
+        st.check();
+    }
+    const unsigned len = dpb->getBufferLength(&st);
+    const unsigned char* buf = dpb->getBuffer(&st);
+    st.check();
+    return QByteArray(reinterpret_cast<const char*>(buf), static_cast<qsizetype>(len));
+}
+
+void TIBDatabase::Open() {
+    if (m_attachment) return;
+    parseCharSet();
+    const QByteArray dpb = buildDpb(false, 0, QString());
+    Status st;
+    Firebird::IAttachment* att = provider()->attachDatabase(
+        &st, m_databaseName.toLocal8Bit().constData(), static_cast<unsigned>(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData()));
+    st.check();
+    m_attachment = att;
+}
+
+void TIBDatabase::CreateDatabase(int pageSize, const QString& defaultCharSet) {
+    if (m_attachment) throw EDatabaseError(QStringLiteral("Database already connected"));
+    parseCharSet();
+    const QByteArray dpb = buildDpb(true, pageSize, defaultCharSet);
+    Status st;
+    Firebird::IAttachment* att = provider()->createDatabase(
+        &st, m_databaseName.toLocal8Bit().constData(), static_cast<unsigned>(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData()));
+    st.check();
+    m_attachment = att;
+}
+
+void TIBDatabase::Close() {
+    if (!m_attachment) return;
+    // Transactions first (they close their datasets), then whatever still holds
+    // a prepared statement.
+    const auto transactions = m_transactions;
+    for (TIBTransaction* t : transactions) t->DatabaseClosing(this);
+    const auto clients = m_clients;
+    for (IBDatabaseClient* c : clients) c->DatabaseClosing();
+    Status st;
+    m_attachment->detach(&st);
+    if (st.failed()) {
+        // The attachment is unusable either way; drop our reference.
+        st.clear();
+        m_attachment->release();
+        m_attachment = nullptr;
+        return;
+    }
+    m_attachment = nullptr;  // detach released it
+}
+
+void TIBDatabase::DropDatabase() {
+    Firebird::IAttachment* att = Handle();
+    const auto transactions = m_transactions;
+    for (TIBTransaction* t : transactions) t->DatabaseClosing(this);
+    const auto clients = m_clients;
+    for (IBDatabaseClient* c : clients) c->DatabaseClosing();
+    Status st;
+    att->dropDatabase(&st);
+    st.check();
+    m_attachment = nullptr;
+}
+
+void TIBDatabase::AddClient(IBDatabaseClient* c) {
+    if (std::find(m_clients.begin(), m_clients.end(), c) == m_clients.end()) m_clients.push_back(c);
+}
+
+void TIBDatabase::RemoveClient(IBDatabaseClient* c) {
+    m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), c), m_clients.end());
+}
+
+void TIBDatabase::AddTransaction(TIBTransaction* t) {
+    if (std::find(m_transactions.begin(), m_transactions.end(), t) == m_transactions.end())
+        m_transactions.push_back(t);
+}
+
+void TIBDatabase::RemoveTransaction(TIBTransaction* t) {
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t),
+                         m_transactions.end());
+}

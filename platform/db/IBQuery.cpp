@@ -1,0 +1,292 @@
+#include "IBQuery.h"
+
+#include "FbApi.h"
+#include "IBError.h"
+#include "IBMessage.h"
+#include "SqlParams.h"
+
+#include <ibase.h>
+
+using namespace fbapi;
+
+IBStatement::IBStatement() = default;
+
+IBStatement::~IBStatement() { Free(); }
+
+void IBStatement::Prepare(TIBDatabase& db, TIBTransaction& tra, const QString& sql, bool paramCheck) {
+    Free();
+    QString text = sql;
+    if (paramCheck) {
+        TranslatedSql t = TranslateParams(sql);
+        text = t.sql;
+        m_markers = t.markers;
+    } else {
+        m_markers.clear();
+    }
+    const QByteArray bytes = encodeText(text, db.Encoding(), QStringLiteral("SQL"));
+    Status st;
+    Firebird::IStatement* stmt = db.Handle()->prepare(
+        &st, tra.Handle(), static_cast<unsigned>(bytes.size()), bytes.constData(),
+        static_cast<unsigned>(db.SQLDialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    st.check();
+    m_stmt = stmt;
+    m_type = m_stmt->getType(&st);
+    m_in = m_stmt->getInputMetadata(&st);
+    m_out = m_stmt->getOutputMetadata(&st);
+    if (st.failed()) {
+        Free();
+        throwStatus(&st);
+    }
+    const unsigned inCount = m_in->getCount(&st);
+    st.check();
+    if (inCount != static_cast<unsigned>(m_markers.size())) {
+        // Positional "?" markers written in the text have no name to bind.
+        Free();
+        throw EDatabaseError(QStringLiteral("The statement has %1 parameters but %2 names").arg(inCount).arg(m_markers.size()));
+    }
+}
+
+void IBStatement::Free() {
+    if (m_in) { m_in->release(); m_in = nullptr; }
+    if (m_out) { m_out->release(); m_out = nullptr; }
+    if (m_stmt) {
+        Status st;
+        m_stmt->free(&st);
+        if (st.failed()) m_stmt->release();
+        m_stmt = nullptr;
+    }
+}
+
+TIBQuery::TIBQuery(QObject* parent) : TDataSet(parent) {}
+
+TIBQuery::~TIBQuery() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    closeCursor();
+    m_stmt.reset();
+    if (m_clientOf) m_clientOf->RemoveClient(this);
+    if (m_transaction) m_transaction->RemoveClient(this);
+}
+
+void TIBQuery::reRegister() {
+    TIBDatabase* db = Database();
+    if (db == m_clientOf) return;
+    UnPrepare();
+    if (m_clientOf) m_clientOf->RemoveClient(this);
+    m_clientOf = db;
+    if (db) db->AddClient(this);
+}
+
+TIBDatabase* TIBQuery::Database() const {
+    if (m_database) return m_database;
+    return m_transaction ? m_transaction->DefaultDatabase() : nullptr;
+}
+
+void TIBQuery::SetDatabase(TIBDatabase* db) {
+    if (db == m_database) return;
+    Close();
+    m_database = db;
+    reRegister();
+}
+
+void TIBQuery::SetTransaction(TIBTransaction* tra) {
+    if (tra == m_transaction) return;
+    Close();
+    if (m_transaction) m_transaction->RemoveClient(this);
+    m_transaction = tra;
+    if (m_transaction) m_transaction->AddClient(this);
+    // Without a database of its own the query runs on the transaction's.
+    reRegister();
+}
+
+void TIBQuery::SetSQL(const QString& sql) {
+    if (sql == m_sql) return;
+    Close();
+    UnPrepare();
+    m_sql = sql;
+    rebuildParams();
+}
+
+void TIBQuery::SetParamCheck(bool on) {
+    if (on == m_paramCheck) return;
+    Close();
+    UnPrepare();
+    m_paramCheck = on;
+    rebuildParams();
+}
+
+void TIBQuery::rebuildParams() {
+    // Values of parameters that keep their name survive a new text.
+    std::vector<std::pair<QString, BindValue>> old;
+    for (int i = 0; i < m_params.Count(); ++i) old.emplace_back(m_params.Items(i).Name(), m_params.Items(i).Bound());
+    m_params.Clear();
+    if (!m_paramCheck) return;
+    for (const QString& name : TranslateParams(m_sql).markers) {
+        if (m_params.FindParam(name)) continue;
+        TParam& p = m_params.Add(name);
+        for (const auto& [n, v] : old)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) p.SetBound(v);
+    }
+}
+
+TIBDatabase& TIBQuery::CheckDatabase() const {
+    TIBDatabase* db = Database();
+    if (!db) throw EDatabaseError(QStringLiteral("Database not assigned"));
+    if (!db->Connected()) throw EDatabaseError(QStringLiteral("Database not connected"));
+    return *db;
+}
+
+TIBTransaction& TIBQuery::CheckTransaction() const {
+    if (!m_transaction) throw EDatabaseError(QStringLiteral("Transaction not assigned"));
+    if (!m_transaction->InTransaction()) throw EDatabaseError(QStringLiteral("Transaction is not active"));
+    return *m_transaction;
+}
+
+void TIBQuery::Prepare() {
+    if (Prepared()) return;
+    TIBDatabase& db = CheckDatabase();
+    TIBTransaction& tra = CheckTransaction();
+    if (m_sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("SQL statement is empty"));
+    auto stmt = std::make_unique<IBStatement>();
+    stmt->Prepare(db, tra, m_sql, m_paramCheck);
+    m_stmt = std::move(stmt);
+}
+
+void TIBQuery::UnPrepare() {
+    closeCursor();
+    m_stmt.reset();
+}
+
+bool TIBQuery::Prepared() const { return m_stmt && m_stmt->Prepared(); }
+
+std::vector<BindValue> TIBQuery::ParamValues(const IBStatement& stmt) const {
+    std::vector<BindValue> values;
+    values.reserve(static_cast<size_t>(stmt.Markers().size()));
+    for (const QString& name : stmt.Markers()) values.push_back(m_params.ParamByName(name).Bound());
+    return values;
+}
+
+void TIBQuery::ExecSQL() {
+    CheckDatabase();
+    TIBTransaction& tra = CheckTransaction();
+    if (Active()) Close();
+    Prepare();
+    TIBDatabase& db = CheckDatabase();
+    ibmsg::InputMessage in;
+    ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
+    Status st;
+    Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
+    const unsigned outCount = out->getCount(&st);
+    std::vector<unsigned char> outBuf(outCount ? out->getMessageLength(&st) : 0);
+    st.check();
+    if (m_stmt->Type() == isc_info_sql_stmt_select || m_stmt->Type() == isc_info_sql_stmt_select_for_upd) {
+        Firebird::IResultSet* rs = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+        st.check();
+        rs->close(&st);
+        if (st.failed()) rs->release();
+        m_rowsAffected = 0;
+        return;
+    }
+    m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), outCount ? out : nullptr,
+                              outCount ? outBuf.data() : nullptr);
+    st.check();
+    m_rowsAffected = static_cast<qint64>(m_stmt->Handle()->getAffectedRecords(&st));
+    if (st.failed()) { st.clear(); m_rowsAffected = -1; }
+}
+
+void TIBQuery::InternalOpen() {
+    TIBDatabase& db = CheckDatabase();
+    TIBTransaction& tra = CheckTransaction();
+    Prepare();
+    const unsigned type = m_stmt->Type();
+    Status st;
+    Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
+    auto cols = std::make_unique<std::vector<ibmsg::Column>>(ibmsg::DescribeColumns(out));
+    if (cols->empty() || (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd &&
+                          type != isc_info_sql_stmt_exec_procedure))
+        throw EDatabaseError(QStringLiteral("The statement does not return rows; use ExecSQL"));
+    std::vector<TFieldDef> defs;
+    for (const auto& c : *cols) defs.push_back(ibmsg::FieldDefOf(c));
+    SetEncoding(db.Encoding());
+    SetFieldDefs(std::move(defs));
+    m_outBuffer.assign(out->getMessageLength(&st), 0);
+    st.check();
+    ibmsg::InputMessage in;
+    ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
+    m_columns = std::move(cols);
+    if (type == isc_info_sql_stmt_exec_procedure) {
+        // A procedure call answers one row at once.
+        m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), out, m_outBuffer.data());
+        st.check();
+        StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), db.Handle(), tra.Handle(), m_scratch));
+        return;
+    }
+    m_cursor = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+    st.check();
+}
+
+int TIBQuery::InternalFetch(int maxRows) {
+    if (!m_cursor) return 0;
+    TIBDatabase& db = CheckDatabase();
+    Firebird::ITransaction* tra = CheckTransaction().Handle();
+    Firebird::IAttachment* att = db.Handle();
+    Status st;
+    int got = 0;
+    while (got < maxRows) {
+        const int rc = m_cursor->fetchNext(&st, m_outBuffer.data());
+        if (rc == Firebird::IStatus::RESULT_OK) {
+            StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), att, tra, m_scratch));
+            ++got;
+            continue;
+        }
+        if (rc == Firebird::IStatus::RESULT_NO_DATA) {
+            closeCursor();
+            break;
+        }
+        st.check();
+        break;
+    }
+    return got;
+}
+
+void TIBQuery::closeCursor() {
+    if (!m_cursor) return;
+    Status st;
+    m_cursor->close(&st);
+    if (st.failed()) m_cursor->release();
+    m_cursor = nullptr;
+}
+
+void TIBQuery::InternalClose() {
+    closeCursor();
+    m_columns.reset();
+    m_outBuffer.clear();
+}
+
+void TIBQuery::DatabaseClosing() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    UnPrepare();
+}
+
+void TIBQuery::DatabaseDestroyed() {
+    DatabaseClosing();
+    if (m_database == m_clientOf) m_database = nullptr;
+    m_clientOf = nullptr;
+}
+
+void TIBQuery::TransactionEnding() {
+    // The engine ends every cursor with the transaction; the components always
+    // closed their datasets on a hard commit or rollback.
+    Close();
+    closeCursor();
+}
+
+void TIBQuery::TransactionDestroyed() {
+    TransactionEnding();
+    m_transaction = nullptr;
+}

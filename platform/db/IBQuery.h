@@ -1,0 +1,112 @@
+#pragma once
+
+#include "DataSet.h"
+#include "IBDatabase.h"
+#include "IBParams.h"
+#include "IBTransaction.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace Firebird { class IStatement; class IResultSet; class IMessageMetadata; }
+namespace ibmsg { struct Column; }
+
+// A prepared statement with ":name" parameters (internal helper shared by the
+// queries, the dataset's modify statements and the stored procedures).
+class IBStatement {
+public:
+    IBStatement();
+    ~IBStatement();
+    IBStatement(const IBStatement&) = delete;
+    IBStatement& operator=(const IBStatement&) = delete;
+
+    // Prepares `sql` (":name" markers translated unless paramCheck is false).
+    void Prepare(TIBDatabase& db, TIBTransaction& tra, const QString& sql, bool paramCheck = true);
+    void Free();
+    bool Prepared() const { return m_stmt != nullptr; }
+    const QStringList& Markers() const { return m_markers; }
+    unsigned Type() const { return m_type; }
+    Firebird::IStatement* Handle() const { return m_stmt; }
+    Firebird::IMessageMetadata* InputMetadata() const { return m_in; }
+    Firebird::IMessageMetadata* OutputMetadata() const { return m_out; }
+
+private:
+    Firebird::IStatement* m_stmt = nullptr;
+    Firebird::IMessageMetadata* m_in = nullptr;
+    Firebird::IMessageMetadata* m_out = nullptr;
+    QStringList m_markers;
+    unsigned m_type = 0;
+};
+
+// A read-only query over a connection and a transaction (TIBQuery). The
+// transaction must be active: the query never starts it. Open fetches the
+// first row only; further rows come in blocks as the cursor or a grid asks.
+// Committing or rolling back the transaction closes the query.
+class TIBQuery : public TDataSet, protected IBDatabaseClient, protected IBTransactionClient {
+    Q_OBJECT
+public:
+    explicit TIBQuery(QObject* parent = nullptr);
+    ~TIBQuery() override;
+
+    // Database defaults to the transaction's default database.
+    TIBDatabase* Database() const;
+    void SetDatabase(TIBDatabase* db);
+    TIBTransaction* Transaction() const { return m_transaction; }
+    void SetTransaction(TIBTransaction* tra);
+
+    QString SQL() const { return m_sql; }
+    // Changing the text closes the query, unprepares it and rebuilds Params.
+    void SetSQL(const QString& sql);
+    void SetSQL(const QStringList& lines) { SetSQL(lines.join(QLatin1Char('\n'))); }
+    // When false, ":name" is sent to the engine unchanged (PSQL blocks).
+    bool ParamCheck() const { return m_paramCheck; }
+    void SetParamCheck(bool on);
+
+    TParams& Params() { return m_params; }
+    TParam& ParamByName(const QString& name) { return m_params.ParamByName(name); }
+
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const;
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    qint64 RowsAffected() const { return m_rowsAffected; }
+
+    bool ReadOnly() const override { return true; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalFetch(int maxRows) override;
+    bool InternalCanFetch() const override { return m_cursor != nullptr; }
+
+    void DatabaseClosing() override;
+    void DatabaseDestroyed() override;
+    void TransactionEnding() override;
+    void TransactionDestroyed() override;
+
+    // The connection and transaction to run on; throw EDatabaseError when
+    // missing, not connected or not active.
+    TIBDatabase& CheckDatabase() const;
+    TIBTransaction& CheckTransaction() const;
+    std::vector<BindValue> ParamValues(const IBStatement& stmt) const;
+    void closeCursor();
+
+private:
+    void rebuildParams();
+    void reRegister();
+
+    TIBDatabase* m_database = nullptr;
+    TIBDatabase* m_clientOf = nullptr;  // the connection this query is registered with
+    TIBTransaction* m_transaction = nullptr;
+    QString m_sql;
+    bool m_paramCheck = true;
+    TParams m_params;
+    std::unique_ptr<IBStatement> m_stmt;
+    Firebird::IResultSet* m_cursor = nullptr;
+    std::unique_ptr<std::vector<ibmsg::Column>> m_columns;
+    std::vector<unsigned char> m_outBuffer;
+    std::vector<QByteArray> m_scratch;
+    qint64 m_rowsAffected = 0;
+};

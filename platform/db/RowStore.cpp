@@ -1,0 +1,112 @@
+#include "RowStore.h"
+
+#include "FbApi.h"
+
+int RowLayout::SlotSize(TFieldType t) {
+    switch (t) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime: return 4;
+    case TFieldType::ftBoolean: return 1;
+    case TFieldType::ftUnknown: return 0;
+    default: return 8;
+    }
+}
+
+void RowLayout::Build(const std::vector<TFieldDef>& defs) {
+    m_offsets.clear();
+    m_types.clear();
+    m_nullBytes = static_cast<int>((defs.size() + 7) / 8);
+    int off = m_nullBytes;
+    for (const TFieldDef& d : defs) {
+        m_offsets.push_back(off);
+        m_types.push_back(d.DataType);
+        off += SlotSize(d.DataType);
+    }
+    m_fixedSize = off;
+}
+
+QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding enc) const {
+    const int n = FieldCount();
+    std::vector<QByteArray> var(static_cast<size_t>(n));
+    qsizetype total = m_fixedSize;
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[static_cast<size_t>(i)];
+        if (!v.isValid() || !IsVariable(m_types[static_cast<size_t>(i)])) continue;
+        QByteArray& b = var[static_cast<size_t>(i)];
+        b = m_types[static_cast<size_t>(i)] == TFieldType::ftBlob ? v.toByteArray()
+                                                                 : encodeText(v.toString(), enc, QString());
+        total += b.size();
+    }
+    QByteArray row(total, '\0');
+    char* r = row.data();
+    qsizetype tail = m_fixedSize;
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[static_cast<size_t>(i)];
+        char* slot = r + m_offsets[static_cast<size_t>(i)];
+        if (!v.isValid()) {
+            SetNull(r, i);
+            continue;
+        }
+        switch (m_types[static_cast<size_t>(i)]) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger: storeSlot<qint32>(slot, v.toInt()); break;
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBCD: storeSlot<qint64>(slot, v.toLongLong()); break;
+        case TFieldType::ftFloat: storeSlot<double>(slot, v.toDouble()); break;
+        case TFieldType::ftDate: storeSlot<qint32>(slot, fbapi::iscFromDate(v.toDate())); break;
+        case TFieldType::ftTime: storeSlot<quint32>(slot, fbapi::iscFromTime(v.toTime())); break;
+        case TFieldType::ftDateTime: {
+            const QDateTime dt = v.toDateTime();
+            storeSlot<qint32>(slot, fbapi::iscFromDate(dt.date()));
+            storeSlot<quint32>(slot + 4, fbapi::iscFromTime(dt.time()));
+            break;
+        }
+        case TFieldType::ftBoolean: *slot = v.toBool() ? 1 : 0; break;
+        case TFieldType::ftString:
+        case TFieldType::ftMemo:
+        case TFieldType::ftBlob: {
+            const QByteArray& b = var[static_cast<size_t>(i)];
+            storeSlot<quint32>(slot, static_cast<quint32>(tail));
+            storeSlot<quint32>(slot + 4, static_cast<quint32>(b.size()));
+            std::memcpy(r + tail, b.constData(), static_cast<size_t>(b.size()));
+            tail += b.size();
+            break;
+        }
+        default: SetNull(r, i); break;
+        }
+    }
+    return row;
+}
+
+QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const {
+    const char* r = row.constData();
+    if (IsNull(r, i)) return QVariant();
+    const char* slot = r + m_offsets[static_cast<size_t>(i)];
+    switch (m_types[static_cast<size_t>(i)]) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger: return loadSlot<qint32>(slot);
+    case TFieldType::ftLargeint:
+    case TFieldType::ftBCD: return static_cast<qlonglong>(loadSlot<qint64>(slot));
+    case TFieldType::ftFloat: return loadSlot<double>(slot);
+    case TFieldType::ftDate: return fbapi::dateFromIsc(loadSlot<qint32>(slot));
+    case TFieldType::ftTime: return fbapi::timeFromIsc(loadSlot<quint32>(slot));
+    case TFieldType::ftDateTime:
+        return QDateTime(fbapi::dateFromIsc(loadSlot<qint32>(slot)), fbapi::timeFromIsc(loadSlot<quint32>(slot + 4)));
+    case TFieldType::ftBoolean: return *slot != 0;
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        return decodeText(r + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4), enc);
+    case TFieldType::ftBlob:
+        return QByteArray(r + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4));
+    default: return QVariant();
+    }
+}
+
+std::vector<QVariant> RowLayout::DecodeAll(const QByteArray& row, TextEncoding enc) const {
+    std::vector<QVariant> out;
+    out.reserve(static_cast<size_t>(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) out.push_back(Decode(row, i, enc));
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Field.h"
+#include "TextCodec.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <cstring>
+#include <vector>
+
+// Compact storage of one record: a single byte buffer holding a NULL bitmap,
+// a fixed slot per field and the variable bytes (text, blobs) after them.
+// Text is kept in the dataset's encoding and decoded only when read.
+//
+// Slots: 4 bytes for smallint/integer/date/time, 8 for largeint/BCD/float/
+// timestamp (date + time), 1 for boolean, and offset + length (4 + 4) for
+// strings, memos and blobs.
+class RowLayout {
+public:
+    void Build(const std::vector<TFieldDef>& defs);
+    int FieldCount() const { return static_cast<int>(m_offsets.size()); }
+    int NullBytes() const { return m_nullBytes; }
+    int FixedSize() const { return m_fixedSize; }
+    int Offset(int i) const { return m_offsets[static_cast<size_t>(i)]; }
+    TFieldType Type(int i) const { return m_types[static_cast<size_t>(i)]; }
+    static int SlotSize(TFieldType t);
+    static bool IsVariable(TFieldType t) {
+        return t == TFieldType::ftString || t == TFieldType::ftMemo || t == TFieldType::ftBlob;
+    }
+
+    static bool IsNull(const char* row, int i) { return (row[i >> 3] >> (i & 7)) & 1; }
+    static void SetNull(char* row, int i) { row[i >> 3] = static_cast<char>(row[i >> 3] | (1 << (i & 7))); }
+
+    // Builds a row from canonical values (invalid QVariant = NULL).
+    QByteArray Encode(const std::vector<QVariant>& values, TextEncoding enc) const;
+    // Reads field i of a row into its canonical value.
+    QVariant Decode(const QByteArray& row, int i, TextEncoding enc) const;
+    // All fields of a row.
+    std::vector<QVariant> DecodeAll(const QByteArray& row, TextEncoding enc) const;
+
+private:
+    std::vector<int> m_offsets;
+    std::vector<TFieldType> m_types;
+    int m_nullBytes = 0;
+    int m_fixedSize = 0;
+};
+
+template <typename T>
+inline T loadSlot(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline void storeSlot(char* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}

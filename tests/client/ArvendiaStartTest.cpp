@@ -1,0 +1,78 @@
+// Start-up of the program as the user meets it: the errors that end it before
+// any window opens, and a catalog that opens.
+
+#include "CatalogDatabase.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct StartResult {
+    int exitCode;
+    QString output;
+};
+
+StartResult startIn(const TempDir& programDir)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ARVENDIA_PROGRAM_DIR", programDir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ARVENDIA_EXE, {});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QStringLiteral("timeout")};
+    }
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+}
+
+} // namespace
+
+TEST(ArvendiaStart, EndsWithTheMessageOfWhatIsMissing)
+{
+    CatalogDatabase catalog;
+    catalog.db().Close();
+    struct Case {
+        const char* what;
+        QByteArray configuracionIni;
+        QByteArray serverIni;  // empty: no server ini
+        const char* message;
+    };
+    const QByteArray okServer = "[KVZ]\nDatabase=" + catalog.path().toLocal8Bit() + "\nPassword=x\n";
+    const std::vector<Case> cases = {
+        {"no configuracion.ini at all", {}, {}, "Error al abrir el archivo de configuración del servidor."},
+        {"server ini named but missing", "[SERVIDOR]\nARCHIVOINI=@/falta.ini\n", {},
+         "Error al abrir el archivo de configuración del servidor."},
+        {"wrong database path", "[SERVIDOR]\nARCHIVOINI=@/servidor.ini\n", "[KVZ]\nDatabase=/no/existe.fdb\n",
+         "No se puede establecer la conexión con la base de datos."},
+        {"no Database key", "[SERVIDOR]\nARCHIVOINI=@/servidor.ini\n", "[KVZ]\nPassword=x\n",
+         "Verifique la ruta de acceso o las conexiones de red."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        QByteArray ini = c.configuracionIni;
+        ini.replace("@", dir.path().toLocal8Bit());
+        if (!ini.isEmpty())
+            dir.write("configuracion.ini", ini);
+        if (!c.serverIni.isEmpty())
+            dir.write("servidor.ini", c.serverIni);
+        const StartResult r = startIn(dir);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << r.output.toStdString();
+        EXPECT_TRUE(QFileInfo(dir.file("configuracion.ini")).isFile());
+    }
+
+    TempDir dir;
+    dir.write("servidor.ini", okServer);
+    dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit() + "\n");
+    const StartResult ok = startIn(dir);
+    EXPECT_EQ(ok.exitCode, 0) << ok.output.toStdString();
+}

@@ -1,0 +1,113 @@
+#include "DiarioActualizacion.h"
+
+#include "ArchivoTexto.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const char* const kClaves[] = {"Fase", "Base", "Backup", "Trabajo", "TamanoBackup"};
+
+}  // namespace
+
+void DiarioActualizacion::Escribir(const EstadoDiario& estado)
+{
+    QByteArray contenido;
+    const QString valores[] = {estado.Fase, estado.Base, estado.Backup, estado.Trabajo,
+                               QString::number(estado.TamanoBackup)};
+    for (int i = 0; i < 5; ++i)
+        contenido += QByteArray(kClaves[i]) + '=' + valores[i].toUtf8() + '\n';
+
+    // QSaveFile writes a temporary file in the same folder, flushes it to disk
+    // and renames it over the old one.
+    QSaveFile archivo(m_ruta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() || !archivo.commit())
+        throw EInOutError(archivo.errorString() + QStringLiteral(": ") + m_ruta);
+    // The journal must be on disk before the database file moves.
+    SincronizarCarpetaDe(m_ruta);
+}
+
+std::optional<EstadoDiario> DiarioActualizacion::Leer() const
+{
+    QFile archivo(m_ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    EstadoDiario estado;
+    for (const QByteArray& linea : archivo.readAll().split('\n')) {
+        const qsizetype igual = linea.indexOf('=');
+        if (igual <= 0)
+            continue;
+        const QByteArray clave = linea.left(igual);
+        const QString valor = QString::fromUtf8(linea.mid(igual + 1));
+        if (clave == "Fase")
+            estado.Fase = valor;
+        else if (clave == "Base")
+            estado.Base = valor;
+        else if (clave == "Backup")
+            estado.Backup = valor;
+        else if (clave == "Trabajo")
+            estado.Trabajo = valor;
+        else if (clave == "TamanoBackup")
+            estado.TamanoBackup = valor.toLongLong();
+    }
+    return estado;
+}
+
+bool DiarioActualizacion::Borrar()
+{
+    return !QFile::exists(m_ruta) || QFile::remove(m_ruta);
+}
+
+Recuperacion RecuperarActualizacionInterrumpida(DiarioActualizacion& diario, ArchivosBaseDatos& archivos)
+{
+    Recuperacion recuperacion;
+    const std::optional<EstadoDiario> estado = diario.Leer();
+    if (!estado)
+        return recuperacion;
+
+    if (!estado->Backup.isEmpty()) {
+        try {
+            archivos.BorrarRestosDeCopia(estado->Backup);
+        } catch (const Exception&) {
+            // Only a leftover; it is replaced by the next copy anyway.
+        }
+    }
+
+    if (!estado->Base.isEmpty() && archivos.Existe(estado->Base)) {
+        diario.Borrar();
+        recuperacion.resultado = Recuperacion::Resultado::Limpia;
+        return recuperacion;
+    }
+
+    const bool backupCompleto = estado->Fase == QLatin1String("trabajo") && !estado->Base.isEmpty()
+        && archivos.Existe(estado->Backup) && estado->TamanoBackup >= 0
+        && archivos.Tamano(estado->Backup) == estado->TamanoBackup;
+    QString falla;
+    if (backupCompleto) {
+        QString apartado;
+        try {
+            if (archivos.Existe(estado->Trabajo)) {
+                apartado = estado->Trabajo + QStringLiteral(".interrumpida");
+                for (int n = 2; archivos.Existe(apartado); ++n)
+                    apartado = estado->Trabajo + QStringLiteral(".interrumpida.") + QString::number(n);
+                archivos.Renombrar(estado->Trabajo, apartado);
+            }
+            archivos.Renombrar(estado->Backup, estado->Base);
+            diario.Borrar();
+            recuperacion.resultado = Recuperacion::Resultado::Restaurada;
+            recuperacion.mensaje = QStringLiteral("La actualización anterior se interrumpió. Se restableció la base de datos ")
+                + estado->Base + QStringLiteral(" desde la copia de seguridad.");
+            if (!apartado.isEmpty())
+                recuperacion.mensaje += QStringLiteral(" El archivo de trabajo quedó en ") + apartado + QLatin1Char('.');
+            return recuperacion;
+        } catch (const Exception& e) {
+            falla = QLatin1Char(' ') + e.Message();
+        }
+    }
+    recuperacion.resultado = Recuperacion::Resultado::Imposible;
+    recuperacion.mensaje = QStringLiteral("La actualización anterior se interrumpió y no se pudo restablecer la base de datos ")
+        + estado->Base + QLatin1Char('.') + falla + QStringLiteral(" Copia de seguridad: ") + estado->Backup
+        + QStringLiteral(". Archivo de trabajo: ") + estado->Trabajo + QLatin1Char('.');
+    return recuperacion;
+}
