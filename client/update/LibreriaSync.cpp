@@ -1,0 +1,161 @@
+#include "LibreriaSync.h"
+
+#include "Application.h"
+#include "Clases.h"
+#include "FormatSettings.h"
+#include "IwsKVZ.h"
+#include "MessageDlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+
+void CrearDirectorio(const QString& carpeta)
+{
+    if (!carpeta.isEmpty() && !QFileInfo(carpeta).isDir())
+        QDir().mkdir(carpeta);
+}
+
+void ConfigurarFTP(TIdFTP& FTP)
+{
+    FTP.Host = configuracionServer->FTP_Servidor();
+    FTP.Username = configuracionServer->FTP_Usuario();
+    FTP.Password = configuracionServer->FTP_ClaveUsuario();
+    FTP.Port = configuracionServer->FTP_Puerto();
+    FTP.Passive = configuracionServer->FTP_Tipo_Conexion();
+}
+
+void ConectarFTP(TIdFTP& FTP)
+{
+    ConfigurarFTP(FTP);
+    try {
+        FTP.Connect();
+    } catch (const ENetError&) {
+        throw Exception(QStringLiteral("No se ha podido conectar con el servidor.") + FTP.Host);
+    }
+}
+
+void DesconectarFTP(TIdFTP& FTP)
+{
+    FTP.Disconnect();
+}
+
+void CambiarCarpetaFTP(TIdFTP& FTP, const QString& carpeta)
+{
+    FTP.ChangeDir(carpeta);
+}
+
+void BajarArchivoFTP(TIdFTP& FTP, const QString& remoto, const QString& localPath)
+{
+    FTP.Get(remoto, localPath);
+}
+
+QStringList FiltrarListado(const QStringList& lista, const QString& nombre)
+{
+    QStringList filtrada;
+    for (const QString& entrada : lista)
+        if (entrada == nombre)
+            filtrada << entrada;
+    return filtrada;
+}
+
+std::unique_ptr<TProgressWindow> CrearFormProgresoFTP(
+    bool subida, const QString& archivo, QProgressBar* barra, const QString& titulo)
+{
+    auto ventana = std::make_unique<TProgressWindow>(
+        titulo, subida ? TAnimate::Kind::Upload : TAnimate::Kind::Download, barra);
+    if (subida)
+        ventana->SetText(QStringLiteral("Subiendo : ") + QFileInfo(archivo).fileName());
+    else
+        ventana->SetText(QStringLiteral("Descargando..."));
+    return ventana;
+}
+
+void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes)
+{
+    Application().ProcessMessages();
+    if (barra)
+        barra->setValue(int(bytes / 1024));
+}
+
+bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre)
+{
+    bool resultado = true;
+    QStringList lista;
+    std::unique_ptr<TProgressWindow> progreso;
+    try {
+        ConectarFTP(FTP);
+        CambiarCarpetaFTP(FTP, QStringLiteral("WebSync"));
+        try {
+            lista = FiltrarListado(FTP.List(), nombre);
+        } catch (const ENetError&) {
+            resultado = false;
+            lista.clear();
+        }
+        if (lista.isEmpty())
+            resultado = false;
+        for (const QString& archivo : lista) {
+            const std::optional<qint64> tamano = FTP.Size(archivo);
+            if (barra)
+                barra->setMaximum(tamano ? int(*tamano / 1024) : 0);
+
+            progreso = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
+            Application().ProcessMessages();
+            progreso->show();
+            Application().ProcessMessages();
+
+            const QString carpeta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
+            const QString destino = carpeta + archivo;
+            if (QFileInfo::exists(destino) && !QFile::remove(destino))
+                throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
+            CrearDirectorio(carpeta);
+            BajarArchivoFTP(FTP, archivo, destino);
+            progreso->close();
+            progreso.reset();
+        }
+    } catch (const std::exception& e) {
+        // Also the silent abort of a NULL setting, whose message was shown
+        // already: the caller still hears of the failure.
+        progreso.reset();
+        DesconectarFTP(FTP);
+        throw Exception(QStringLiteral("Se produjo un error al intentar descargar la actualización desde el "
+                                       "servidor remoto.") +
+                        QChar(13) + QStringLiteral("Error interno: ") + ExceptionMessage(e));
+    }
+    progreso.reset();
+    DesconectarFTP(FTP);
+    return resultado;
+}
+
+QStringList SepararLista(const QString& texto)
+{
+    QStringList lista;
+    QString resto = texto;
+    while (!resto.isEmpty()) {
+        const qsizetype barra = resto.indexOf(QLatin1Char('|'));
+        if (barra >= 0) {
+            lista << resto.left(barra);
+            resto.remove(0, barra + 1);
+        } else {
+            lista << resto;
+            resto.clear();
+        }
+    }
+    return lista;
+}
+
+int ContarActualizacionesPendientes(int n)
+{
+    int cantidad = 0;
+    try {
+        const QString respuesta = GetIwsKVZ()->ConsultarActualizacion(n);
+        if (!respuesta.isEmpty())
+            cantidad = int(SepararLista(respuesta).size());
+    } catch (...) {
+        MessageDlg(QStringLiteral("No se ha podido conectar con el servidor "), mtError, mbOK);
+    }
+    FormatSettings().DecimalSeparator = QLatin1Char(',');
+    FormatSettings().ThousandSeparator = QLatin1Char('.');
+    return cantidad;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "IdFTP.h"
+#include "ProgressWindow.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProgressBar;
+
+// The routines the update road shares: FTP set-up from the system
+// configuration, the download of one package into the download folder with
+// its progress window, and the pending-package list of the web service.
+//
+// A pending-package list is the web service's text: empty when nothing is
+// pending, else package numbers joined by "|" in the order they are to be
+// applied, used as they come (neither sorted, trimmed nor checked).
+
+// Creates the folder when it does not exist (one level); a failure is not
+// reported.
+void CrearDirectorio(const QString& carpeta);
+
+// Copies server, user, password, port and passive mode ('S') from the system
+// configuration into the FTP client, read fresh.
+void ConfigurarFTP(TIdFTP& FTP);
+// ConfigurarFTP, connect and log in. A failure throws Exception
+// "No se ha podido conectar con el servidor." followed by the host.
+void ConectarFTP(TIdFTP& FTP);
+// Harmless when not connected.
+void DesconectarFTP(TIdFTP& FTP);
+void CambiarCarpetaFTP(TIdFTP& FTP, const QString& carpeta);
+// Downloads replacing a file already at localPath, never resuming.
+void BajarArchivoFTP(TIdFTP& FTP, const QString& remoto, const QString& localPath);
+// The entries exactly equal to nombre, letter case included.
+QStringList FiltrarListado(const QStringList& lista, const QString& nombre);
+
+// The progress window of a transfer (not yet shown; the caller owns it): the
+// caption, the download or upload animation, the label "Descargando..." or
+// "Subiendo : " and the file name part of archivo, and the caller's bar.
+std::unique_ptr<TProgressWindow> CrearFormProgresoFTP(
+    bool subida, const QString& archivo, QProgressBar* barra, const QString& titulo);
+
+// What a downloading window's FTPWork does with a progress event: lets pending
+// events run, then shows bytes / 1024 on the bar.
+void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes);
+
+// Downloads package file `nombre` from the folder "WebSync" into the download
+// folder (configuracion.ini [Importar] Zip) with the progress window
+// "Descargando actualización"; the bar's maximum is the size in KiB (0 when the
+// server reports none) and FTP.OnWork moves it. Answers false, without error,
+// when the listing fails or holds no entry exactly equal to `nombre`. Any other
+// failure throws Exception "Se produjo un error al intentar descargar la
+// actualización desde el servidor remoto." CR "Error interno: " + the cause. A
+// package left from an earlier run is deleted first; a broken transfer leaves
+// no package. Always disconnects.
+bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre);
+
+// Splits a pending-package list at every "|": "12|13" gives 12, 13; "12|"
+// gives 12; "|12" an empty item and 12; "" no item.
+QStringList SepararLista(const QString& texto);
+
+// The number of packages pending after package n, asked of the web service.
+// A failed call shows "No se ha podido conectar con el servidor " and counts
+// 0. Always puts the number format back to ',' and '.'.
+int ContarActualizacionesPendientes(int n);

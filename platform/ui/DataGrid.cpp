@@ -1,0 +1,165 @@
+#include "DataGrid.h"
+
+#include "DataSet.h"
+#include "Guarded.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+
+TDataGrid::TDataGrid(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new TDataSetTableModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    // The pale blue of every other row.
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, QColor(0xF0, 0xF0, 0xFF));
+    setPalette(p);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(12);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    // Rows arrive with the dataset; the view fills its current row from it.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { followDataSet(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        followDataSet();
+    });
+}
+
+void TDataGrid::SetDataSet(TDataSet* dataSet)
+{
+    disconnect(m_cursorConnection);
+    m_model->SetDataSet(dataSet);
+    if (dataSet)
+        m_cursorConnection = connect(dataSet, &TDataSet::currentChanged, this, [this] { followDataSet(); });
+    followDataSet();
+}
+
+void TDataGrid::SetColumns(std::vector<TGridColumn> columns)
+{
+    m_model->SetColumns(std::move(columns));
+    applyColumns();
+}
+
+void TDataGrid::applyColumns()
+{
+    const auto& columns = m_model->Columns();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        const TGridColumn& c = columns[static_cast<size_t>(i)];
+        setColumnHidden(i, !c.Visible);
+        if (c.Width > 0)
+            setColumnWidth(i, c.Width);
+    }
+}
+
+void TDataGrid::SetMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TDataGrid::MultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void TDataGrid::SetEditable(bool on)
+{
+    m_model->SetReadOnly(!on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+QList<int> TDataGrid::SelectedRows() const
+{
+    QSet<int> rows;
+    if (selectionModel()) {
+        const auto indexes = selectionModel()->selectedIndexes();
+        for (const QModelIndex& i : indexes)
+            rows.insert(i.row());
+    }
+    QList<int> out(rows.begin(), rows.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<QPair<QString, int>> TDataGrid::ColumnWidths() const
+{
+    QList<QPair<QString, int>> out;
+    const auto& columns = m_model->Columns();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        if (!isColumnHidden(i))
+            out.append({columns[static_cast<size_t>(i)].FieldName, columnWidth(i)});
+    }
+    return out;
+}
+
+void TDataGrid::SetColumnWidthOfField(const QString& fieldName, int width)
+{
+    const int column = m_model->ColumnOfField(fieldName);
+    if (column >= 0 && width > 0)
+        setColumnWidth(column, width);
+}
+
+void TDataGrid::followDataSet()
+{
+    TDataSet* ds = m_model->DataSet();
+    if (m_syncing || !ds || !ds->Active() || !selectionModel())
+        return;
+    const int row = ds->CurrentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    m_syncing = true;
+    // With several rows selected, following the cursor must not undo the
+    // user's selection.
+    const auto flags = MultiSelect() ? QItemSelectionModel::NoUpdate
+                                     : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(m_model->index(row, column), flags);
+    m_syncing = false;
+}
+
+void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    TDataSet* ds = m_model->DataSet();
+    if (m_syncing || !current.isValid() || !ds || !ds->Active() || current.row() == ds->CurrentRow())
+        return;
+    m_syncing = true;
+    RunGuarded([&] { ds->SetRecNo(current.row() + 1); });
+    m_syncing = false;
+    // A move the dataset refused (a line that does not post) puts the view back.
+    if (ds->CurrentRow() != current.row())
+        QMetaObject::invokeMethod(this, [this] { followDataSet(); }, Qt::QueuedConnection);
+}
+
+void TDataGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (m_model->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(4, 8, -4, 0);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, EmptyText());
+}
+
+void TDataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit DblClick();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DataSetTableModel.h"
+
+#include <QList>
+#include <QPair>
+#include <QTableView>
+
+// The grid of the list windows and editors: a QTableView over its own
+// TDataSetTableModel. Whole rows are selected; one row unless multi-selection
+// is asked for; read-only unless the window allows editing. The view's current
+// row follows the dataset's cursor and moving in the view moves the cursor, so
+// "the current row" is the dataset's everywhere. An empty grid reads
+// "<No hay datos para mostrar>". Rows are fetched in blocks as the view
+// scrolls towards the end.
+class TDataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDataGrid(QWidget* parent = nullptr);
+
+    TDataSetTableModel* Model() const { return m_model; }
+
+    // The dataset shown (not owned).
+    void SetDataSet(TDataSet* dataSet);
+    TDataSet* DataSet() const { return m_model->DataSet(); }
+
+    // Columns, captions, widths and visibility from the window's definition.
+    void SetColumns(std::vector<TGridColumn> columns);
+
+    // Several rows may be selected (Ctrl / Shift click). Off by default.
+    void SetMultiSelect(bool on);
+    bool MultiSelect() const;
+
+    // Cells of editable columns may be edited. Off by default.
+    void SetEditable(bool on);
+
+    // Rows selected, ascending (row positions, the dataset's bookmarks).
+    QList<int> SelectedRows() const;
+
+    // Width of every visible column by its field name, in column order.
+    QList<QPair<QString, int>> ColumnWidths() const;
+    // Applies a width to the column of a field; unknown fields and widths
+    // below 1 are ignored.
+    void SetColumnWidthOfField(const QString& fieldName, int width);
+
+    // The text shown over an empty grid.
+    static QString EmptyText() { return QStringLiteral("<No hay datos para mostrar>"); }
+
+signals:
+    // A double click anywhere on the grid.
+    void DblClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void applyColumns();
+    void followDataSet();
+
+    TDataSetTableModel* m_model;
+    QMetaObject::Connection m_cursorConnection;
+    bool m_syncing = false;
+};

@@ -1,0 +1,107 @@
+#include "ProgressWindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+TAnimate::TAnimate(Kind kind, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_timer(new QTimer(this))
+{
+    setFixedSize(272, 94);
+    m_timer->setInterval(FrameMs);
+    QObject::connect(m_timer, &QTimer::timeout, this, [this] {
+        m_frame = (m_frame + 1) % FrameCount;
+        update();
+    });
+}
+
+void TAnimate::SetActive(bool active)
+{
+    if (active)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+bool TAnimate::Active() const
+{
+    return m_timer->isActive();
+}
+
+void TAnimate::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QColor accent = palette().color(QPalette::Highlight);
+
+    // The tray at the bottom centre.
+    const int cx = width() / 2;
+    const int trayTop = height() - 26;
+    p.setPen(QPen(ink, 3));
+    p.drawLine(cx - 40, trayTop, cx - 40, trayTop + 16);
+    p.drawLine(cx - 40, trayTop + 16, cx + 40, trayTop + 16);
+    p.drawLine(cx + 40, trayTop + 16, cx + 40, trayTop);
+
+    // The arrow travels over the first 16 frames, then rests on the tray.
+    const int travel = trayTop - 4;
+    const int step = qMin(m_frame, 15);
+    int tip;
+    if (m_kind == Kind::Download)
+        tip = 4 + travel * step / 15;
+    else
+        tip = trayTop - travel * step / 15;
+    const int dir = m_kind == Kind::Download ? 1 : -1;
+    QPainterPath arrow;
+    arrow.moveTo(cx, tip);
+    arrow.lineTo(cx - 12, tip - dir * 14);
+    arrow.lineTo(cx - 5, tip - dir * 14);
+    arrow.lineTo(cx - 5, tip - dir * 30);
+    arrow.lineTo(cx + 5, tip - dir * 30);
+    arrow.lineTo(cx + 5, tip - dir * 14);
+    arrow.lineTo(cx + 12, tip - dir * 14);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawPath(arrow);
+}
+
+TProgressWindow::TProgressWindow(const QString& caption, TAnimate::Kind animation, QProgressBar* bar, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_animation(new TAnimate(animation, this)), m_label(new QLabel(this)), m_bar(bar)
+{
+    setWindowTitle(caption);
+    setFixedSize(320, 170);
+    m_animation->move(20, 0);
+    m_label->move(20, 95);
+    m_label->resize(280, 15);
+    if (bar) {
+        m_barParent = bar->parentWidget();
+        bar->setParent(this);
+        bar->setGeometry(20, 110, 280, 16);
+        bar->show();
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    m_animation->SetActive(true);
+}
+
+TProgressWindow::~TProgressWindow()
+{
+    if (m_bar) {
+        m_bar->hide();
+        m_bar->setParent(m_barParent);
+    }
+}
+
+void TProgressWindow::SetText(const QString& text)
+{
+    m_label->setText(text);
+}

@@ -1,0 +1,374 @@
+#include "Application.h"
+#include "DataBinder.h"
+#include "DataGrid.h"
+#include "DataSetTableModel.h"
+#include "Exception.h"
+#include "IBQuery.h"
+#include "MemoryData.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small line table with one column of every kind a grid shows.
+class MemoryGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mem.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+        mem.AddFieldDef(QStringLiteral("NOMBRE"), TFieldType::ftString, 50);
+        mem.AddFieldDef(QStringLiteral("TOTAL"), TFieldType::ftBCD, 0, 4);
+        mem.AddFieldDef(QStringLiteral("PRECIO"), TFieldType::ftFloat);
+        mem.AddFieldDef(QStringLiteral("FECHA"), TFieldType::ftDate);
+        mem.AddFieldDef(QStringLiteral("ENVIADO"), TFieldType::ftString, 1);
+        mem.Open();
+        add(1, QStringLiteral("Filtro de aceite"), 1234567, 2.675, QDate(2024, 3, 5), QStringLiteral("S"));
+        add(2, QStringLiteral("Bujía"), -50000, 10, QDate(), QStringLiteral("N"));
+        add(3, QString(), 0, 0.5, QDate(2023, 12, 31), QString());
+        mem.First();
+    }
+
+    void add(int id, const QString& nombre, qint64 total, double precio, const QDate& fecha, const QString& enviado)
+    {
+        mem.Append();
+        mem.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+        if (!nombre.isNull())
+            mem.FieldByName(QStringLiteral("NOMBRE")).SetAsString(nombre);
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(total, 4);
+        mem.FieldByName(QStringLiteral("PRECIO")).SetAsFloat(precio);
+        if (fecha.isValid())
+            mem.FieldByName(QStringLiteral("FECHA")).SetAsDate(fecha);
+        if (!enviado.isNull())
+            mem.FieldByName(QStringLiteral("ENVIADO")).SetAsString(enviado);
+        mem.Post();
+    }
+
+    static std::vector<TGridColumn> columns()
+    {
+        std::vector<TGridColumn> c(6);
+        c[0].FieldName = QStringLiteral("ID");
+        c[0].Visible = false;
+        c[1].FieldName = QStringLiteral("NOMBRE");
+        c[1].Caption = QStringLiteral("Nombre");
+        c[1].Width = 300;
+        c[2].FieldName = QStringLiteral("TOTAL");
+        c[2].Caption = QStringLiteral("Total");
+        c[2].DisplayFormat = QStringLiteral("$ ,0.00;-$ ,0.00");
+        c[2].Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        c[3].FieldName = QStringLiteral("PRECIO");
+        c[3].ReadOnly = false;
+        c[4].FieldName = QStringLiteral("FECHA");
+        c[4].Caption = QStringLiteral("Emisión");
+        c[5].FieldName = QStringLiteral("ENVIADO");
+        c[5].Caption = QStringLiteral("Enviado");
+        c[5].Kind = TGridColumnKind::Check;
+        c[5].ReadOnly = false;
+        return c;
+    }
+
+    TMemoryData mem;
+};
+
+TEST_F(MemoryGrid, CellsShowTheFieldsInTheApplicationFormats)
+{
+    TDataSetTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetDataSet(&mem);
+    model.SetColumns(columns());
+    model.SetKeyField(QStringLiteral("ID"));
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 6);
+
+    struct Cell { int row; int column; const char* text; };
+    const Cell cells[] = {
+        {0, 1, "Filtro de aceite"}, {0, 2, "$ 123,46"},      {0, 3, "2,675"}, {0, 4, "05/03/2024"},
+        {1, 1, "Bujía"},            {1, 2, "-$ 5,00"},       {1, 3, "10"},    {1, 4, ""},
+        {2, 1, ""},                 {2, 2, "$ 0,00"},        {2, 3, "0,5"},   {2, 5, ""},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(model.data(model.index(c.row, c.column)).toString(), QString::fromUtf8(c.text))
+            << "row " << c.row << " column " << c.column;
+
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::EditRole).toLongLong(), 1234567);
+    EXPECT_FALSE(model.data(model.index(1, 4), Qt::EditRole).isValid()) << "NULL has no value";
+    EXPECT_EQ(model.data(model.index(0, 5), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(model.data(model.index(1, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model.data(model.index(2, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model.data(model.index(1, 1), TDataSetTableModel::RowIdRole).toInt(), 2);
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("PRECIO")) << "no caption: field name";
+
+    // Row colours come from the window.
+    model.SetCellStyle([&](int row, int, int role) -> QVariant {
+        if (role == Qt::BackgroundRole && model.Value(row, QStringLiteral("ENVIADO")).toString() == QLatin1String("S"))
+            return QColor(0xC0, 0xDC, 0xC0);
+        return {};
+    });
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xDC, 0xC0));
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(MemoryGrid, FollowsInsertsEditsDeletesAndReopens)
+{
+    TDataGrid grid;
+    QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetDataSet(&mem);
+    grid.SetColumns(columns());
+    TDataSetTableModel& model = *grid.Model();
+    grid.setColumnWidth(2, 77);
+
+    // The record being edited shows its edit buffer.
+    mem.SetRecNo(2);
+    mem.Edit();
+    mem.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QStringLiteral("Bujía larga"));
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("Bujía larga"));
+    mem.Cancel();
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("Bujía"));
+
+    add(4, QStringLiteral("Correa"), 10000, 1, QDate(2024, 1, 1), QStringLiteral("N"));
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), QStringLiteral("Correa"));
+    EXPECT_EQ(grid.currentIndex().row(), 3) << "the view stands on the dataset's row";
+
+    mem.SetRecNo(1);
+    mem.Delete();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("Bujía"));
+
+    // Moving in the view moves the dataset's cursor.
+    grid.setCurrentIndex(model.index(2, 1));
+    EXPECT_EQ(mem.RecNo(), 3);
+
+    // Closing and opening keeps the window's columns and their widths.
+    mem.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 6);
+    mem.Open();
+    EXPECT_EQ(model.rowCount(), 0) << "a memory table drops its rows when closed";
+    EXPECT_EQ(grid.columnWidth(2), 77);
+    EXPECT_EQ(grid.columnWidth(1), 300);
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    const auto widths = grid.ColumnWidths();
+    ASSERT_EQ(widths.size(), 5);
+    EXPECT_EQ(widths[0].first, QStringLiteral("NOMBRE"));
+    EXPECT_EQ(widths[1].second, 77);
+}
+
+TEST_F(MemoryGrid, EditableCellsWriteTheirFields)
+{
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(columns());
+    TDataSetTableModel& model = *grid.Model();
+
+    EXPECT_FALSE(model.flags(model.index(0, 3)) & Qt::ItemIsEditable) << "a read-only grid edits nothing";
+    grid.SetEditable(true);
+    EXPECT_TRUE(model.flags(model.index(0, 3)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable) << "read-only column";
+
+    ASSERT_TRUE(model.setData(model.index(1, 3), QStringLiteral("2,5")));
+    EXPECT_EQ(mem.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(mem.RecNo(), 2);
+    mem.Post();
+    EXPECT_DOUBLE_EQ(mem.FieldByName(QStringLiteral("PRECIO")).AsFloat(), 2.5);
+
+    ASSERT_TRUE(model.setData(model.index(1, 5), Qt::Checked, Qt::CheckStateRole));
+    mem.Post();
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("ENVIADO")).AsString(), QStringLiteral("S"));
+    ASSERT_TRUE(model.setData(model.index(0, 5), Qt::Unchecked, Qt::CheckStateRole));
+    mem.Post();
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("ENVIADO")).AsString(), QStringLiteral("N"));
+
+    // A text that is no number is refused and reported, never thrown into Qt.
+    QStringList reported;
+    Application().SetOnException([&](const std::exception& e) { reported << ExceptionMessage(e); });
+    EXPECT_FALSE(model.setData(model.index(0, 3), QStringLiteral("dos")));
+    Application().SetOnException({});
+    EXPECT_EQ(reported.size(), 1);
+    mem.Cancel();
+}
+
+TEST_F(MemoryGrid, MultiSelectionKeepsTheUsersRows)
+{
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(columns());
+    grid.SetMultiSelect(true);
+    auto* sel = grid.selectionModel();
+    sel->select(grid.Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(grid.Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Walking the dataset (as the multi-row actions do) leaves the selection.
+    mem.First();
+    mem.Next();
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{0, 2}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+}
+
+TEST_F(MemoryGrid, AnEmptyGridSaysSo)
+{
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    mem.EmptyTable();
+    EXPECT_EQ(grid.Model()->rowCount(), 0);
+    EXPECT_EQ(TDataGrid::EmptyText(), QStringLiteral("<No hay datos para mostrar>"));
+    grid.resize(300, 200);
+    grid.show();
+    // Painting the empty grid draws the text over the viewport.
+    QImage image(grid.viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    grid.viewport()->render(&image);
+    bool someInk = false;
+    for (int y = 0; y < 40 && !someInk; ++y)
+        for (int x = 0; x < image.width() && !someInk; ++x)
+            someInk = QColor(image.pixel(x, y)).lightness() < 200;
+    EXPECT_TRUE(someInk);
+}
+
+// A Firebird query: rows come in blocks as the view asks, never all at once.
+TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
+{
+    TestDatabase tdb;
+    tdb.runScript(QStringLiteral(
+        "create table articulo (id_articulo integer not null primary key, codigo varchar(20), nombre varchar(60));\n"
+        "set term ^ ;\n"
+        "execute block as declare i integer = 1; begin while (i <= 2500) do begin"
+        " insert into articulo values (:i, 'C' || :i, 'Artículo ' || :i); i = i + 1; end end ^\n"
+        "set term ; ^\n").toLatin1());
+    TIBTransaction tr(&tdb.db());
+    tr.StartTransaction();
+    TIBQuery qry;
+    qry.SetTransaction(&tr);
+    qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
+
+    TDataSetTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetDataSet(&qry);
+    model.SetFetchBlock(1000);
+    qry.Open();
+    EXPECT_EQ(model.columnCount(), 3) << "without a definition: every field";
+    EXPECT_LT(model.rowCount(), 1000) << "opening reads no more than a first block";
+    ASSERT_TRUE(model.canFetchMore());
+    model.fetchMore();
+    EXPECT_LE(model.rowCount(), 1001);
+    EXPECT_GE(model.rowCount(), 1000);
+    while (model.canFetchMore())
+        model.fetchMore();
+    EXPECT_EQ(model.rowCount(), 2500);
+    EXPECT_EQ(model.data(model.index(2499, 2)).toString(), QStringLiteral("Artículo 2500"));
+    EXPECT_EQ(qry.RecNo(), 1) << "reading rows for the view never moves the cursor";
+
+    // The view asks by itself while it fills its viewport and when it is
+    // scrolled to the end.
+    qry.Close();
+    TDataGrid grid;
+    grid.Model()->SetFetchBlock(200);
+    grid.SetDataSet(&qry);
+    grid.resize(400, 300);
+    grid.show();
+    qry.Open();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const int shown = grid.Model()->rowCount();
+    EXPECT_GE(shown, 2);
+    EXPECT_LE(shown, 401);
+    grid.scrollToBottom();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(grid.Model()->rowCount(), shown);
+    EXPECT_LT(grid.Model()->rowCount(), 2500);
+    qry.Close();
+}
+
+// Editors bound to fields, as the edit dialogs use them.
+TEST_F(MemoryGrid, BoundEditorsLoadAndWriteTheCurrentRecord)
+{
+    QWidget panel;
+    auto* nombre = new QLineEdit(&panel);
+    auto* total = new QLineEdit(&panel);
+    auto* id = new QSpinBox(&panel);
+    id->setRange(0, 1000);
+    auto* fecha = new QDateEdit(&panel);
+    fecha->setMinimumDate(QDate(1900, 1, 1));
+    auto* enviado = new QCheckBox(&panel);
+    auto* estado = new QComboBox(&panel);
+    estado->addItem(QStringLiteral("Enviado"), QStringLiteral("S"));
+    estado->addItem(QStringLiteral("Pendiente"), QStringLiteral("N"));
+    auto* memo = new QPlainTextEdit(&panel);
+
+    TDataBinder binder;
+    binder.Bind(nombre, QStringLiteral("NOMBRE"));
+    binder.Bind(total, QStringLiteral("TOTAL"));
+    binder.Bind(id, QStringLiteral("ID"));
+    binder.Bind(fecha, QStringLiteral("FECHA"));
+    binder.Bind(enviado, QStringLiteral("ENVIADO"));
+    binder.Bind(estado, QStringLiteral("ENVIADO"));
+    binder.Bind(memo, QStringLiteral("NOMBRE"));
+    binder.SetDataSet(&mem);
+
+    EXPECT_EQ(nombre->text(), QStringLiteral("Filtro de aceite"));
+    EXPECT_EQ(total->text(), QStringLiteral("123,4567"));
+    EXPECT_EQ(id->value(), 1);
+    EXPECT_EQ(fecha->date(), QDate(2024, 3, 5));
+    EXPECT_TRUE(enviado->isChecked());
+    EXPECT_EQ(estado->currentText(), QStringLiteral("Enviado"));
+
+    mem.Next();  // scrolling loads the next record
+    EXPECT_EQ(nombre->text(), QStringLiteral("Bujía"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Bujía"));
+    EXPECT_EQ(fecha->date(), fecha->minimumDate()) << "NULL date shows blank";
+    EXPECT_FALSE(enviado->isChecked());
+    EXPECT_EQ(estado->currentText(), QStringLiteral("Pendiente"));
+
+    // Typing writes the field and puts the dataset in edit mode.
+    nombre->setFocus();
+    nombre->selectAll();
+    QTest::keyClicks(nombre, QStringLiteral("Bujía corta"));
+    EXPECT_EQ(mem.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Bujía corta"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Bujía corta")) << "the other editor of the field follows";
+    enviado->click();
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("ENVIADO")).AsString(), QStringLiteral("S"));
+    EXPECT_EQ(estado->currentText(), QStringLiteral("Enviado"));
+    fecha->setDate(QDate(2024, 6, 1));
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("FECHA")).AsDate(), QDate(2024, 6, 1));
+
+    // A half-typed number stays pending until it is valid.
+    total->selectAll();
+    QTest::keyClicks(total, QStringLiteral("12,5x"));
+    EXPECT_TRUE(binder.HasPending());
+    EXPECT_THROW(binder.UpdateRecord(), EConvertError);
+    QTest::keyClick(total, Qt::Key_Backspace);
+    EXPECT_FALSE(binder.HasPending());
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("TOTAL")).AsScaled(4), 125000);
+
+    mem.Post();
+    mem.Prior();
+    mem.Next();
+    EXPECT_EQ(nombre->text(), QStringLiteral("Bujía corta"));
+
+    // Cancelling shows the stored values again.
+    QTest::keyClicks(nombre, QStringLiteral("!!"));
+    mem.Cancel();
+    EXPECT_EQ(nombre->text(), QStringLiteral("Bujía corta"));
+
+    // View mode: nothing can be typed.
+    binder.SetReadOnly(true);
+    EXPECT_TRUE(nombre->isReadOnly());
+    EXPECT_TRUE(fecha->isReadOnly());
+    EXPECT_FALSE(enviado->isEnabled());
+    QTest::keyClicks(nombre, QStringLiteral("zz"));
+    EXPECT_EQ(mem.State(), TDataSetState::dsBrowse);
+}
+
+} // namespace
