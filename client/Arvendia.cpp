@@ -2,9 +2,7 @@
 // main window, in the order the program has always started.
 
 #include "Clases.h"
-#include "dm_escritura.h"
-#include "dm_lectura.h"
-#include "dm_principal.h"
+#include "ModulosDeDatos.h"
 
 #include "Application.h"
 #include "MessageDlg.h"
@@ -21,12 +19,7 @@ namespace {
 struct Programa {
     ~Programa()
     {
-        delete dmescritura;
-        dmescritura = nullptr;
-        delete dmlectura;
-        dmlectura = nullptr;
-        delete dmprincipal;
-        dmprincipal = nullptr;
+        LiberarModulosDeDatos();
         LiberarConfiguracion();
     }
 };
@@ -55,9 +48,7 @@ int main(int argc, char* argv[])
 
     Application().SetTitle(QStringLiteral("Catálogo KVZ 4.1"));
     try {
-        dmprincipal = new Tdmprincipal();
-        dmlectura = new Tdmlectura();
-        dmescritura = new Tdmescritura();
+        CrearModulosDeDatos();
     } catch (const std::exception& e) {
         return terminarConError(e);
     }

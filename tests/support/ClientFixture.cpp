@@ -1,9 +1,7 @@
 #include "ClientFixture.h"
 
 #include "Clases.h"
-#include "dm_escritura.h"
-#include "dm_lectura.h"
-#include "dm_principal.h"
+#include "ModulosDeDatos.h"
 
 ClientFixture::ClientFixture(const QByteArray& extraLocalIni)
     : m_serviceGuard(m_services), m_previousProgramDir(qgetenv("ARVENDIA_PROGRAM_DIR"))
@@ -16,19 +14,12 @@ ClientFixture::ClientFixture(const QByteArray& extraLocalIni)
     qputenv("ARVENDIA_PROGRAM_DIR", m_programDir.path().toLocal8Bit());
 
     CrearConfiguracion();
-    dmprincipal = new Tdmprincipal();
-    dmlectura = new Tdmlectura();
-    dmescritura = new Tdmescritura();
+    CrearModulosDeDatos();
 }
 
 ClientFixture::~ClientFixture()
 {
-    delete dmescritura;
-    dmescritura = nullptr;
-    delete dmlectura;
-    dmlectura = nullptr;
-    delete dmprincipal;
-    dmprincipal = nullptr;
+    LiberarModulosDeDatos();
     LiberarConfiguracion();
     if (m_previousProgramDir.isEmpty())
         qunsetenv("ARVENDIA_PROGRAM_DIR");
