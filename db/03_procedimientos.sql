@@ -90,7 +90,7 @@ END^
 
 /* The path from the category up to the top: the category itself at NIVEL 0,
    its parent at 1, and so on. Stops at a missing parent (-1 for the top) and
-   after 1000 levels, so a cycle in the tree cannot hang a caller. */
+   after 100 levels, so a cycle in the tree cannot hang a caller. */
 CREATE PROCEDURE GET_RUBRO_ASCENDENTES (I_ID_RUBRO INTEGER)
 RETURNS (ID_RUBRO INTEGER, NOMBRE VARCHAR(50), NIVEL INTEGER)
 AS
@@ -99,7 +99,7 @@ DECLARE PADRE INTEGER;
 BEGIN
   NIVEL = 0;
   ACTUAL = I_ID_RUBRO;
-  WHILE (ACTUAL IS NOT NULL AND NIVEL < 1000) DO
+  WHILE (ACTUAL IS NOT NULL AND NIVEL < 100) DO
   BEGIN
     PADRE = NULL;
     SELECT R.NOMBRE, R.ID_PADRE
@@ -249,6 +249,7 @@ AS
   DECLARE G3 DOUBLE PRECISION = 0;
   DECLARE G4 DOUBLE PRECISION = 0;
   DECLARE ID_ARTICULO INTEGER;
+  DECLARE ID_RUBRO INTEGER;
 
   DECLARE PROCEDURE PRECIO_ARTICULO (ID INTEGER,
       D1 DOUBLE PRECISION, D2 DOUBLE PRECISION, D3 DOUBLE PRECISION,
@@ -325,13 +326,16 @@ BEGIN
    WHERE C.ID_EMPRESA = 1
     INTO :D1, :D2, :D3, :G1, :G2, :G3, :G4;
 
+  /* Category by category: a join with the procedure lets the optimizer
+     scan every article and call the procedure for each. */
   IF (I_ALCANCE = 'R') THEN
-    FOR SELECT A.ID_ARTICULO
-          FROM GET_RUBROPADRECONHIJOS(:I_ID) H
-          JOIN ARTICULO A ON (A.ID_RUBRO = H.ID_RUBRO)
-        INTO :ID_ARTICULO
-    DO
-      EXECUTE PROCEDURE PRECIO_ARTICULO(:ID_ARTICULO, :D1, :D2, :D3, :G1, :G2, :G3, :G4);
+    FOR SELECT H.ID_RUBRO FROM GET_RUBROPADRECONHIJOS(:I_ID) H INTO :ID_RUBRO DO
+      FOR SELECT A.ID_ARTICULO
+            FROM ARTICULO A
+           WHERE A.ID_RUBRO = :ID_RUBRO
+          INTO :ID_ARTICULO
+      DO
+        EXECUTE PROCEDURE PRECIO_ARTICULO(:ID_ARTICULO, :D1, :D2, :D3, :G1, :G2, :G3, :G4);
   ELSE IF (I_ALCANCE = 'M') THEN
     FOR SELECT A.ID_ARTICULO
           FROM ARTICULO A

@@ -676,11 +676,9 @@ void Builder::fillDatabase(TIBDatabase& db) {
     updateConfiguration(tr);
     insertArticles(tr);
     insertExtras(tr);
-    tr.Commit();
     say(QStringLiteral("Datos cargados en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 
     clock.restart();
-    tr.StartTransaction();
     TIBQuery prices;
     prices.SetTransaction(&tr);
     prices.SetSQL(QStringLiteral("execute procedure actualizar_precios"));
@@ -699,20 +697,33 @@ void Builder::run() {
         throw Exception(QStringLiteral("La base de datos %1 ya existe.").arg(dbFile));
     makeFolders();
 
+    // Built under another name and renamed last: a run that fails half way
+    // leaves no database that looks finished.
+    const QString building = dbFile + QStringLiteral(".part");
+    QFile::remove(building);
     QElapsedTimer clock;
     clock.start();
     TIBDatabase db;
-    db.SetDatabaseName(dbFile);
     db.Params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=masterkey")
                 << QStringLiteral("lc_ctype=ISO8859_1");
-    CreateCatalogDatabase(db, dbFile);
-    say(QStringLiteral("Esquema creado en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
-    fillDatabase(db);
-    db.Close();
-
-    writeIniFiles();
-    writePictures();
-    writeCatalogPdfs();
+    try {
+        CreateCatalogDatabase(db, building);
+        say(QStringLiteral("Esquema creado en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+        fillDatabase(db);
+        db.Close();
+        writeIniFiles();
+        writePictures();
+        writeCatalogPdfs();
+    } catch (...) {
+        try {
+            db.Close();
+        } catch (...) {
+        }
+        QFile::remove(building);
+        throw;
+    }
+    if (!QFile::rename(building, dbFile))
+        throw Exception(QStringLiteral("No se puede renombrar %1 a %2").arg(building, dbFile));
     say(QStringLiteral("Instalación de demostración en %1 (base de datos: %2 MB)")
             .arg(QDir(m_dir).absolutePath())
             .arg(QFileInfo(dbFile).size() / (1024.0 * 1024.0), 0, 'f', 1));

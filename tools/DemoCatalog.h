@@ -45,6 +45,7 @@ inline const QString Logo = QStringLiteral("logo.jpg");
 
 // Builds the whole installation. Refuses (Exception) when the database file
 // already exists, so an installation is never half overwritten; any failure
-// of the engine or the file system is thrown as it comes. Needs a
-// QGuiApplication (pictures and pdf files are drawn with Qt).
+// of the engine or the file system is thrown as it comes, and leaves no
+// database file behind (it gets its name only once everything is written).
+// Needs a QGuiApplication (pictures and pdf files are drawn with Qt).
 void MakeDemoCatalog(const DemoCatalogOptions& options);

@@ -230,7 +230,7 @@ TEST_F(CatalogProcedures, PathRunsFromTheCategoryUpToTheTop) {
     // A cycle ends instead of hanging the category frame.
     const QStringList cycle = column(QStringLiteral("select o_rubro from get_rubro_padre(10)"));
     EXPECT_GE(cycle.size(), 2);
-    EXPECT_LE(cycle.size(), 1000);
+    EXPECT_LE(cycle.size(), 100);
 }
 
 TEST_F(CatalogProcedures, NumberingAnswersTheNextNumberAndCountsOnlyWhatWasUsed) {
@@ -470,6 +470,10 @@ TEST_F(CatalogProcedures, ConstraintNamesHaveTheirSpanishText) {
         ASSERT_EQ(text.size(), 1) << c.constraint;
         EXPECT_FALSE(text.first().isEmpty());
     }
+    // Every entry names a constraint of the catalog.
+    EXPECT_EQ(column(QStringLiteral("select count(*) from diccio_error d where not exists (select 1 from"
+                                    " rdb$relation_constraints c where c.rdb$constraint_name = d.codigo_error)")),
+              QStringList{"0"});
     // Texts keep their accents through the ISO8859_1 script.
     EXPECT_EQ(column(QStringLiteral("select detalle_error from diccio_error where codigo_error = 'PK_ARTICULO'")),
               QStringList{QStringLiteral("Ya existe un artículo con el mismo identificador.")});

@@ -175,7 +175,7 @@ def parse_request(body, soap_action):
     if action != ACTION_PREFIX + operation:
         raise Fault("SOAP-ENV:Client", "SOAPAction no corresponde: %s" % soap_action, 500)
     params = [decode(p, ids) for p in element_children(call)]
-    return operation, params
+    return operation, call.namespaceURI, params
 
 
 # ---------------------------------------------------------------- answers
@@ -316,8 +316,9 @@ def make_handler(service):
                 "body": raw.decode("utf-8", "replace"),
             }
             try:
-                operation, params = parse_request(raw, self.headers.get("SOAPAction"))
+                operation, namespace, params = parse_request(raw, self.headers.get("SOAPAction"))
                 entry["operation"] = operation
+                entry["namespace"] = namespace
                 entry["params"] = params
                 value = service.answer(operation, params)
                 entry["answer"] = value
@@ -453,7 +454,7 @@ UPDATE CATALOGODIGITAL SET EXCLUIR = 'S'
                              WHERE COALESCE(EXCLUIR, 'N') = 'N' AND ID_CATALOGODIGITAL <> %(cat)d);
 
 COMMIT;
-""" % {"n": n, "art": art, "cat": cat, "date": today.isoformat(), "skip": 5 * (n % 20),
+""" % {"n": n, "art": art, "cat": cat, "date": today.isoformat(), "skip": 5 * ((n - 2) % 20),
        "price": 1000 + n}
 
 
