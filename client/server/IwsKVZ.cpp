@@ -159,5 +159,10 @@ std::shared_ptr<IwsKVZ> GetIwsKVZ(bool UseWSDL, const QString& pAddr, std::share
     } else {
         HTTPRIO->URL = addr;
     }
+    return AsIwsKVZ(std::move(HTTPRIO));
+}
+
+std::shared_ptr<IwsKVZ> AsIwsKVZ(std::shared_ptr<THTTPRIO> HTTPRIO)
+{
     return std::make_shared<TwsKVZProxy>(std::move(HTTPRIO));
 }

@@ -54,6 +54,9 @@ private:
     QString endpoint();
 };
 
+// The interface over a client bound already; the interface shares it.
+std::shared_ptr<IwsKVZ> AsIwsKVZ(std::shared_ptr<THTTPRIO> HTTPRIO);
+
 // Binds a SOAP client to an address and hands back the interface; it never
 // contacts the server. Reads WS_WSDL and then WS_URL of the system
 // configuration on every call (a NULL column shows "Configuración de sistema

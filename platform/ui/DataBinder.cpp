@@ -343,8 +343,10 @@ void TDataBinder::write(Link& link)
             value = StrToDate(text);
         else if (f.DataType() == TFieldType::ftFloat)
             value = StrToFloat(text);
-        else
-            value = TField::ToCanonical(f.Def(), text);
+        else {
+            TField::ToCanonical(f.Def(), text);  // throws for a text that is no value
+            value = text;
+        }
         break;
     }
     case Kind::Spin:

@@ -144,7 +144,6 @@ void TDataSetTableModel::syncRows()
 {
     TDataSet* ds = m_dataSet;
     const int want = ds && m_open && ds->Active() ? ds->RecordCount() : 0;
-    qWarning("sync want=%d rows=%d open=%d", want, m_rows, int(m_open));
     if (want > m_rows) {
         beginInsertRows(QModelIndex(), m_rows, want - 1);
         m_rows = want;
@@ -163,32 +162,29 @@ void TDataSetTableModel::onRowsAdded(int, int)
         syncRows();
 }
 
+// The dataset tells of a row inserted or removed after the fact, when its rows
+// have already moved; the model shows that as rows added or dropped at the end
+// and the rows from the change on as changed, which the views (and their
+// persistent indexes) can follow.
 void TDataSetTableModel::onRowInserted(int row)
 {
-    TDataSet* ds = m_dataSet;
-    if (!m_open || !ds)
-        return;
-    if (row < 0 || row > m_rows || ds->RecordCount() != m_rows + 1) {
-        syncRows();
-        return;
-    }
-    beginInsertRows(QModelIndex(), row, row);
-    ++m_rows;
-    endInsertRows();
+    onRowsMoved(row);
 }
 
 void TDataSetTableModel::onRowRemoved(int row)
 {
-    TDataSet* ds = m_dataSet;
-    if (!m_open || !ds)
+    onRowsMoved(row);
+}
+
+void TDataSetTableModel::onRowsMoved(int row)
+{
+    if (!m_open || !m_dataSet)
         return;
-    if (row < 0 || row >= m_rows || ds->RecordCount() != m_rows - 1) {
-        syncRows();
-        return;
-    }
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    endRemoveRows();
+    syncRows();
+    if (row < 0)
+        row = 0;
+    if (row < m_rows && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(m_rows - 1, columnCount() - 1));
 }
 
 void TDataSetTableModel::onRowChanged(int row)
@@ -268,6 +264,12 @@ QString TDataSetTableModel::DisplayText(int row, int column) const
     return formatValue(ds->Fields(field), rawValue(row, field), c);
 }
 
+bool TDataSetTableModel::validIndex(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < m_rows
+        && index.column() < columnCount();
+}
+
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;
@@ -280,7 +282,7 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!validIndex(index))
         return {};
     const int row = index.row();
     const int column = index.column();
@@ -331,7 +333,7 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
 
 Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!validIndex(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const TGridColumn& c = m_columns[static_cast<size_t>(index.column())];
@@ -343,7 +345,7 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
 
 bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!validIndex(index))
         return false;
     const Qt::ItemFlags f = flags(index);
     const TGridColumn& c = m_columns[static_cast<size_t>(index.column())];
@@ -387,6 +389,6 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !ds || !m_open)
         return;
     // A failing fetch (a lost connection) is reported, never thrown into Qt.
+    // The rows arrive through the dataset's rowsAdded signal.
     RunGuarded([&] { ds->FetchMore(m_fetchBlock); });
-    syncRows();
 }

@@ -113,6 +113,7 @@ private:
         int field = -1;   // field index in the dataset, -1 when the dataset lacks it
     };
 
+    bool validIndex(const QModelIndex& index) const;
     void connectDataSet();
     void rebind();
     bool fieldsChanged() const;
@@ -122,6 +123,7 @@ private:
     void onRowsAdded(int first, int last);
     void onRowInserted(int row);
     void onRowRemoved(int row);
+    void onRowsMoved(int row);
     void onRowChanged(int row);
     void onEditChanged();
     QVariant rawValue(int row, int field) const;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QProgressBar>
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QTimer;
 
 // A short looping animation for a transfer: an arrow that runs down into a

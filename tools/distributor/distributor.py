@@ -495,6 +495,8 @@ def serve(args):
         from pyftpdlib.handlers import FTPHandler
         from pyftpdlib.servers import FTPServer
         import logging
+        # A handler of our own keeps pyftpdlib from logging every command.
+        logging.basicConfig(level=logging.WARNING, format="distributor: %(message)s")
         logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
         authorizer = DummyAuthorizer()
         authorizer.add_user(args.user, args.password, root, perm="elr")
@@ -512,9 +514,7 @@ def serve(args):
     signal.signal(signal.SIGINT, lambda *a: done.set())
     while not done.wait(0.5):
         pass
-    http.shutdown()
-    if ftp is not None:
-        ftp.close_all()
+    # The servers run on daemon threads: leaving closes every socket at once.
     return 0
 
 
@@ -524,7 +524,7 @@ def point(args):
            "ftp_puerto = %(f)d, ftp_usuario = '%(u)s', ftp_clave = '%(p)s';\nCOMMIT;\n"
            % {"h": args.http_port, "f": args.ftp_port, "u": args.user.replace("'", "''"),
               "p": args.password.replace("'", "''")})
-    done = subprocess.run(["isql-fb", "-q", "-user", "SYSDBA", "-password", "masterkey", args.database],
+    done = subprocess.run(["isql-fb", "-q", "-bail", "-user", "SYSDBA", "-password", "masterkey", args.database],
                           input=sql.encode("latin-1"), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     sys.stdout.write(done.stdout.decode("latin-1"))
     return done.returncode

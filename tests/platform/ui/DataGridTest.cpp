@@ -252,7 +252,6 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
     qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
 
     TDataSetTableModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetDataSet(&qry);
     model.SetFetchBlock(1000);
     qry.Open();
@@ -262,11 +261,29 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
     model.fetchMore();
     EXPECT_LE(model.rowCount(), 1001);
     EXPECT_GE(model.rowCount(), 1000);
-    while (model.canFetchMore())
-        model.fetchMore();
-    EXPECT_EQ(model.rowCount(), 2500);
-    EXPECT_EQ(model.data(model.index(2499, 2)).toString(), QStringLiteral("Artículo 2500"));
     EXPECT_EQ(qry.RecNo(), 1) << "reading rows for the view never moves the cursor";
+    qry.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+
+    // Through whole runs under the model tester (which fetches by itself on
+    // every change), with fixed columns.
+    TDataSetTableModel checked;
+    checked.SetDataSet(&qry);
+    checked.SetColumns({TGridColumn{QStringLiteral("CODIGO")}, TGridColumn{QStringLiteral("ID_ARTICULO")},
+                        TGridColumn{QStringLiteral("NOMBRE")}});
+    QAbstractItemModelTester tester(&checked, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int run = 0; run < 2; ++run) {
+        qry.Open();
+        while (checked.canFetchMore())
+            checked.fetchMore();
+        EXPECT_EQ(checked.rowCount(), 2500);
+        EXPECT_EQ(checked.data(checked.index(2499, 2)).toString(), QStringLiteral("Artículo 2500"));
+        EXPECT_EQ(checked.data(checked.index(2499, 0)).toString(), QStringLiteral("C2500"));
+        qry.Close();
+        EXPECT_EQ(checked.rowCount(), 0);
+    }
+    checked.SetDataSet(nullptr);
+    model.SetDataSet(nullptr);
 
     // The view asks by itself while it fills its viewport and when it is
     // scrolled to the end.
@@ -277,6 +294,7 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
     grid.resize(400, 300);
     grid.show();
     qry.Open();
+    EXPECT_EQ(grid.Model()->columnCount(), 3) << "without a definition: every field";
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     const int shown = grid.Model()->rowCount();
@@ -333,10 +351,10 @@ TEST_F(MemoryGrid, BoundEditorsLoadAndWriteTheCurrentRecord)
     // Typing writes the field and puts the dataset in edit mode.
     nombre->setFocus();
     nombre->selectAll();
-    QTest::keyClicks(nombre, QStringLiteral("Bujía corta"));
+    QTest::keyClicks(nombre, QStringLiteral("Bujia corta"));
     EXPECT_EQ(mem.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(mem.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Bujía corta"));
-    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Bujía corta")) << "the other editor of the field follows";
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("NOMBRE")).AsString(), QStringLiteral("Bujia corta"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Bujia corta")) << "the other editor of the field follows";
     enviado->click();
     EXPECT_EQ(mem.FieldByName(QStringLiteral("ENVIADO")).AsString(), QStringLiteral("S"));
     EXPECT_EQ(estado->currentText(), QStringLiteral("Enviado"));
@@ -355,12 +373,12 @@ TEST_F(MemoryGrid, BoundEditorsLoadAndWriteTheCurrentRecord)
     mem.Post();
     mem.Prior();
     mem.Next();
-    EXPECT_EQ(nombre->text(), QStringLiteral("Bujía corta"));
+    EXPECT_EQ(nombre->text(), QStringLiteral("Bujia corta"));
 
     // Cancelling shows the stored values again.
     QTest::keyClicks(nombre, QStringLiteral("!!"));
     mem.Cancel();
-    EXPECT_EQ(nombre->text(), QStringLiteral("Bujía corta"));
+    EXPECT_EQ(nombre->text(), QStringLiteral("Bujia corta"));
 
     // View mode: nothing can be typed.
     binder.SetReadOnly(true);

@@ -1,0 +1,271 @@
+#include "ZaqDlgABMDSForm.h"
+
+#include "BusyCursor.h"
+#include "DataSet.h"
+#include "Exception.h"
+#include "MessageDlg.h"
+
+TfrmZaqDlgABMDSForm::TfrmZaqDlgABMDSForm(QWidget* AOwner)
+    : TfrmZaqDlgABMForm(AOwner)
+{
+}
+
+TfrmZaqDlgABMDSForm::~TfrmZaqDlgABMDSForm()
+{
+    Enlace.SetDataSet(nullptr);
+}
+
+int TfrmZaqDlgABMDSForm::AbrirDS(TfrmZaqDlgABMDSForm* f, int accion, TDataSet* dataSet,
+                                 const QString& fieldReturn, int idItem, const int* idMaster,
+                                 const QString* campoMaster, IAccesoVentana* pPermiso)
+{
+    QPointer<TfrmZaqDlgABMDSForm> vigente(f);
+    if (idMaster)
+        f->FId_Master = *idMaster;
+    try {
+        if (campoMaster)
+            f->FCampoMaster = *campoMaster;
+        f->FValorRetorno = -1;
+        f->Modal = true;
+        f->FAccion = accion;
+        f->FDataSet = dataSet;
+        if (accion != 3)
+            f->FFieldReturn = fieldReturn;
+        if (accion != 0)
+            f->FIdItem = idItem;
+        if (accion == 3)
+            f->SoloAceptar();
+        f->setWindowTitle(f->windowTitle() + SufijoAccion(accion));
+        f->SoloLectura(accion >= 2);
+        f->InicializarForm();
+        if (pPermiso)
+            f->AsignarAcceso(pPermiso);
+        if (campoMaster && dataSet)
+            dataSet->FieldByName(*campoMaster).SetAsInteger(*idMaster);
+        if (accion != 0)
+            f->CargarItem(f->FIdItem);
+        f->ShowModal();
+    } catch (...) {
+        if (vigente) {
+            try {
+                f->DeshacerInicializacion();
+            } catch (...) {
+            }
+            if (pPermiso)
+                f->RestaurarIdFormPadre();
+            f->Liberar();
+        }
+        throw;
+    }
+    if (!vigente)
+        return -1;
+    const int resultado = f->Resultado();
+    if (pPermiso)
+        f->RestaurarIdFormPadre();
+    f->Liberar();
+    return resultado;
+}
+
+void TfrmZaqDlgABMDSForm::LocalizarItem(int)
+{
+    FDataSet->Close();
+    FDataSet->Open();
+}
+
+void TfrmZaqDlgABMDSForm::IniciarTransaccion()
+{
+    FInicioTransaccion = true;
+}
+
+void TfrmZaqDlgABMDSForm::ConfirmarTransaccion() {}
+void TfrmZaqDlgABMDSForm::CancelarTransaccion() {}
+void TfrmZaqDlgABMDSForm::DespuesDeInsertar() {}
+void TfrmZaqDlgABMDSForm::DespuesDeModificar() {}
+void TfrmZaqDlgABMDSForm::DespuesDeEliminar() {}
+void TfrmZaqDlgABMDSForm::AntesDeInsertar() {}
+void TfrmZaqDlgABMDSForm::AntesDeModificar() {}
+void TfrmZaqDlgABMDSForm::AntesDeEliminar() {}
+void TfrmZaqDlgABMDSForm::IniciarPuntoGuardado() {}
+void TfrmZaqDlgABMDSForm::DeshacerHastaPuntoGuardado() {}
+void TfrmZaqDlgABMDSForm::LiberarPuntoGuardado() {}
+
+int TfrmZaqDlgABMDSForm::ValorCampoRetorno() const
+{
+    const TField& campo = FDataSet->FieldByName(FFieldReturn);
+    if (campo.IsNull())
+        throw EConvertError(QStringLiteral("'' is not a valid integer value"));
+    return campo.AsInteger();
+}
+
+void TfrmZaqDlgABMDSForm::Insertar()
+{
+    TfrmZaqDlgABMForm::Insertar();
+    AntesDeInsertar();
+    FDataSet->Post();
+    const int clave = ValorCampoRetorno();
+    DespuesDeInsertar();
+    if (FInicioTransaccion)
+        ConfirmarTransaccion();
+    FValorRetorno = clave;
+}
+
+void TfrmZaqDlgABMDSForm::GuardarCambios()
+{
+    TfrmZaqDlgABMForm::GuardarCambios();
+    AntesDeModificar();
+    bool guardado = false;
+    int clave = -1;
+    if (FDataSet->Modified()) {
+        FDataSet->Post();
+        clave = ValorCampoRetorno();
+        guardado = true;
+    }
+    DespuesDeModificar();
+    if (FInicioTransaccion)
+        ConfirmarTransaccion();
+    if (guardado)
+        FValorRetorno = clave;
+}
+
+void TfrmZaqDlgABMDSForm::Borrar()
+{
+    if (MessageDlg(QStringLiteral("¿Desea eliminar el registro?."), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    BusyCursor reloj;
+    TfrmZaqDlgABMForm::Borrar();
+    AntesDeEliminar();
+    const int clave = ValorCampoRetorno();
+    FDataSet->Delete();
+    DespuesDeEliminar();
+    if (FInicioTransaccion)
+        ConfirmarTransaccion();
+    FValorRetorno = clave;
+}
+
+void TfrmZaqDlgABMDSForm::EjecutarAccion()
+{
+    Enlace.UpdateRecord();
+    const QVariant resultadoPrevio = FValorRetorno;
+    const bool enEdicion = FDataSet && FDataSet->Active()
+        && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert);
+    std::vector<QVariant> valores;
+    if (enEdicion) {
+        for (int i = 0; i < FDataSet->FieldCount(); ++i)
+            valores.push_back(FDataSet->Fields(i).Value());
+    }
+    IniciarPuntoGuardado();
+    try {
+        TfrmZaqDlgABMForm::EjecutarAccion();
+    } catch (...) {
+        FValorRetorno = resultadoPrevio;
+        try {
+            DeshacerHastaPuntoGuardado();
+            RestaurarRegistro(enEdicion, valores);
+        } catch (...) {
+            // The original failure is the one to report.
+        }
+        throw;
+    }
+    try {
+        LiberarPuntoGuardado();
+    } catch (...) {
+    }
+}
+
+// Puts the record back as the user left it before the failed attempt: the
+// data set may still hold it (the post itself failed), or show a row that
+// the undo has taken away, or have been closed by a failed commit.
+void TfrmZaqDlgABMDSForm::RestaurarRegistro(bool enEdicion, const std::vector<QVariant>& valores)
+{
+    if (!FDataSet)
+        return;
+    const TDataSetState estado = FDataSet->State();
+    switch (FAccion) {
+    case 0:
+        if (estado == TDataSetState::dsInsert)
+            return;
+        FDataSet->Close();
+        FDataSet->Open();
+        FDataSet->Append();
+        break;
+    case 1:
+        if (estado == TDataSetState::dsEdit)
+            return;
+        FDataSet->Close();
+        LocalizarItem(FIdItem);
+        FDataSet->Edit();
+        break;
+    case 2:
+        FDataSet->Close();
+        LocalizarItem(FIdItem);
+        return;
+    default:
+        return;
+    }
+    if (!enEdicion)
+        return;
+    for (int i = 0; i < FDataSet->FieldCount() && i < static_cast<int>(valores.size()); ++i) {
+        TField& campo = FDataSet->Fields(i);
+        if (campo.Value() == valores[static_cast<size_t>(i)])
+            continue;
+        if (valores[static_cast<size_t>(i)].isValid())
+            campo.SetValue(valores[static_cast<size_t>(i)]);
+        else
+            campo.Clear();
+    }
+}
+
+void TfrmZaqDlgABMDSForm::SoloLectura(bool flag)
+{
+    TfrmZaqDlgABMForm::SoloLectura(flag);
+    Enlace.SetReadOnly(flag);
+}
+
+void TfrmZaqDlgABMDSForm::InicializarForm()
+{
+    TfrmZaqDlgABMForm::InicializarForm();
+    IniciarTransaccion();
+    Enlace.SetDataSet(FDataSet);
+    switch (FAccion) {
+    case 0:
+        FDataSet->Open();
+        FDataSet->Append();
+        break;
+    case 1:
+        LocalizarItem(FIdItem);
+        FDataSet->Edit();
+        break;
+    case 2:
+    case 3:
+        LocalizarItem(FIdItem);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmZaqDlgABMDSForm::CancelarRegistro()
+{
+    if (FDataSet && FDataSet->Active()
+        && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert))
+        FDataSet->Cancel();
+}
+
+void TfrmZaqDlgABMDSForm::FinalizarForm()
+{
+    CancelarRegistro();
+    if (FInicioTransaccion)
+        CancelarTransaccion();
+    TfrmZaqDlgABMForm::FinalizarForm();
+}
+
+void TfrmZaqDlgABMDSForm::DeshacerInicializacion()
+{
+    try {
+        CancelarRegistro();
+    } catch (...) {
+    }
+    if (FInicioTransaccion)
+        CancelarTransaccion();
+    TfrmZaqDlgABMForm::DeshacerInicializacion();
+}

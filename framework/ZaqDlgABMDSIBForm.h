@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ZaqDlgABMDSForm.h"
+
+class TIBTransaction;
+
+// The data-set edit dialog on a Firebird data set (a TIBQuery or TIBDataSet)
+// and its own transaction: opening starts it when idle (and the dialog then
+// commits it on a successful save, or rolls it back when it closes without
+// one); a transaction found active is left to whoever started it. Each accept
+// runs under a savepoint, so a failed save undoes exactly its own work, in
+// either case. After each action an attached access object with the security
+// log switched on gets an entry (DescripcionLog).
+class TfrmZaqDlgABMDSIBForm : public TfrmZaqDlgABMDSForm {
+    Q_OBJECT
+public:
+    explicit TfrmZaqDlgABMDSIBForm(QWidget* AOwner = nullptr);
+
+protected:
+    // "Inserción de registro ID = ", "Modificación de registro ID = ",
+    // "Eliminación de registro ID = " or "Visualización de registro ID = "
+    // followed by the result; empty for any other action code.
+    virtual QString DescripcionLog();
+
+    void IniciarTransaccion() override;
+    void ConfirmarTransaccion() override;
+    // Rolls back when the transaction is active.
+    void CancelarTransaccion() override;
+    // The inherited dispatch, then the security-log entry.
+    void EjecutarAccion() override;
+
+    void IniciarPuntoGuardado() override;
+    void DeshacerHastaPuntoGuardado() override;
+    void LiberarPuntoGuardado() override;
+
+    // The data set's transaction; EDatabaseError when the data set is not a
+    // Firebird one or has none.
+    TIBTransaction& Transaccion() const;
+
+private:
+    void EjecutarEnTransaccion(const QString& sql);
+
+    bool FPuntoGuardado = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Field.h"
+#include "ReportTemplate.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class QPagedPaintDevice;
+
+// A value as the report shows it: canonical value of its field type (see
+// TField), the scale of an exact number. An invalid QVariant is NULL.
+struct ReportValue {
+    QVariant value;
+    TFieldType type = TFieldType::ftUnknown;
+    int scale = 0;
+};
+
+// Text of a value: NULL is empty; numbers and dates follow the pattern when
+// one is given (FormatFloat / FormatScaled / FormatDateTime), otherwise the
+// application's plain forms (decimal comma, dd/mm/yyyy).
+QString FormatReportValue(const ReportValue& value, const QString& format);
+
+// The rows one query returned, read into memory.
+struct ReportTable {
+    std::vector<TFieldDef> fields;
+    std::vector<std::vector<QVariant>> rows;
+
+    // -1 when the query has no such column (names ignore case).
+    int FieldIndex(const QString& name) const;
+};
+
+// Everything a template is painted from: parameter values and query rows,
+// both keyed by lower-case name.
+struct ReportData {
+    QHash<QString, ReportValue> parameters;
+    QHash<QString, ReportTable> tables;
+};
+
+// Lays a template out on pages and paints it. The data must already have
+// been checked against the template (every field it names exists, sums are
+// numeric, one-row queries have their row); painting then does not fail.
+class ReportRenderer {
+public:
+    ReportRenderer(const ReportTemplate& tmpl, const ReportData& data);
+
+    // One band placed on a page: its top in mm from the printable area's top;
+    // row is the detail row it shows (-1 for the other bands).
+    struct Placement {
+        const ReportBand* band;
+        double y;
+        int row;
+    };
+    using Page = std::vector<Placement>;
+
+    // Pages for a printable area of the given height (mm): page header and
+    // footer on every page, the document header once, the column header
+    // above the lines on every page that holds lines, the totals after the
+    // last line. Throws EReportError when a band cannot fit on a page.
+    std::vector<Page> Layout(double areaHeight) const;
+
+    // Paints every page on the device with its current page layout (the
+    // painter's origin at the top-left corner inside the margins). Throws
+    // EReportError when the device cannot be painted on.
+    void Paint(QPagedPaintDevice& device) const;
+
+    // The text of an element for a detail row (-1 outside the detail band).
+    QString Evaluate(const std::vector<ReportSegment>& segments, int row, int page, int pages) const;
+
+private:
+    const ReportTemplate& m_t;
+    const ReportData& m_data;
+};

@@ -1,0 +1,269 @@
+#include "CatalogDatabase.h"
+#include "FileChooser.h"
+#include "Reporte.h"
+
+#include <QAction>
+#include <QColor>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPedido = QStringLiteral(ARV_SOURCE_DIR "/resources/reportes/Pedido.rep");
+const QString kPresupuesto = QStringLiteral(ARV_SOURCE_DIR "/resources/reportes/Presupuesto.rep");
+
+// A company, three articles, an order with a 10 % discount and a quote on
+// the third price list.
+const QString kFixture = QStringLiteral(R"(
+UPDATE CONFIGURACION SET NOMBRE = 'Repuestos del Sur', DIRECCION = 'Belgrano 1450',
+  LOCALIDAD = 'Bahía Blanca', PROVINCIA = 'Buenos Aires', CODIGO_POSTAL = '8000',
+  TELEFONO = '0291-455-0000', MAIL = 'ventas@rdelsur.com.ar', CUIT = '30-12345678-9',
+  LOGO = 'logo.png', LISTA_PRECIO_3 = 'Mayorista';
+INSERT INTO RUBRO (ID_RUBRO, CODIGO, ID_PADRE, NOMBRE) VALUES (1, 100, -1, 'Motor');
+INSERT INTO MARCA (ID_MARCA, NOMBRE) VALUES (1, 'Nordtec');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, PJEIVA, ID_MARCA, ID_RUBRO, ID_PROVEEDOR)
+  VALUES (1, 'Filtro de aceite largo', 'Filtro de aceite', 'FIL-001', 21, 1, 1, 1);
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, PJEIVA, ID_MARCA, ID_RUBRO, ID_PROVEEDOR)
+  VALUES (2, 'Pastilla de freno', 'Pastilla', 'PAS-002', 21, 1, 1, 1);
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, PJEIVA, ID_MARCA, ID_RUBRO, ID_PROVEEDOR)
+  VALUES (3, 'Bomba de agua', 'Bomba', 'BOM-003', 21, 1, 1, 1);
+
+INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, FECHA_EMISION, FECHA_SOLICITADA, DESCRIPCION, ESTADO,
+  ENVIADO, DESCUENTO, TOTAL_FINAL)
+  VALUES (1, '00000001', 'Pedido Nº 00000001', '2024-03-15', '2024-03-20', 'Reposición de stock', 'A',
+  'N', 10, 3540.15);
+INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, PRECIO_NETO,
+  PRECIO_FINAL, NOMBRE_ARTICULO, DESCUENTO) VALUES (1, 1, 1, 2, 82.6446, 100, 'Filtro de aceite', 10);
+INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, PRECIO_NETO,
+  PRECIO_FINAL, NOMBRE_ARTICULO, DESCUENTO) VALUES (2, 1, 2, 1, 41.3223, 50, 'Pastilla', 0);
+INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, PRECIO_NETO,
+  PRECIO_FINAL, NOMBRE_ARTICULO, DESCUENTO) VALUES (3, 1, 3, 3, 1020.2479, 1234.5, 'Bomba', NULL);
+
+INSERT INTO PRESUPUESTO (ID_PRESUPUESTO, NUMERO, NOMBRE, CLIENTE, DIRECCION, TELEFONO, ESTADO,
+  LISTA_PRECIO, FECHA_EMISION, TOTAL_FINAL)
+  VALUES (7, '00000007', 'Service completo', 'Talleres Rivas', 'Av. Colón 742', '0291-400-1234', 'A',
+  2, '2024-04-02', 3102);
+INSERT INTO PRESUPUESTO_ARTICULO (ID_PRESUPUESTO_ARTICULO, ID_PRESUPUESTO, ID_ARTICULO, CANTIDAD,
+  PRECIO_NETO, PRECIO_FINAL, NOMBRE_ARTICULO) VALUES (1, 7, 2, 4, 21.0744, 25.5, 'Pastilla');
+INSERT INTO PRESUPUESTO_ARTICULO (ID_PRESUPUESTO_ARTICULO, ID_PRESUPUESTO, ID_ARTICULO, CANTIDAD,
+  PRECIO_NETO, PRECIO_FINAL, NOMBRE_ARTICULO) VALUES (2, 7, 3, 2, 1239.6694, 1500, 'Bomba');
+)");
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pages of a PDF as text, in reading layout.
+QStringList pdfPages(const QString& pdf) {
+    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+int pdfImageCount(const QString& pdf) {
+    // Two heading lines, then one line per image.
+    return run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).trimmed().split(QLatin1Char('\n')).size() - 2;
+}
+
+// The layout line that holds `key`, with its blanks collapsed.
+QString lineWith(const QString& text, const QString& key) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.contains(key)) return line.simplified();
+    return QString();
+}
+
+class ReportFixture : public ::testing::Test {
+protected:
+    void SetUp() override { cdb.exec(kFixture.toLatin1()); }
+
+    // Runs a template and answers the text of its PDF, page by page.
+    QStringList render(TReporte& report, const QString& pdfName) {
+        report.Execute(cdb.db());
+        const QString pdf = cdb.dir().file(pdfName);
+        report.RenderToPdf(pdf);
+        lastPdf = pdf;
+        const QStringList pages = pdfPages(pdf);
+        EXPECT_EQ(pages.size(), report.PageCount());
+        return pages;
+    }
+
+    // Transactions open on the test's connection, not counting the one
+    // this question runs in.
+    int openTransactions() {
+        return cdb.value(QStringLiteral("select count(*) - 1 from mon$transactions "
+                                        "where mon$attachment_id = current_connection")).toInt();
+    }
+
+    CatalogDatabase cdb;
+    QString lastPdf;
+};
+
+TEST_F(ReportFixture, OrderNoteShowsCompanyHeaderLinesAndTotalsWithDecimalComma) {
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(30, 90, 160));
+    const QString media = cdb.dir().path() + QStringLiteral("/media/");
+    ASSERT_TRUE(QDir().mkpath(media));
+    ASSERT_TRUE(logo.save(media + QStringLiteral("logo.png")));
+
+    TReporte report;
+    report.LoadFromFile(kPedido);
+    report.SetParam(QStringLiteral("path_logo"), media);
+    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
+    const QStringList pages = render(report, QStringLiteral("pedido.pdf"));
+    EXPECT_EQ(openTransactions(), 0);  // the report ended its own read transaction
+    ASSERT_EQ(pages.size(), 1);
+    const QString& text = pages[0];
+
+    for (const char* expected : {"Repuestos del Sur", "Belgrano 1450", "Bahía Blanca (8000) Buenos Aires",
+                                 "Tel.: 0291-455-0000", "ventas@rdelsur.com.ar", "CUIT: 30-12345678-9",
+                                 "Nota de Pedido", "Nº 00000001", "Pedido Nº 00000001", "15/03/2024",
+                                 "20/03/2024", "Abierto", "Reposición de stock", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+    // Code, name, quantity, discounted net and final unit prices, discount, line total.
+    EXPECT_EQ(lineWith(text, QStringLiteral("FIL-001")),
+              QStringLiteral("FIL-001 Filtro de aceite 2,00 74,38 10,00 90,00 180,00"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("PAS-002")), QStringLiteral("PAS-002 Pastilla 1,00 41,32 0,00 50,00 50,00"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("BOM-003")),
+              QStringLiteral("BOM-003 Bomba 3,00 1.020,25 0,00 1.234,50 3.703,50"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("Subtotal:")), QStringLiteral("Subtotal: $ 3.933,50"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("Descuento (")), QStringLiteral("Descuento (10 %): $ 393,35"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("Total:")), QStringLiteral("Total: $ 3.540,15"));
+    EXPECT_EQ(pdfImageCount(lastPdf), 1);
+}
+
+TEST_F(ReportFixture, QuoteShowsClientPriceListAndTotalWithoutTheLogoFile) {
+    TReporte report;
+    report.LoadFromFile(kPresupuesto);
+    // The configured logo is not in the media folder: its place stays empty.
+    report.SetParam(QStringLiteral("PATH_LOGO"), cdb.dir().path() + QStringLiteral("/sin-media/"));
+    report.SetParam(QStringLiteral("I_ID_PRESUPUESTO"), 7);
+    const QStringList pages = render(report, QStringLiteral("presupuesto.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const QString& text = pages[0];
+
+    for (const char* expected : {"Repuestos del Sur", "Presupuesto", "Nº 00000007", "Talleres Rivas",
+                                 "Av. Colón 742", "0291-400-1234", "02/04/2024", "Mayorista",
+                                 "Service completo"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(lineWith(text, QStringLiteral("PAS-002")), QStringLiteral("PAS-002 Pastilla 4,00 25,50 102,00"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("BOM-003")), QStringLiteral("BOM-003 Bomba 2,00 1.500,00 3.000,00"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("Total:")), QStringLiteral("Total: $ 3.102,00"));
+    EXPECT_EQ(pdfImageCount(lastPdf), 0);
+}
+
+TEST_F(ReportFixture, ManyLinesRunOverPagesWithTheCaptionsOnEachPage) {
+    const int lines = 90;
+    QString script;
+    for (int i = 1; i <= lines; ++i)
+        script += QStringLiteral("INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, "
+                                 "PRECIO_NETO, PRECIO_FINAL, NOMBRE_ARTICULO, DESCUENTO) "
+                                 "VALUES (%1, 1, 1, 1, 10, 10, 'Linea %2', 0);\n")
+                      .arg(100 + i)
+                      .arg(i, 3, 10, QLatin1Char('0'));
+    cdb.exec(script.toLatin1());
+
+    TReporte report;
+    report.LoadFromFile(kPedido);
+    report.SetParam(QStringLiteral("PATH_LOGO"), QString());
+    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
+    const QStringList pages = render(report, QStringLiteral("largo.pdf"));
+    ASSERT_GE(pages.size(), 2);
+
+    const QString all = pages.join(QLatin1Char('\n'));
+    for (int i = 1; i <= lines; ++i) {
+        const QString name = QStringLiteral("Linea %1").arg(i, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(all.count(name), 1) << name.toStdString();
+    }
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString footer = QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size());
+        EXPECT_TRUE(pages[p].contains(footer)) << footer.toStdString();
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Repuestos del Sur"))) << "page " << p + 1;
+        EXPECT_EQ(pages[p].contains(QStringLiteral("Nombre:")), p == 0) << "page " << p + 1;
+        if (pages[p].contains(QStringLiteral("Linea "))) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("Código\\s+Artículo\\s+Cantidad")).match(pages[p]).hasMatch())
+                << "page " << p + 1;
+        }
+    }
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Linea ")));
+    EXPECT_EQ(lineWith(pages.last(), QStringLiteral("Total:")), QStringLiteral("Total: $ 3.540,15"));
+}
+
+// Each fault raises with a message that names the template and the cause,
+// and leaves no transaction behind.
+TEST_F(ReportFixture, FaultsRaiseClearErrors) {
+    const QByteArray header = "[parameters]\nI_ID = integer\n";
+    struct Case {
+        const char* name;
+        QByteArray text;           // empty: the file does not exist
+        const char* param;         // the parameter the test sets
+        QStringList expected;      // fragments of the message
+    } cases[] = {
+        {"missing file", {}, "I_ID", {QStringLiteral("No se encontró el reporte")}},
+        {"syntax error", header + "[document header]\nheight = 10\ntext x=0 y=0 w=10 \"{I_ID}\"\n", "I_ID",
+         {QStringLiteral("línea 5"), QStringLiteral("x, y, w y h")}},
+        {"unknown section", header + "[cabecera]\n", "I_ID", {QStringLiteral("línea 3"), QStringLiteral("[cabecera]")}},
+        {"undeclared query parameter", header + "[query q]\nselect 1 from rdb$database where 1 = :OTRO\n", "I_ID",
+         {QStringLiteral("«:OTRO»")}},
+        {"unknown parameter", header, "I_ID_PEDIDO", {QStringLiteral("no tiene el parámetro \"I_ID_PEDIDO\"")}},
+        {"query error", header + "[query q]\nselect no_existe from pedido where id_pedido = :I_ID\n", "I_ID",
+         {QStringLiteral("Error en la consulta \"q\""), QStringLiteral("NO_EXISTE")}},
+        {"column the query lacks",
+         header + "[query q]\nselect numero from pedido where id_pedido = :I_ID\n"
+                  "[document header]\nheight = 10\ntext x=0 y=0 w=10 h=5 \"{q.NOMBRE}\"\n",
+         "I_ID", {QStringLiteral("\"q.NOMBRE\""), QStringLiteral("línea 7")}},
+        {"no header row", header + "[query q]\nselect numero from pedido where id_pedido = :I_ID + 100\n", "I_ID",
+         {QStringLiteral("no devolvió ninguna fila")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = cdb.dir().file(QStringLiteral("prueba.rep"));
+        QFile::remove(path);
+        if (!c.text.isEmpty()) cdb.dir().write(QStringLiteral("prueba.rep"), c.text);
+        try {
+            TReporte report;
+            report.LoadFromFile(path);
+            report.SetParam(QString::fromLatin1(c.param), 1);
+            report.Execute(cdb.db());
+            ADD_FAILURE() << "no error";
+        } catch (const EReportError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            for (const QString& fragment : c.expected)
+                EXPECT_TRUE(e.Message().contains(fragment)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(openTransactions(), 0);
+    }
+}
+
+TEST_F(ReportFixture, PreviewIsTitledByTheCallerAndSavesPdf) {
+    TReporte report;
+    report.LoadFromFile(kPedido);
+    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
+    report.Execute(cdb.db());
+
+    std::unique_ptr<QPrintPreviewDialog> preview = report.CreatePreview(nullptr, QStringLiteral("Nota de Pedido"));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Nota de Pedido"));
+    auto* save = preview->findChild<QAction*>(QStringLiteral("acGuardarPDF"));
+    ASSERT_NE(save, nullptr);
+
+    ScriptedFileChooser chooser;
+    const QString pdf = cdb.dir().file(QStringLiteral("guardado.pdf"));
+    chooser.Answer(pdf);
+    save->trigger();
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_EQ(chooser.requests[0].kind, FileRequest::SaveFile);
+    EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("Nº 00000001")));
+}
+
+}  // namespace
