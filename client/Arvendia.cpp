@@ -4,13 +4,23 @@
 #include "Clases.h"
 #include "ModulosDeDatos.h"
 
+#include "BannerWeb.h"
+#include "Fmaincliente.h"
+#include "FSplashActualizacion.h"
+#include "ControlActualizaciones.h"
+#include "RecursosCliente.h"
+#include "VentanasConfiguracion.h"
+#include "VentanasPedidos.h"
+
 #include "Application.h"
+#include "GuardedApplication.h"
 #include "MessageDlg.h"
 #include "ZaqTraduccion.h"
 
-#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -32,11 +42,26 @@ int terminarConError(const std::exception& e)
     return 1;
 }
 
+// For checking the program by eye without a person at the screen: with
+// ARVENDIA_CAPTURA naming a PNG file, the main window is drawn into that file
+// once it shows, and the program ends.
+void capturarYSalirSiSePide(QWidget* ventana)
+{
+    const QString archivo = qEnvironmentVariable("ARVENDIA_CAPTURA");
+    if (archivo.isEmpty())
+        return;
+    QTimer::singleShot(1000, ventana, [ventana, archivo] {
+        ventana->grab().save(archivo);
+        QCoreApplication::exit(0);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    PrepararBannerWeb();
+    GuardedApplication app(argc, argv);
     CargarTraduccionQt(app);
     Programa programa;
 
@@ -53,8 +78,29 @@ int main(int argc, char* argv[])
         return terminarConError(e);
     }
 
-    // The start-up window (pending catalog updates) and the main window with
-    // its message loop come here.
-    std::fprintf(stderr, "Arvendia: base de datos conectada; la ventana principal todavía no está disponible.\n");
-    return 0;
+    RegistrarVentanasCatalogo();
+    RegistrarVentanasConfiguracion();
+    RegistrarVentanasPedidos();
+    RegistrarVentanasActualizacion();
+    InstalarBannerWeb();
+
+    // The start-up window applies the pending catalog updates before the
+    // main window exists; it stays until the message loop ends. Its own
+    // errors are shown there; what escapes it ends the program.
+    std::unique_ptr<TfrmSplashActualizacion> inicio(TfrmZaqForm::Crear<TfrmSplashActualizacion>(nullptr));
+    inicio->show();
+    try {
+        inicio->Inicializar();
+    } catch (const EAbort&) {
+        return 1;
+    } catch (const std::exception& e) {
+        return terminarConError(e);
+    }
+
+    // The main window goes before the data modules it works with.
+    std::unique_ptr<TfrmMainClientes> principal(TfrmZaqForm::Crear<TfrmMainClientes>(nullptr));
+    principal->show();
+    inicio->hide();
+    capturarYSalirSiSePide(principal.get());
+    return app.exec();
 }

@@ -19,10 +19,9 @@ int TfrmZaqDlgABMDSForm::AbrirDS(TfrmZaqDlgABMDSForm* f, int accion, TDataSet* d
                                  const QString& fieldReturn, int idItem, const int* idMaster,
                                  const QString* campoMaster, IAccesoVentana* pPermiso)
 {
-    QPointer<TfrmZaqDlgABMDSForm> vigente(f);
     if (idMaster)
         f->FId_Master = *idMaster;
-    try {
+    const bool vigente = EjecutarYLiberar(f, pPermiso, [&] {
         if (campoMaster)
             f->FCampoMaster = *campoMaster;
         f->FValorRetorno = -1;
@@ -45,25 +44,8 @@ int TfrmZaqDlgABMDSForm::AbrirDS(TfrmZaqDlgABMDSForm* f, int accion, TDataSet* d
         if (accion != 0)
             f->CargarItem(f->FIdItem);
         f->ShowModal();
-    } catch (...) {
-        if (vigente) {
-            try {
-                f->DeshacerInicializacion();
-            } catch (...) {
-            }
-            if (pPermiso)
-                f->RestaurarIdFormPadre();
-            f->Liberar();
-        }
-        throw;
-    }
-    if (!vigente)
-        return -1;
-    const int resultado = f->Resultado();
-    if (pPermiso)
-        f->RestaurarIdFormPadre();
-    f->Liberar();
-    return resultado;
+    });
+    return vigente ? f->Resultado() : -1;
 }
 
 void TfrmZaqDlgABMDSForm::LocalizarItem(int)

@@ -28,8 +28,7 @@ QString TfrmZaqDlgABMForm::SufijoAccion(int accion)
 
 int TfrmZaqDlgABMForm::Abrir(TfrmZaqDlgABMForm* f, int accion, int idItem)
 {
-    QPointer<TfrmZaqDlgABMForm> vigente(f);
-    try {
+    const bool vigente = EjecutarYLiberar(f, nullptr, [&] {
         f->FAccion = accion;
         f->FValorRetorno = -1;
         if (accion != 0)
@@ -42,21 +41,8 @@ int TfrmZaqDlgABMForm::Abrir(TfrmZaqDlgABMForm* f, int accion, int idItem)
         if (accion != 0)
             f->CargarItem(idItem);
         f->ShowModal();
-    } catch (...) {
-        if (vigente) {
-            try {
-                f->DeshacerInicializacion();
-            } catch (...) {
-            }
-            f->Liberar();
-        }
-        throw;
-    }
-    if (!vigente)
-        return -1;
-    const int resultado = f->Resultado();
-    f->Liberar();
-    return resultado;
+    });
+    return vigente ? f->Resultado() : -1;
 }
 
 int TfrmZaqDlgABMForm::Resultado() const

@@ -2,8 +2,6 @@
 
 #include "ZaqDlgForm.h"
 
-#include <QPointer>
-
 // One dialog class to add, edit, delete and view one record, chosen by the
 // action code FAccion (0 new, 1 edit, 2 delete, 3 view) when it is opened.
 //

@@ -87,14 +87,21 @@ void TfrmZaqForm::MostrarComoHija()
 void TfrmZaqForm::EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes, IAccesoVentana* pAcceso)
 {
     f->Modal = true;
-    QPointer<TfrmZaqForm> vigente(f);
-    try {
+    EjecutarYLiberar(f, pAcceso, [&] {
         if (antes)
             antes();
         f->InicializarForm();
         if (pAcceso)
             f->AsignarAcceso(pAcceso);
         f->ShowModal();
+    });
+}
+
+bool TfrmZaqForm::EjecutarYLiberar(TfrmZaqForm* f, IAccesoVentana* pAcceso, const std::function<void()>& pasos)
+{
+    QPointer<TfrmZaqForm> vigente(f);
+    try {
+        pasos();
     } catch (...) {
         if (vigente) {
             try {
@@ -108,10 +115,11 @@ void TfrmZaqForm::EjecutarModal(TfrmZaqForm* f, const std::function<void()>& ant
         throw;
     }
     if (!vigente)
-        return;
+        return false;
     if (pAcceso)
         f->RestaurarIdFormPadre();
     f->Liberar();
+    return true;
 }
 
 void TfrmZaqForm::MostrarModal(bool pModal)

@@ -209,6 +209,15 @@ protected:
     static void EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes = {},
                               IAccesoVentana* pAcceso = nullptr);
 
+    // The unwinding every opening operation shares: runs `pasos` (from the
+    // opener's settings up to and including the modal run) on a window made
+    // by Crear. When a step fails: DeshacerInicializacion (its errors
+    // dropped), RestaurarIdFormPadre (with pAcceso) and the release, then the
+    // failure continues. Otherwise RestaurarIdFormPadre (with pAcceso) and the
+    // release. Answers false, releasing nothing, when the window was destroyed
+    // while running; the caller then has no result to read.
+    static bool EjecutarYLiberar(TfrmZaqForm* f, IAccesoVentana* pAcceso, const std::function<void()>& pasos);
+
     // Shows the window modally and waits until it closes.
     void ShowModal();
     // Schedules the deferred free (once).

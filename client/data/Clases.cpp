@@ -4,6 +4,7 @@
 #include "dm_lectura.h"
 #include "dm_principal.h"
 
+#include "Guarded.h"
 #include "IBError.h"
 #include "IBQuery.h"
 #include "MessageDlg.h"
@@ -12,6 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 TconfiguracionLocal* configuracionLocal = nullptr;
 TconfiguracionServer* configuracionServer = nullptr;
@@ -387,6 +392,64 @@ void TconfiguracionServer::ActualizarDescuentos()
     sp.ParamByName(QStringLiteral("I_RUBRO_O_MARCA")).SetAsInteger(-1);
     sp.ExecProc();
     escritura.Commit();
+}
+
+namespace {
+
+std::function<void()>& verificacionActualizaciones()
+{
+    static std::function<void()> verificar;
+    return verificar;
+}
+
+} // namespace
+
+void TconfiguracionServer::SetVerificacionActualizaciones(std::function<void()> verificar)
+{
+    verificacionActualizaciones() = std::move(verificar);
+}
+
+void TconfiguracionServer::HabilitarTimer(bool habilitar)
+{
+    // A Qt timer of interval 0 would fire at every pass of the event loop.
+    if (habilitar && FTimer->interval() > 0)
+        FTimer->start();
+    else
+        FTimer->stop();
+}
+
+void TconfiguracionServer::Iniciar_Control_Update()
+{
+    if (!FTimer) {
+        FTimer = std::make_unique<QTimer>();
+        QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { FTimerTimer(); });
+    }
+    HabilitarTimer(false);
+    if (Check_Update() == QLatin1String("S")) {
+        // Minutes beyond what the timer holds wait as long as it can.
+        const qint64 ms = qint64(Frec_Check_Update()) * 60000;
+        FTimer->setInterval(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+    }
+    HabilitarTimer(Check_Update() == QLatin1String("S"));
+}
+
+void TconfiguracionServer::Verificar_Actualizaciones()
+{
+    // Off while the check waits for the web service and the user, so that
+    // no second check starts meanwhile; a disarmed timer stays off.
+    const bool armado = FTimer && FTimer->isActive();
+    if (FTimer)
+        HabilitarTimer(false);
+    if (const auto& verificar = verificacionActualizaciones())
+        verificar();
+    if (armado)
+        HabilitarTimer(true);
+}
+
+void TconfiguracionServer::FTimerTimer()
+{
+    // Fired by the event loop: nothing may escape into it.
+    RunGuarded([this] { Verificar_Actualizaciones(); });
 }
 
 void CrearConfiguracion()

@@ -8,7 +8,10 @@
 #include <QTime>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+
+class QTimer;
 
 // The connection to the catalog database could not be made. Its message has
 // two lines joined by a lone carriage return, as the connection error has
@@ -148,6 +151,28 @@ public:
     // (ACTUALIZAR_PRECIO_ARTICULOS 'G', -1); failures as ActualizarMargenes.
     void ActualizarDescuentos();
 
+    // ---- the update-check timer ----
+    // (Re)arms the timer: creates it the first time (it lives as long as this
+    // object), disables it, and when Check_Update is 'S' sets its interval to
+    // Frec_Check_Update minutes and enables it. A frequency of 0 or less
+    // leaves it disabled, so it never fires. Settings are read fresh; a NULL
+    // one shows its message and aborts silently with the timer disabled.
+    void Iniciar_Control_Update();
+    // One check: disables the timer, runs the installed check (see
+    // SetVerificacionActualizaciones) and, when the timer was armed, enables
+    // it again once the check ends normally (a full interval later). An error of the check passes on and leaves the
+    // timer off until the next Iniciar_Control_Update.
+    void Verificar_Actualizaciones();
+    // The timer's handler: Verificar_Actualizaciones, guarded (errors go to
+    // the application's exception handling).
+    void FTimerTimer();
+    // nullptr until the first Iniciar_Control_Update.
+    QTimer* Timer() const { return FTimer.get(); }
+    // What a check does while the timer is off (count the pending packages,
+    // offer them, open the update window): the update library installs it at
+    // start-up. Without one, a check does nothing.
+    static void SetVerificacionActualizaciones(std::function<void()> verificar);
+
     // The value of a configuracion column (the first row); NULL or no row
     // shows the incomplete-configuration message and aborts silently.
     QVariant GetValorConfiguracion(const QString& column) const;
@@ -177,6 +202,9 @@ private:
         int Frec_Check_Update = 0;
     } m;
     std::unique_ptr<TIniFile> FiniServer;
+    std::unique_ptr<QTimer> FTimer;
+    // The timer's on/off switch: an interval of 0 never runs it.
+    void HabilitarTimer(bool habilitar);
 };
 
 // The two configuration singletons, created at start-up before the data

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -16,12 +17,16 @@ struct StartResult {
     QString output;
 };
 
-StartResult startIn(const TempDir& programDir)
+// With `captura`, the main window is drawn into that file once it shows and
+// the program ends.
+StartResult startIn(const TempDir& programDir, const QString& captura = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ARVENDIA_PROGRAM_DIR", programDir.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!captura.isEmpty())
+        env.insert("ARVENDIA_CAPTURA", captura);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ARVENDIA_EXE, {});
@@ -73,6 +78,9 @@ TEST(ArvendiaStart, EndsWithTheMessageOfWhatIsMissing)
     TempDir dir;
     dir.write("servidor.ini", okServer);
     dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit() + "\n");
-    const StartResult ok = startIn(dir);
+    const StartResult ok = startIn(dir, dir.file("principal.png"));
     EXPECT_EQ(ok.exitCode, 0) << ok.output.toStdString();
+    QFile captura(dir.file("principal.png"));
+    ASSERT_TRUE(captura.open(QIODevice::ReadOnly)) << "the main window did not show";
+    EXPECT_EQ(captura.read(4), QByteArray("\x89PNG"));
 }

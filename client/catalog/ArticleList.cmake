@@ -1,0 +1,9 @@
+# The article list: its query builder, window, panes and spreadsheet export.
+target_sources(client_catalog PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AgrupacionArticulos.h ${CMAKE_CURRENT_LIST_DIR}/AgrupacionArticulos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.h ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.h ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.h ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.cpp
+)
+target_link_libraries(client_catalog PUBLIC client_orders platform_db platform_xls)

@@ -1,0 +1,252 @@
+#include "ArticleListQuery.h"
+
+namespace {
+
+const QString kS = QStringLiteral("'S'");
+
+}  // namespace
+
+bool ArticleListQuery::ConFiltroVehiculo(const ArticleListFilter& f)
+{
+    return f.marcaVehiculo || f.descAplicacion || f.buscar || f.modelo;
+}
+
+QStringList ArticleListQuery::SepararPalabras(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+QStringList ArticleListQuery::ElementosModelo(const QString& text)
+{
+    const QChar quote = QLatin1Char('"');
+    auto isSeparator = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; };
+    QStringList items;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && isSeparator(text[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text[i] == quote) {
+            // Up to the closing quote; a doubled quote stands for one.
+            ++i;
+            while (i < n) {
+                if (text[i] == quote) {
+                    if (i + 1 < n && text[i + 1] == quote) {
+                        item += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            while (i < n && !isSeparator(text[i]))
+                item += text[i++];
+        }
+        items << item.trimmed();
+        while (i < n && isSeparator(text[i]))
+            ++i;
+    }
+    return items;
+}
+
+bool ArticleListQuery::vehiculoInterno() const
+{
+    // Conditions that a row without an application can never meet.
+    const ArticleListFilter& f = m_filter;
+    if (f.marcaVehiculo && f.idMarcaVehiculo)
+        return true;
+    if (f.modelo && !ElementosModelo(f.modeloTexto).isEmpty())
+        return true;
+    if (f.descAplicacion)
+        return true;
+    return f.buscar && !f.buscarEntradas.isEmpty();
+}
+
+bool ArticleListQuery::rubroConHijos() const
+{
+    return m_filter.rubro && m_filter.subRubros && m_filter.idRubro != 0;
+}
+
+QString ArticleListQuery::bind(const QString& name, const QVariant& value)
+{
+    m_params.emplace_back(name, value);
+    return QLatin1Char(':') + name;
+}
+
+QString ArticleListQuery::bindText(const QString& name, const QString& value)
+{
+    // Typed to the text's own length, so a text longer than the column it is
+    // compared with is searched for (and not found) instead of refused.
+    m_params.emplace_back(name, value);
+    return QStringLiteral("cast(:%1 as varchar(%2))").arg(name).arg(std::max<qsizetype>(value.size(), 1));
+}
+
+QStringList ArticleListQuery::ArmarSelect() const
+{
+    QStringList lines;
+    lines << QStringLiteral(" Select a.id_articulo, a.nombre as Articulo, a.equivalente, a.baja, a.excluir, "
+                            "a.nombre_corto, a.parte_relacionada, ")
+          << QStringLiteral(" a.codigo, a.descripcion, a.codigofabricante, a.precio_costo_final, a.precio_compra, "
+                            "a.fecha_novedad, a.descripcion_novedad, ")
+          << QStringLiteral(" a.pv_final1, a.pv_final2, a.pv_final3, a.pv_final4, a.enoferta, a.novedad, "
+                            "a.id_marca, a.id_rubro, ")
+          << QStringLiteral(" r.nombre as rubro, ma.nombre as marca, ")
+          << QStringLiteral(" (case when a.cambio_precio = 'S' then '+' else case when a.cambio_precio = 'B' "
+                            "then '-' else ''end end) as Simbol_Cambio_Precio, ")
+          << QStringLiteral(" (case when a.enoferta = 'S' then '$' else '' end) as Simbol_Oferta, ")
+          << QStringLiteral(" (case when a.novedad = 'S' then '!' else '' end) as Simbol_Novedad, ")
+          << QStringLiteral(" (case when a.equivalente = 'S' then '=' else '' end) as Simbol_Equivalente, ")
+          << QStringLiteral(" (case when a.parte_relacionada = 'S' then 'R' else '' end) as Simbol_Parte, ")
+          << QStringLiteral(" (case when a.baja = 'S' then '||' else '' end) as Simbol_Discontinuo, ");
+    if (ConFiltroVehiculo(m_filter)) {
+        lines << QStringLiteral(" ap.descripcion as Desc_Aplicacion, m.nombre as modelo, mv.nombre as marca_vehiculo, "
+                                "a.nombre_corto, ")
+              << QStringLiteral(" (case when ((mv.nombre is null)  or (m.nombre is null)) then a.nombre_corto "
+                                "else mv.nombre ||' '|| m.nombre ||' '")
+              << QStringLiteral("|| a.nombre end ) as NombreCompleto ");
+    } else {
+        lines << QStringLiteral(" cast (a.nombre as Varchar(302))as NombreCompleto ");
+    }
+    if (m_filter.numeroPieza)
+        lines << QStringLiteral(", np.numero, np.descripcion as NP_descripcion ");
+    else
+        lines << QStringLiteral(", cast ('0' as varchar(20)) as numero,  cast (' ' as varchar(200)) as NP_descripcion ");
+    return lines;
+}
+
+QString ArticleListQuery::ArmarFrom() const
+{
+    QString from = QStringLiteral(" from articulo a  inner join marca ma on (ma.id_marca = a.id_marca) "
+                                  " inner join rubro r on (r.id_rubro = a.id_rubro) ");
+    if (rubroConHijos())
+        from += QStringLiteral(" inner join get_rubropadreconhijos(:id_rubro) rh on (rh.id_rubro = a.id_rubro) ");
+    if (ConFiltroVehiculo(m_filter)) {
+        const QString join = vehiculoInterno() ? QStringLiteral(" inner join") : QStringLiteral(" left join");
+        from += join + QStringLiteral(" aplicacion_articulo ap on (ap.id_articulo = a.id_articulo) ");
+        from += join + QStringLiteral(" modelo m on (m.id_modelo = ap.id_modelo) ");
+        from += join + QStringLiteral(" marcavehiculo mv on (mv.id_marcavehiculo = m.id_marcavehiculo) ");
+    }
+    // The part-number condition is always present with its join, and it
+    // rejects articles without a part number.
+    if (m_filter.numeroPieza)
+        from += QStringLiteral(" inner join numero_pieza np on (np.id_articulo = a.id_articulo) ");
+    return from;
+}
+
+QString ArticleListQuery::ArmarCondicionModelo(const QString& text)
+{
+    QString cond;
+    int n = 0;
+    for (const QString& item : ElementosModelo(text))
+        cond += QStringLiteral(" and (m.nombre containing %1) ").arg(bindText(QStringLiteral("modelo_%1").arg(++n), item));
+    return cond;
+}
+
+QString ArticleListQuery::ArmarCondicionBuscar(const QStringList& entradas, bool conVehiculo)
+{
+    const QString apertura = conVehiculo
+        ? QStringLiteral(" and ( a.codigo || ' ' || a.nombre || ' ' || m.nombre || ' ' || mv.nombre ||  ' '  "
+                         "|| case when m.descripcion is null then '' else m.descripcion end || ' ' || ma.nombre ) "
+                         "containing ")
+        : QStringLiteral(" and (a.nombre) containing ");
+    QString cond;
+    int n = 0;
+    for (const QString& entrada : entradas)
+        cond += apertura + bindText(QStringLiteral("buscar_%1").arg(++n), entrada.trimmed());
+    return cond;
+}
+
+QString ArticleListQuery::ArmarWhere()
+{
+    m_params.clear();
+    const ArticleListFilter& f = m_filter;
+    // The subtree procedure's marker comes first in the text (from clause).
+    if (rubroConHijos())
+        bind(QStringLiteral("id_rubro"), f.idRubro);
+
+    QString w = QStringLiteral(" where (a.excluir <> 'S') ");
+    if (f.marcaVehiculo && f.idMarcaVehiculo)
+        w += QStringLiteral(" and (mv.id_marcavehiculo = %1) ").arg(bind(QStringLiteral("id_marcavehiculo"), *f.idMarcaVehiculo));
+    if (f.modelo)
+        w += ArmarCondicionModelo(f.modeloTexto);
+    if (f.codigo)
+        w += QStringLiteral(" and (a.codigo containing %1) ").arg(bindText(QStringLiteral("codigo"), f.codigoTexto));
+    if (f.descripcion) {
+        int n = 0;
+        for (const QString& word : SepararPalabras(f.descripcionTexto))
+            w += QStringLiteral(" and (a.descripcion containing %1)").arg(bindText(QStringLiteral("descripcion_%1").arg(++n), word));
+    }
+    if (f.rubro && !f.subRubros)
+        w += QStringLiteral(" and (A.id_rubro = %1)").arg(bind(QStringLiteral("id_rubro"), f.idRubro));
+    if (f.marca && f.idMarca)
+        w += QStringLiteral(" and (a.id_marca = %1) ").arg(bind(QStringLiteral("id_marca"), *f.idMarca));
+    if (f.descAplicacion)
+        w += QStringLiteral(" and (ap.descripcion containing %1) ").arg(bindText(QStringLiteral("desc_aplic"), f.descAplicacionTexto));
+    if (f.oferta)
+        w += QStringLiteral(" and (a.enoferta = 'S') ");
+    if (f.novedad) {
+        w += QStringLiteral(" and (a.novedad = 'S') ");
+        w += QStringLiteral(" and (a.fecha_novedad between %1 and %2) ")
+                 .arg(bind(QStringLiteral("novedad_desde"), f.novedadDesde), bind(QStringLiteral("novedad_hasta"), f.novedadHasta));
+    }
+    if (f.cambioPrecio)
+        w += QStringLiteral(" and (a.cambio_precio <> 'I') ");
+    if (f.numeroPieza)
+        w += QStringLiteral(" and (np.numero containing %1) ").arg(bindText(QStringLiteral("numero_pieza"), f.numeroPiezaTexto));
+    if (f.discontinuos)
+        w += QStringLiteral(" and (a.baja  = 'S') ");
+    if (f.buscar && !f.buscarEntradas.isEmpty())
+        w += ArmarCondicionBuscar(f.buscarEntradas, ConFiltroVehiculo(f));
+    if (f.contencion) {
+        const QString apertura = ConFiltroVehiculo(f)
+            ? QStringLiteral(" and ((case when mv.nombre is null then a.nombre_corto else mv.nombre ||' '|| m.nombre "
+                             "||' ' ||' '|| a.nombre end ) containing ")
+            : QStringLiteral(" and (a.nombre containing ");
+        int n = 0;
+        for (const QString& word : SepararPalabras(f.contencionTexto))
+            w += apertura + bindText(QStringLiteral("contencion_%1").arg(++n), word) + QLatin1Char(')');
+    }
+    return w;
+}
+
+QString ArticleListQuery::ArmarOrderBy() const
+{
+    switch (m_filter.orden) {
+    case ArticleListFilter::Orden::Codigo:
+        return QStringLiteral(" Order by %1").arg(kPosCodigo);
+    case ArticleListFilter::Orden::Nombre:
+        return QStringLiteral(" Order by %1")
+            .arg(ConFiltroVehiculo(m_filter) ? kPosNombreConVehiculo : kPosNombreSinVehiculo);
+    case ArticleListFilter::Orden::Marca:
+        return QStringLiteral(" Order by %1").arg(kPosMarca);
+    case ArticleListFilter::Orden::Ninguno:
+        break;
+    }
+    return QString();
+}
+
+BoundStatement ArticleListQuery::Build()
+{
+    QStringList lines = ArmarSelect();
+    lines << ArmarFrom();
+    lines << ArmarWhere();
+    lines << ArmarOrderBy();
+    return BoundStatement{lines.join(QLatin1Char('\n')), m_params};
+}

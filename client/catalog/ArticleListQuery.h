@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The article list's filters as they stand when the list is refreshed: one
+// plain value the window fills from its controls. A filter applies when its
+// box is checked; its editor's value is read only then.
+struct ArticleListFilter {
+    enum class Orden { Ninguno = -1, Codigo = 0, Nombre = 1, Marca = 2 };
+
+    // Group "Vehículo".
+    bool marcaVehiculo = false;            // dxchbMV
+    std::optional<int> idMarcaVehiculo;    // dxlckbMarcaVehiculo; empty when the box holds no value
+    bool modelo = false;                   // dxchbModeloMult
+    QString modeloTexto;                   // eModeloSelMult
+    bool descAplicacion = false;           // dxchbDescAplic
+    QString descAplicacionTexto;           // dxeDescAplic
+
+    // Group "Artículo".
+    bool codigo = false;                   // dxchbCodigo
+    QString codigoTexto;                   // dxeCodigo
+    bool marca = false;                    // dxchbMarca
+    std::optional<int> idMarca;            // dxlckbMarca
+    bool descripcion = false;              // dxchbDescripcion
+    QString descripcionTexto;              // mDescripcion
+
+    // The category frame: its "Rubro" and "Incluir subrubros" boxes and the
+    // ID_RUBRO of its current category.
+    bool rubro = false;
+    bool subRubros = false;
+    int idRubro = -1;
+
+    bool oferta = false;                   // chbOferta
+    bool novedad = false;                  // chbNovedad
+    QDate novedadDesde, novedadHasta;      // deNovedadDesde, deNovedadHasta
+    bool cambioPrecio = false;             // chbCambioPrecio
+    bool numeroPieza = false;              // chbNumeroPieza
+    QString numeroPiezaTexto;              // eNumeroPieza
+    bool discontinuos = false;             // chbDiscontinuos
+
+    bool buscar = false;                   // chbSeleccionMultiple
+    QStringList buscarEntradas;            // FListaContencion
+    bool contencion = false;               // dxchbContencion
+    QString contencionTexto;               // dxeContencion
+
+    Orden orden = Orden::Codigo;           // peOrden
+};
+
+// A statement with ":name" markers and the values to bind to them.
+struct BoundStatement {
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> params;
+};
+
+// Builds the article list's statement from a filter value, in the four
+// clause steps of the list window. Every typed text, date and key is a bound
+// parameter; only the program's own constants are literals.
+//
+// The vehicle joins (applications, models, vehicle brands) are added only
+// while a vehicle filter is checked, and the part-number join only while
+// "Nº de Pieza" is; both multiply rows (an article is listed once per
+// application, once per part number). When a condition that rejects rows
+// without a join partner is present, the join is an inner join: the same
+// rows, found from the filter instead of by probing every article.
+class ArticleListQuery {
+public:
+    explicit ArticleListQuery(ArticleListFilter filter) : m_filter(std::move(filter)) {}
+
+    // True when a vehicle filter box is checked ("Marca" of the vehicle,
+    // "Descripción Aplicación", "Buscar", "Modelo").
+    static bool ConFiltroVehiculo(const ArticleListFilter& f);
+    // The words of a text: split at blanks and line breaks, no empty word.
+    static QStringList SepararPalabras(const QString& text);
+    // The items of the model box: runs of blanks and control characters
+    // separate them; a part in double quotes stays one item ("" inside it is
+    // one quote); each item trimmed.
+    static QStringList ElementosModelo(const QString& text);
+
+    // The clause steps; each answers the lines it adds.
+    QStringList ArmarSelect() const;
+    QString ArmarFrom() const;
+    // Records the values of its markers in params().
+    QString ArmarWhere();
+    QString ArmarOrderBy() const;
+
+    // The four steps in order, lines joined by line breaks.
+    BoundStatement Build();
+
+    const std::vector<std::pair<QString, QVariant>>& params() const { return m_params; }
+    const ArticleListFilter& filter() const { return m_filter; }
+
+    // Result positions the ordering refers to.
+    static constexpr int kPosCodigo = 8;
+    static constexpr int kPosMarca = 24;
+    static constexpr int kPosNombreConVehiculo = 35;
+    static constexpr int kPosNombreSinVehiculo = 31;
+
+private:
+    bool vehiculoInterno() const;
+    bool rubroConHijos() const;
+    QString bind(const QString& name, const QVariant& value);
+    QString bindText(const QString& name, const QString& value);
+    QString ArmarCondicionModelo(const QString& text);
+    QString ArmarCondicionBuscar(const QStringList& entradas, bool conVehiculo);
+
+    ArticleListFilter m_filter;
+    std::vector<std::pair<QString, QVariant>> m_params;
+};

@@ -1,0 +1,1184 @@
+#include "ListadoArticulos.h"
+
+#include "AgrupacionArticulos.h"
+#include "BannerView.h"
+#include "BusyCursor.h"
+#include "Clases.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "ExportacionListado.h"
+#include "FileChooser.h"
+#include "FrameRubro.h"
+#include "Guarded.h"
+#include "IBQuery.h"
+#include "MessageDlg.h"
+#include "ModeloAgrupado.h"
+#include "TeclaControl.h"
+#include "VentanasCliente.h"
+#include "ZaqPlataforma.h"
+#include "dm_lectura.h"
+#include "dm_principal.h"
+#include "ui_ListadoArticulos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
+
+// The three symbol cells drawn as pictures: price fall, price rise,
+// discontinued. The cell is filled with the window colour and the picture
+// centred one pixel below its top; the symbol's text is not drawn.
+class SimboloDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool activo = true;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString v = index.data(Qt::DisplayRole).toString().trimmed();
+        QStyle::StandardPixmap imagen;
+        if (v == QLatin1String("-"))
+            imagen = QStyle::SP_ArrowDown;
+        else if (v == QLatin1String("+"))
+            imagen = QStyle::SP_ArrowUp;
+        else if (v == QLatin1String("||"))
+            imagen = QStyle::SP_MediaPause;
+        else {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        if (!activo) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const QStyle* s = option.widget ? option.widget->style() : QApplication::style();
+        const int lado = std::min(16, option.rect.height() - 2);
+        p->fillRect(option.rect, option.palette.color(QPalette::Base));
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(170));
+        const QPixmap px = s->standardIcon(imagen).pixmap(lado, lado);
+        p->drawPixmap(option.rect.left() + (option.rect.width() - lado) / 2, option.rect.top() + 1, px);
+    }
+};
+
+bool esEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The entries shown as comma text: an entry with blanks, commas or double
+// quotes goes in double quotes, its quotes doubled.
+QString textoComas(const QStringList& lista)
+{
+    QStringList partes;
+    for (const QString& e : lista) {
+        if (e.contains(QLatin1Char(' ')) || e.contains(QLatin1Char(',')) || e.contains(QLatin1Char('"')) || e.isEmpty()) {
+            QString q = e;
+            q.replace(QLatin1String("\""), QLatin1String("\"\""));
+            partes << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            partes << e;
+        }
+    }
+    return partes.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
+    : TfrmZaqListIBQueryABMForm(AOwner),
+      QryMV(std::make_unique<TIBQuery>()),
+      QryMarc(std::make_unique<TIBQuery>()),
+      QryAplicArt(std::make_unique<TIBQuery>()),
+      qryImagenes(std::make_unique<TIBQuery>()),
+      m_imagenes(64 * 1024)  // kilobytes of decoded pictures
+{
+    auto* cuerpo = new QWidget(this);
+    Ui::TfrmListadoArticulos ui;
+    ui.setupUi(cuerpo);
+    setObjectName(QStringLiteral("frmListadoArticulos"));
+    setWindowTitle(QStringLiteral("Listado de Artículos"));
+    resize(1259, 837);
+
+#define ARV_TOMAR(nombre) nombre = ui.nombre
+    ARV_TOMAR(dxchbContencion); ARV_TOMAR(chbSeleccionMultiple); ARV_TOMAR(dxchbCodigo); ARV_TOMAR(dxchbMarca);
+    ARV_TOMAR(dxchbMV); ARV_TOMAR(dxchbModeloMult); ARV_TOMAR(dxchbDescAplic); ARV_TOMAR(dxchbDescripcion);
+    ARV_TOMAR(chbNovedad); ARV_TOMAR(chbNumeroPieza); ARV_TOMAR(chbOferta); ARV_TOMAR(chbCambioPrecio);
+    ARV_TOMAR(chbDiscontinuos); ARV_TOMAR(chbAgrupacion); ARV_TOMAR(chbBusquedaAlt);
+    ARV_TOMAR(dxeContencion); ARV_TOMAR(eSeleccionMultiple); ARV_TOMAR(eContencionPalabras); ARV_TOMAR(dxeCodigo);
+    ARV_TOMAR(eModeloSelMult); ARV_TOMAR(eNumeroPieza); ARV_TOMAR(dxeDescAplic); ARV_TOMAR(mDescripcion);
+    ARV_TOMAR(dxmDescripcion); ARV_TOMAR(dxlckbMarca); ARV_TOMAR(dxlckbMarcaVehiculo); ARV_TOMAR(peOrden);
+    ARV_TOMAR(deNovedadDesde); ARV_TOMAR(deNovedadHasta); ARV_TOMAR(tbContencion); ARV_TOMAR(pOpcionesAv);
+    ARV_TOMAR(pGrillas); ARV_TOMAR(pImagen); ARV_TOMAR(pOpciones); ARV_TOMAR(Panel2); ARV_TOMAR(Panel3);
+    ARV_TOMAR(ToolButton11); ARV_TOMAR(ToolButton18); ARV_TOMAR(tbAgregPedido); ARV_TOMAR(tbVisPedido);
+    ARV_TOMAR(tbAgregPresupuesto); ARV_TOMAR(tbVisPresupuesto); ARV_TOMAR(tbConsultarStock); ARV_TOMAR(bAnterior);
+    ARV_TOMAR(bSiguiente); ARV_TOMAR(reDescripcion); ARV_TOMAR(frmeRubro);
+#undef ARV_TOMAR
+    lineAlt = ui.lineAlt;
+
+    // The filter controls go into the list's filter panel; the other panels
+    // below it, and the framework's plain grid stays hidden.
+    PanelFiltros->setFixedHeight(133);
+    auto* layFiltros = new QVBoxLayout(PanelFiltros);
+    layFiltros->setContentsMargins(0, 0, 0, 0);
+    layFiltros->addWidget(ui.PanelFiltros);
+    layLista->insertWidget(1, pOpcionesAv);
+    dgrLista->hide();
+    layLista->addWidget(pGrillas, 1);
+    layLista->addWidget(pOpciones);
+    layLista->addWidget(Panel2);
+    cuerpo->hide();
+
+    QPalette pal = dxmDescripcion->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Midlight));
+    dxmDescripcion->setPalette(pal);
+    QFont fuente(QStringLiteral("Times New Roman"));
+    fuente.setPixelSize(13);
+    reDescripcion->setFont(fuente);
+    pal = pImagen->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Light));
+    pImagen->setPalette(pal);
+    peOrden->setCurrentIndex(0);
+    deNovedadDesde->setDate(Today());
+    deNovedadHasta->setDate(Today());
+
+    construirGrilla();
+
+    // Picture cards: one row with a horizontal scroll bar.
+    cxGridImagenes = new QListWidget(ui.pTarjetas);
+    cxGridImagenes->setObjectName(QStringLiteral("cxGridImagenes"));
+    cxGridImagenes->setViewMode(QListView::IconMode);
+    cxGridImagenes->setFlow(QListView::LeftToRight);
+    cxGridImagenes->setWrapping(false);
+    cxGridImagenes->setIconSize(QSize(250, 170));
+    cxGridImagenes->setSpacing(5);
+    cxGridImagenes->setMovement(QListView::Static);
+    cxGridImagenes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lSinImagen = new QLabel(QStringLiteral("Imagen no disponible"), ui.pTarjetas);
+    lSinImagen->setObjectName(QStringLiteral("lSinImagen"));
+    lSinImagen->setAlignment(Qt::AlignCenter);
+    ui.layTarjetas->addWidget(cxGridImagenes);
+    ui.layTarjetas->addWidget(lSinImagen);
+    cxGridImagenes->hide();
+
+    WebBrowser1 = CrearBannerView(Panel3);
+    ui.layPanel3->addWidget(WebBrowser1->Widget());
+
+    // Tool bar: the framework's record actions are not used here.
+    for (QAction* a : {acNuevo, acEditar, acEliminar}) {
+        a->setVisible(false);
+        a->setShortcut(QKeySequence());
+        a->setEnabled(false);
+    }
+    acImprimir->setVisible(false);
+    auto accion = [this](const QString& nombre, const QString& texto, bool marcada) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(nombre);
+        if (marcada) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        return a;
+    };
+    acMostrarListaAplic = accion(QStringLiteral("acMostrarListaAplic"), QStringLiteral("Aplicaciones"), true);
+    acOpcionesAv = accion(QStringLiteral("acOpcionesAv"), QStringLiteral("Op. Avanzadas"), true);
+    acMostrarImagen = accion(QStringLiteral("acMostrarImagen"), QStringLiteral("Imagen"), true);
+    acMostrarArticulosEquivalentes = accion(QStringLiteral("acMostrarArticulosEquivalentes"),
+                                            QStringLiteral("Mostrar Artículos Equivalentes"), false);
+    AcQuitarFiltros = accion(QStringLiteral("AcQuitarFiltros"), QStringLiteral("Quitar Filtros"), false);
+    AcExportar = accion(QStringLiteral("AcExportar"), QStringLiteral("Exportar Listado"), false);
+    AcMostrarPartesRelacionadas = accion(QStringLiteral("AcMostrarPartesRelacionadas"),
+                                         QStringLiteral("Mostrar Partes Relacionadas"), false);
+    AcConsultarStock = accion(QStringLiteral("AcConsultarStock"), QStringLiteral("Consultar Stock"), false);
+    AcExportarArticulos = accion(QStringLiteral("AcExportarArticulos"), QStringLiteral("Exportar Artículos"), false);
+    acAgregPedido = accion(QStringLiteral("acAgregPedido"), QStringLiteral("Agregar a pedido"), false);
+    acAgregPedido->setToolTip(QStringLiteral("Agregar el artículo al pedido"));
+    acAgregPedido->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    acAgregPresupuesto = accion(QStringLiteral("acAgregPresupuesto"), QStringLiteral("Agregar a presupuesto"), false);
+    acAgregPresupuesto->setToolTip(QStringLiteral("Agregar el artículo al presupuesto"));
+    acAgregPresupuesto->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    for (QAction* a : {acAgregPedido, acAgregPresupuesto})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    auto boton = [this](QAction* a, const QString& nombre) {
+        auto* b = new QToolButton(tob);
+        b->setObjectName(nombre);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(80);
+        tob->addWidget(b);
+        return b;
+    };
+    tbAplicaciones = boton(acMostrarListaAplic, QStringLiteral("tbAplicaciones"));
+    tbOpcionesAv = boton(acOpcionesAv, QStringLiteral("tbOpcionesAv"));
+    tbImagen = boton(acMostrarImagen, QStringLiteral("tbImagen"));
+    auto* pmExportar = new QMenu(this);
+    pmExportar->setObjectName(QStringLiteral("pmExportar"));
+    pmExportar->addAction(AcExportar);
+    pmExportar->addAction(AcExportarArticulos);
+    tbExportar = new QToolButton(tob);
+    tbExportar->setObjectName(QStringLiteral("tbExportar"));
+    tbExportar->setText(QStringLiteral("Exportar"));
+    tbExportar->setMenu(pmExportar);
+    tbExportar->setPopupMode(QToolButton::InstantPopup);
+    tbExportar->setMinimumWidth(80);
+    tob->addWidget(tbExportar);
+    auto* tbQruitarFiltros = boton(AcQuitarFiltros, QStringLiteral("tbQruitarFiltros"));
+    Q_UNUSED(tbQruitarFiltros);
+
+    pmOpciones = new QMenu(this);
+    pmOpciones->setObjectName(QStringLiteral("pmOpciones"));
+    pmOpciones->addAction(acAgregPedido);
+    pmOpciones->addAction(acAgregPresupuesto);
+    pmOpciones->addSeparator();
+    pmOpciones->addAction(acMostrarArticulosEquivalentes);
+    pmOpciones->addAction(AcMostrarPartesRelacionadas);
+    pmOpciones->addSeparator();
+    pmOpciones->addAction(AcConsultarStock);
+    cxGrid1->addAction(acAgregPedido);
+    cxGrid1->addAction(acAgregPresupuesto);
+
+    m_paneles = new QTimer(this);
+    m_paneles->setSingleShot(true);
+    m_paneles->setInterval(40);
+    connect(m_paneles, &QTimer::timeout, this, Guard([this] { actualizarPanelesDeFila(); }));
+
+    enlazar();
+}
+
+TfrmListadoArticulos::~TfrmListadoArticulos()
+{
+    if (Qry)
+        Qry->AfterScroll = nullptr;
+}
+
+void TfrmListadoArticulos::construirGrilla()
+{
+    cxGrid1 = new TDataGrid(pGrillas);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid2 = new TDataGrid(pGrillas);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setFixedHeight(107);
+    cxGrid1Agrupada = new QTreeView(pGrillas);
+    cxGrid1Agrupada->setObjectName(QStringLiteral("cxGrid1Agrupada"));
+    cxGrid1Agrupada->setUniformRowHeights(true);
+    cxGrid1Agrupada->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1Agrupada->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1Agrupada->hide();
+    auto* lay = pGrillas->findChild<QVBoxLayout*>(QStringLiteral("layGrillasIzq"));
+    lay->addWidget(cxGrid1, 1);
+    lay->addWidget(cxGrid1Agrupada, 1);
+    lay->addWidget(cxGrid2);
+
+    auto col = [](const char* campo, const QString& titulo, int ancho, bool visible = true) {
+        TGridColumn c;
+        c.FieldName = QLatin1String(campo);
+        c.Caption = titulo;
+        c.Width = ancho;
+        c.Visible = visible;
+        return c;
+    };
+    auto simbolo = [&](const char* campo, const QString& titulo) {
+        TGridColumn c = col(campo, titulo, 36);
+        c.Alignment = Qt::AlignCenter;
+        return c;
+    };
+    auto precio = [&](const char* campo, const QString& titulo) {
+        TGridColumn c = col(campo, titulo, 130);
+        c.DisplayFormat = kMoneda;
+        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        return c;
+    };
+    cxGrid1->SetColumns({
+        col("ID_ARTICULO", QString(), -1, false),
+        simbolo("SIMBOL_OFERTA", QStringLiteral("Of.")),
+        simbolo("SIMBOL_NOVEDAD", QStringLiteral("Nov.")),
+        simbolo("SIMBOL_CAMBIO_PRECIO", QStringLiteral("C. P")),
+        simbolo("SIMBOL_EQUIVALENTE", QStringLiteral("Equiv.")),
+        simbolo("SIMBOL_PARTE", QStringLiteral("Parte")),
+        simbolo("SIMBOL_DISCONTINUO", QStringLiteral("Disc.")),
+        col("ARTICULO", QStringLiteral("Nombre"), 300, false),
+        col("CODIGO", QStringLiteral("Código"), 100),
+        col("RUBRO", QStringLiteral("Rubro"), 150, false),
+        col("MARCA", QStringLiteral("Marca Producto"), 150, false),
+        col("NUMERO", QStringLiteral("Número Pieza"), 100, false),
+        col("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
+        col("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
+        col("DESCRIPCION", QString(), 100, false),
+        col("CODIGOFABRICANTE", QString(), -1, false),
+        precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
+        precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio Final de KVZ")),
+        precio("PV_FINAL1", QString()),
+        precio("PV_FINAL2", QString()),
+        precio("PV_FINAL3", QString()),
+        precio("PV_FINAL4", QString()),
+        col("ENOFERTA", QString(), -1, false),
+        col("NOVEDAD", QString(), -1, false),
+        col("ID_MARCA", QString(), -1, false),
+        col("ID_RUBRO", QString(), -1, false),
+    });
+    cxGrid1->Model()->SetKeyField(QStringLiteral("ID_ARTICULO"));
+    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Background of the symbol cells by their value.
+    TDataSetTableModel* m = cxGrid1->Model();
+    const int cOf = m->ColumnOfField(QStringLiteral("SIMBOL_OFERTA"));
+    const int cNov = m->ColumnOfField(QStringLiteral("SIMBOL_NOVEDAD"));
+    const int cEq = m->ColumnOfField(QStringLiteral("SIMBOL_EQUIVALENTE"));
+    const int cPar = m->ColumnOfField(QStringLiteral("SIMBOL_PARTE"));
+    m->SetCellStyle([this, m, cOf, cNov, cEq, cPar](int row, int column, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || !m_siguiendoFila)
+            return QVariant();
+        const QString v = m->DisplayText(row, column).trimmed();
+        if (column == cOf && v == QLatin1String("$"))
+            return QColor(166, 202, 240);
+        if (column == cNov && v == QLatin1String("!"))
+            return QColor(192, 220, 192);
+        if (column == cEq && v == QLatin1String("="))
+            return QColor(239, 234, 122);
+        if (column == cPar && v == QLatin1String("R"))
+            return QColor(128, 128, 0);
+        return QVariant();
+    });
+    auto* delegado = new SimboloDelegate(cxGrid1);
+    cxGrid1->setItemDelegateForColumn(m->ColumnOfField(QStringLiteral("SIMBOL_CAMBIO_PRECIO")), delegado);
+    cxGrid1->setItemDelegateForColumn(m->ColumnOfField(QStringLiteral("SIMBOL_DISCONTINUO")), delegado);
+    RegistrarGrilla(cxGrid1);
+
+    cxGrid2->SetColumns({
+        col("ID_APLICACION_ARTICULO", QString(), -1, false),
+        col("ID_MODELO", QString(), -1, false),
+        col("ID_MARCAVEHICULO", QString(), -1, false),
+        col("MARCA_VEHICULO", QStringLiteral("Marca"), 260),
+        col("MODELO", QStringLiteral("Modelo"), 287),
+        col("DESC_APLIC", QStringLiteral("Descripción Aplicación"), 375),
+        col("DESC_MODELO", QStringLiteral("Descripción Modelo"), 328),
+    });
+    cxGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid2->SetDataSet(QryAplicArt.get());
+}
+
+void TfrmListadoArticulos::enlazar()
+{
+    auto caja = [this](QCheckBox* c, void (TfrmListadoArticulos::*h)(QObject*)) {
+        connect(c, &QCheckBox::toggled, this, Guard([this, c, h] { (this->*h)(c); }));
+    };
+    caja(dxchbMV, &TfrmListadoArticulos::dxchbMVChange);
+    caja(dxchbMarca, &TfrmListadoArticulos::dxchbMarcaChange);
+    caja(dxchbCodigo, &TfrmListadoArticulos::dxchbNombreChange);
+    caja(dxchbModeloMult, &TfrmListadoArticulos::dxchbModeloMultClick);
+    caja(dxchbDescripcion, &TfrmListadoArticulos::dxchbDescripcionChange);
+    caja(dxchbDescAplic, &TfrmListadoArticulos::dxchbDescAplicChange);
+    caja(dxchbContencion, &TfrmListadoArticulos::dxchbCodigoChange);
+    caja(chbSeleccionMultiple, &TfrmListadoArticulos::chbSeleccionMultipleChange);
+    caja(chbNovedad, &TfrmListadoArticulos::chbNovedadChange);
+    caja(chbNumeroPieza, &TfrmListadoArticulos::chbNumeroPiezaChange);
+    caja(chbAgrupacion, &TfrmListadoArticulos::chbAgrupacionChange);
+    caja(chbBusquedaAlt, &TfrmListadoArticulos::chbBusquedaAltClick);
+    frmeRubro->chbRubroOnChange = [this] { frmeRubrochbRubroChange(frmeRubro->chbRubro); };
+    frmeRubro->eRubroOnKeyDown = [this](int& key) {
+        frmeRubro->eRubroKeyDown(frmeRubro->eRubro, key);
+        if (esEnter(key))
+            RefrescarLista();
+    };
+
+    auto accion = [this](QAction* a, void (TfrmListadoArticulos::*h)(QObject*)) {
+        connect(a, &QAction::triggered, this, Guard([this, a, h] { (this->*h)(a); }));
+    };
+    accion(acMostrarListaAplic, &TfrmListadoArticulos::acMostrarListaAplicExecute);
+    accion(acOpcionesAv, &TfrmListadoArticulos::acOpcionesAvExecute);
+    accion(acMostrarImagen, &TfrmListadoArticulos::acMostrarImagenExecute);
+    accion(acMostrarArticulosEquivalentes, &TfrmListadoArticulos::acMostrarArticulosEquivalentesExecute);
+    accion(AcQuitarFiltros, &TfrmListadoArticulos::AcQuitarFiltrosExecute);
+    accion(AcExportar, &TfrmListadoArticulos::AcExportarExecute);
+    accion(AcMostrarPartesRelacionadas, &TfrmListadoArticulos::AcMostrarPartesRelacionadasExecute);
+    accion(AcConsultarStock, &TfrmListadoArticulos::AcConsultarStockExecute);
+    accion(AcExportarArticulos, &TfrmListadoArticulos::AcExportarArticulosExecute);
+    accion(acAgregPedido, &TfrmListadoArticulos::fComun1acAgregPedidoExecute);
+    accion(acAgregPresupuesto, &TfrmListadoArticulos::fComun1acAgregPresupuestoExecute);
+
+    auto click = [this](QAbstractButton* b, std::function<void()> f) {
+        connect(b, &QAbstractButton::clicked, this, Guard(std::move(f)));
+    };
+    click(ToolButton11, [this] { ToolButton11Click(ToolButton11); });
+    click(ToolButton18, [this] { ToolButton18Click(ToolButton18); });
+    click(tbAgregPedido, [this] { fComun1acAgregPedidoExecute(tbAgregPedido); });
+    click(tbAgregPresupuesto, [this] { fComun1acAgregPresupuestoExecute(tbAgregPresupuesto); });
+    click(tbConsultarStock, [this] { fComun1tbConsultarStockClick(tbConsultarStock); });
+    click(tbVisPedido, [this] { AbrirVentana(TVentanaCliente::ListadoPedidos, this, {}, QStringLiteral("Visualizar Pedido")); });
+    click(tbVisPresupuesto, [this] {
+        AbrirVentana(TVentanaCliente::ListadoPresupuestos, this, {}, QStringLiteral("Visualizar presupuesto"));
+    });
+    click(bAnterior, [this] { bAnteriorClick(bAnterior); });
+    click(bSiguiente, [this] { bSiguienteClick(bSiguiente); });
+    connect(cxGridImagenes, &QListWidget::itemDoubleClicked, this,
+            Guard([this] { cxGridImagenesVistaCellDblClick(cxGridImagenes); }));
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmOpciones->popup(cxGrid1->viewport()->mapToGlobal(p)); });
+
+    // Keys.
+    auto refrescaConEnter = [this](QWidget* w) {
+        TTeclaControl::Enlazar(w, [this](int& key, Qt::KeyboardModifiers) {
+            if (esEnter(key)) {
+                key = 0;
+                RefrescarLista();
+            }
+        });
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{dxeCodigo, dxeContencion, eModeloSelMult, eNumeroPieza})
+        refrescaConEnter(w);
+    for (QComboBox* c : {dxlckbMarcaVehiculo, dxlckbMarca}) {
+        TTeclaControl::Enlazar(c, [this, c](int& key, Qt::KeyboardModifiers) {
+            if (esEnter(key) && !c->view()->isVisible()) {
+                key = 0;
+                RefrescarLista();
+            }
+        });
+    }
+    // The memo boxes refresh and still get the key (a line break).
+    for (QPlainTextEdit* m : {mDescripcion, dxeDescAplic})
+        TTeclaControl::Enlazar(m, [this](int& key, Qt::KeyboardModifiers) {
+            if (esEnter(key))
+                RefrescarLista();
+        });
+    for (QLineEdit* e : {eSeleccionMultiple, eContencionPalabras})
+        TTeclaControl::Enlazar(e, [this](int& key, Qt::KeyboardModifiers) {
+            if (esEnter(key)) {
+                key = 0;
+                ToolButton11Click(ToolButton11);
+            }
+        });
+    TTeclaControl::Enlazar(cxGrid1, [this](int& key, Qt::KeyboardModifiers) {
+        if (esEnter(key)) {
+            key = 0;
+            if (hayFilaActual())
+                dxdbListaDblClick(cxGrid1);
+        }
+    });
+
+    Qry->AfterScroll = [this](TDataSet&) {
+        if (m_siguiendoFila)
+            QryAfterScroll();
+    };
+}
+
+// ---- opening ----
+
+void TfrmListadoArticulos::ExecuteModal(QWidget* AOwner, int pOfertaNovedad)
+{
+    auto* f = Crear<TfrmListadoArticulos>(AOwner);
+    EjecutarModal(f, [f, pOfertaNovedad] { f->FOfertaNovedad = pOfertaNovedad; });
+}
+
+void TfrmListadoArticulos::RegistrarVentana()
+{
+    ::RegistrarVentana(TVentanaCliente::ListadoArticulos, [](QWidget* owner, const QVariant& modo) {
+        TfrmListadoArticulos::ExecuteModal(owner, modo.toInt());
+        return QVariant();
+    });
+}
+
+void TfrmListadoArticulos::ConfigurarColumnaPrecio(const QString& campo, const QString& visible, const QString& nombre)
+{
+    TDataSetTableModel* m = cxGrid1->Model();
+    std::vector<TGridColumn> cols = m->Columns();
+    const int c = m->ColumnOfField(campo);
+    if (c < 0)
+        return;
+    if (visible == QLatin1String("S")) {
+        cols[size_t(c)].Caption = nombre;
+        cols[size_t(c)].Visible = true;
+    } else {
+        cols[size_t(c)].Visible = false;
+    }
+    cxGrid1->SetColumns(cols);
+}
+
+void TfrmListadoArticulos::InicializarForm()
+{
+    TIBTransaction* lectura = &dmlectura->IBTRead;
+    for (TIBQuery* q : {Qry, QryMV.get(), QryMarc.get(), QryAplicArt.get(), qryImagenes.get()}) {
+        q->SetDatabase(&dmprincipal->IBD);
+        q->SetTransaction(lectura);
+    }
+    QryMV->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCAVEHICULO"),
+                              QStringLiteral("order by nombre")});
+    QryMarc->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCA m"),
+                                QStringLiteral("where (m.excluir = 'N')"), QStringLiteral("Order by m.nombre")});
+    qryImagenes->SetSQL(QStringList{QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
+                                    QStringLiteral("from articulo_imagen ari"),
+                                    QStringLiteral("where ari.id_articulo = :id_articulo"),
+                                    QStringLiteral("order by ari.orden")});
+
+    {
+        std::vector<TGridColumn> cols = cxGrid1->Model()->Columns();
+        TDataSetTableModel* m = cxGrid1->Model();
+        cols[size_t(m->ColumnOfField(QStringLiteral("PRECIO_COSTO_FINAL")))].Visible =
+            configuracionServer->Vis_Precio_Compra() == QLatin1String("S");
+        cols[size_t(m->ColumnOfField(QStringLiteral("PRECIO_COMPRA")))].Visible =
+            configuracionServer->Vis_Precio_Compra_Sin_IVA() == QLatin1String("S");
+        cxGrid1->SetColumns(cols);
+    }
+    FListaContencion.clear();
+    {
+        QString nombre = configuracionServer->Lista_Precio_1();
+        ConfigurarColumnaPrecio(QStringLiteral("PV_FINAL1"), configuracionServer->Vis_Lista_Precio_1(), nombre);
+        nombre = configuracionServer->Lista_Precio_2();
+        ConfigurarColumnaPrecio(QStringLiteral("PV_FINAL2"), configuracionServer->Vis_Lista_Precio_2(), nombre);
+        nombre = configuracionServer->Lista_Precio_3();
+        ConfigurarColumnaPrecio(QStringLiteral("PV_FINAL3"), configuracionServer->Vis_Lista_Precio_3(), nombre);
+        nombre = configuracionServer->Lista_Precio_4();
+        ConfigurarColumnaPrecio(QStringLiteral("PV_FINAL4"), configuracionServer->Vis_Lista_Precio_4(), nombre);
+    }
+    if (FOfertaNovedad == 1) {
+        chbOferta->setEnabled(true);
+        chbOferta->setChecked(true);
+    } else if (FOfertaNovedad == 2) {
+        chbNovedad->setEnabled(true);
+        chbNovedad->setChecked(true);
+    }
+    SetExitWithEscape(true);
+    TfrmZaqListIBQueryABMForm::InicializarForm();
+    frmeRubro->Prepare();
+    const QUrl banner = DireccionBanner(configuracionServer->URL_Banner());
+    if (!banner.isEmpty())
+        WebBrowser1->Navegar(banner);
+}
+
+void TfrmListadoArticulos::FinalizarForm()
+{
+    m_paneles->stop();
+    Qry->AfterScroll = nullptr;
+    QryAplicArt->Close();
+    qryImagenes->Close();
+    QryMV->Close();
+    QryMarc->Close();
+    frmeRubro->UnPrepare();
+    TfrmZaqListIBQueryABMForm::FinalizarForm();
+    FListaContencion.clear();
+}
+
+// ---- query ----
+
+ArticleListFilter TfrmListadoArticulos::Filtro() const
+{
+    ArticleListFilter f;
+    auto valor = [](const QComboBox* c) -> std::optional<int> {
+        const QVariant v = c->currentData();
+        if (c->currentIndex() < 0 || !v.isValid())
+            return std::nullopt;
+        return v.toInt();
+    };
+    f.marcaVehiculo = dxchbMV->isChecked();
+    if (f.marcaVehiculo)
+        f.idMarcaVehiculo = valor(dxlckbMarcaVehiculo);
+    f.modelo = dxchbModeloMult->isChecked();
+    f.modeloTexto = eModeloSelMult->text();
+    f.descAplicacion = dxchbDescAplic->isChecked();
+    f.descAplicacionTexto = dxeDescAplic->toPlainText();
+    f.codigo = dxchbCodigo->isChecked();
+    f.codigoTexto = dxeCodigo->text();
+    f.marca = dxchbMarca->isChecked();
+    if (f.marca)
+        f.idMarca = valor(dxlckbMarca);
+    f.descripcion = dxchbDescripcion->isChecked();
+    f.descripcionTexto = mDescripcion->toPlainText();
+    f.rubro = frmeRubro->CheckRubro();
+    f.subRubros = frmeRubro->CheckSubRubro();
+    f.idRubro = frmeRubro->IdRubroActual();
+    f.oferta = chbOferta->isChecked();
+    f.novedad = chbNovedad->isChecked();
+    f.novedadDesde = deNovedadDesde->date();
+    f.novedadHasta = deNovedadHasta->date();
+    f.cambioPrecio = chbCambioPrecio->isChecked();
+    f.numeroPieza = chbNumeroPieza->isChecked();
+    f.numeroPiezaTexto = eNumeroPieza->text();
+    f.discontinuos = chbDiscontinuos->isChecked();
+    f.buscar = chbSeleccionMultiple->isChecked();
+    f.buscarEntradas = FListaContencion;
+    f.contencion = dxchbContencion->isChecked();
+    f.contencionTexto = dxeContencion->text();
+    switch (peOrden->currentIndex()) {
+    case 0: f.orden = ArticleListFilter::Orden::Codigo; break;
+    case 1: f.orden = ArticleListFilter::Orden::Nombre; break;
+    case 2: f.orden = ArticleListFilter::Orden::Marca; break;
+    default: f.orden = ArticleListFilter::Orden::Ninguno;
+    }
+    return f;
+}
+
+void TfrmListadoArticulos::ArmarSelect()
+{
+    TfrmZaqListIBQueryABMForm::ArmarSelect();
+    dxmDescripcion->clear();
+    Qry->Close();
+    Qry->SetSQL(QString());
+    m_consulta = std::make_unique<ArticleListQuery>(Filtro());
+    for (const QString& linea : m_consulta->ArmarSelect())
+        AgregarSQL(linea);
+}
+
+void TfrmListadoArticulos::ArmarFrom()
+{
+    TfrmZaqListIBQueryABMForm::ArmarFrom();
+    AgregarSQL(m_consulta->ArmarFrom());
+}
+
+void TfrmListadoArticulos::ArmarWhere()
+{
+    TfrmZaqListIBQueryABMForm::ArmarWhere();
+    AgregarSQL(m_consulta->ArmarWhere());
+    for (const auto& [nombre, valor] : m_consulta->params())
+        Qry->ParamByName(nombre).SetValue(valor);
+}
+
+void TfrmListadoArticulos::ArmarOrderBy()
+{
+    TfrmZaqListIBQueryABMForm::ArmarOrderBy();
+    AgregarSQL(m_consulta->ArmarOrderBy());
+}
+
+void TfrmListadoArticulos::RefrescarLista()
+{
+    reDescripcion->clear();
+    dxmDescripcion->clear();
+    TfrmZaqListIBQueryABMForm::RefrescarLista();
+    if (chbAgrupacion->isChecked())
+        agruparGrilla(true);
+    if (!pImagen->isHidden())
+        CargarImagenes();
+}
+
+// ---- filter controls ----
+
+void TfrmListadoArticulos::dxchbMVChange(QObject*)
+{
+    dxlckbMarcaVehiculo->setEnabled(dxchbMV->isChecked());
+    if (!dxchbMV->isChecked())
+        return;
+    QryMV->Close();
+    QryMV->Open();
+    dxlckbMarcaVehiculo->clear();
+    for (; !QryMV->Eof(); QryMV->Next())
+        dxlckbMarcaVehiculo->addItem(QryMV->FieldByName(QStringLiteral("NOMBRE")).AsString(),
+                                     QryMV->FieldByName(QStringLiteral("ID_MARCAVEHICULO")).AsInteger());
+    dxlckbMarcaVehiculo->setCurrentIndex(dxlckbMarcaVehiculo->count() > 0 ? 0 : -1);
+    dxlckbMarcaVehiculo->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbMarcaChange(QObject*)
+{
+    dxlckbMarca->setEnabled(dxchbMarca->isChecked());
+    if (!dxchbMarca->isChecked())
+        return;
+    QryMarc->Close();
+    QryMarc->Open();
+    dxlckbMarca->clear();
+    for (; !QryMarc->Eof(); QryMarc->Next())
+        dxlckbMarca->addItem(QryMarc->FieldByName(QStringLiteral("NOMBRE")).AsString(),
+                             QryMarc->FieldByName(QStringLiteral("ID_MARCA")).AsInteger());
+    dxlckbMarca->setCurrentIndex(dxlckbMarca->count() > 0 ? 0 : -1);
+    dxlckbMarca->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbNombreChange(QObject*)
+{
+    dxeCodigo->setEnabled(dxchbCodigo->isChecked());
+    if (dxchbCodigo->isChecked())
+        dxeCodigo->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbModeloMultClick(QObject*)
+{
+    eModeloSelMult->setEnabled(dxchbModeloMult->isChecked());
+    if (dxchbModeloMult->isChecked())
+        eModeloSelMult->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbDescripcionChange(QObject*)
+{
+    mDescripcion->setEnabled(dxchbDescripcion->isChecked());
+    if (dxchbDescripcion->isChecked())
+        mDescripcion->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbDescAplicChange(QObject*)
+{
+    dxeDescAplic->setEnabled(dxchbDescAplic->isChecked());
+    if (dxchbDescAplic->isChecked())
+        dxeDescAplic->setFocus();
+}
+
+void TfrmListadoArticulos::dxchbCodigoChange(QObject*)
+{
+    dxeContencion->setEnabled(dxchbContencion->isChecked());
+    if (dxchbContencion->isChecked()) {
+        dxeContencion->setFocus();
+        chbSeleccionMultiple->setChecked(false);
+    }
+}
+
+void TfrmListadoArticulos::chbSeleccionMultipleChange(QObject*)
+{
+    const bool on = chbSeleccionMultiple->isChecked();
+    eSeleccionMultiple->setEnabled(on);
+    tbContencion->setEnabled(on);
+    if (on) {
+        eSeleccionMultiple->setFocus();
+        dxchbContencion->setChecked(false);
+    }
+}
+
+void TfrmListadoArticulos::chbNovedadChange(QObject*)
+{
+    const bool on = chbNovedad->isChecked();
+    deNovedadDesde->setEnabled(on);
+    deNovedadHasta->setEnabled(on);
+    if (on) {
+        deNovedadDesde->setDate(Today().addDays(-7));
+        deNovedadHasta->setDate(Today());
+    }
+}
+
+void TfrmListadoArticulos::chbNumeroPiezaChange(QObject*)
+{
+    const bool on = chbNumeroPieza->isChecked();
+    eNumeroPieza->setEnabled(on);
+    std::vector<TGridColumn> cols = cxGrid1->Model()->Columns();
+    for (const char* campo : {"NUMERO", "NP_DESCRIPCION"})
+        cols[size_t(cxGrid1->Model()->ColumnOfField(QLatin1String(campo)))].Visible = on;
+    cxGrid1->SetColumns(cols);
+    if (on)
+        eNumeroPieza->setFocus();
+}
+
+void TfrmListadoArticulos::frmeRubrochbRubroChange(QObject*)
+{
+    frmeRubro->chbRubroChange(frmeRubro->chbRubro);
+    if (frmeRubro->chbRubro->isChecked()) {
+        // The focused category box opens the picker as soon as the click
+        // has been handled.
+        QCoreApplication::postEvent(frmeRubro->eRubro, new QKeyEvent(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier));
+    }
+}
+
+void TfrmListadoArticulos::chbAgrupacionChange(QObject*)
+{
+    agruparGrilla(chbAgrupacion->isChecked());
+}
+
+void TfrmListadoArticulos::chbBusquedaAltClick(QObject*)
+{
+    const bool on = chbBusquedaAlt->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{lineAlt, chbSeleccionMultiple, eSeleccionMultiple, tbContencion,
+                                                      eContencionPalabras})
+        w->setVisible(on);
+    chbSeleccionMultiple->setChecked(false);
+}
+
+void TfrmListadoArticulos::ToolButton11Click(QObject*)
+{
+    if (eSeleccionMultiple->text().isEmpty())
+        return;
+    FListaContencion << eSeleccionMultiple->text();
+    eSeleccionMultiple->clear();
+    mostrarContencion();
+}
+
+void TfrmListadoArticulos::ToolButton18Click(QObject*)
+{
+    if (FListaContencion.isEmpty())
+        return;
+    FListaContencion.removeLast();
+    mostrarContencion();
+}
+
+void TfrmListadoArticulos::mostrarContencion()
+{
+    eContencionPalabras->setText(textoComas(FListaContencion));
+}
+
+void TfrmListadoArticulos::AcQuitarFiltrosExecute(QObject*)
+{
+    LimpiarFiltros();
+}
+
+void TfrmListadoArticulos::LimpiarFiltros()
+{
+    for (QCheckBox* c : {dxchbMV, dxchbCodigo, dxchbDescripcion, frmeRubro->chbRubro, dxchbMarca, dxchbDescAplic,
+                         chbOferta, chbNovedad, chbNumeroPieza, chbSeleccionMultiple, chbCambioPrecio, chbAgrupacion,
+                         chbDiscontinuos, chbSeleccionMultiple, dxchbContencion, dxchbModeloMult})
+        c->setChecked(false);
+}
+
+void TfrmListadoArticulos::acOpcionesAvExecute(QObject*)
+{
+    pOpcionesAv->setVisible(acOpcionesAv->isChecked());
+}
+
+void TfrmListadoArticulos::acMostrarListaAplicExecute(QObject*)
+{
+    cxGrid2->setVisible(acMostrarListaAplic->isChecked());
+}
+
+void TfrmListadoArticulos::acMostrarImagenExecute(QObject*)
+{
+    pImagen->setVisible(acMostrarImagen->isChecked());
+}
+
+// ---- grouping ----
+
+std::vector<int> TfrmListadoArticulos::columnasVisibles() const
+{
+    std::vector<int> cols;
+    const QHeaderView* h = cxGrid1->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!cxGrid1->isColumnHidden(logical))
+            cols.push_back(logical);
+    }
+    return cols;
+}
+
+void TfrmListadoArticulos::agruparGrilla(bool agrupar)
+{
+    if (!agrupar) {
+        m_siguiendoFila = true;
+        cxGrid1Agrupada->setModel(nullptr);
+        delete m_modeloAgrupado;
+        m_modeloAgrupado = nullptr;
+        cxGrid1Agrupada->hide();
+        cxGrid1->show();
+        for (auto* d : cxGrid1->findChildren<SimboloDelegate*>())
+            d->activo = true;
+        cxGrid1->viewport()->update();
+        return;
+    }
+    // While grouped the panes stop following the row and the symbol cells
+    // are painted plainly.
+    m_siguiendoFila = false;
+    m_paneles->stop();
+    AgrupacionArticulos grupos;
+    {
+        BusyCursor reloj;
+        QProgressDialog avance(QStringLiteral("Agrupando artículos..."), QString(), 0, 0, this);
+        avance.setWindowModality(Qt::WindowModal);
+        avance.setMinimumDuration(500);
+        grupos = AgrupacionArticulos::Agrupar(*Qry, QStringLiteral("RUBRO"), QStringLiteral("MARCA"), [&](int n) {
+            avance.setLabelText(QStringLiteral("Agrupando artículos... %1").arg(n));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    auto* modelo = new ModeloAgrupado(cxGrid1->Model(), columnasVisibles(), std::move(grupos), QStringLiteral("Rubro"),
+                                      QStringLiteral("Marca Producto"), this);
+    cxGrid1Agrupada->setModel(modelo);
+    delete m_modeloAgrupado;
+    m_modeloAgrupado = modelo;
+    const std::vector<int> cols = columnasVisibles();
+    for (size_t i = 0; i < cols.size(); ++i)
+        cxGrid1Agrupada->setColumnWidth(int(i), cxGrid1->columnWidth(cols[i]));
+    for (int r = 0; r < modelo->rowCount(); ++r) {
+        const QModelIndex ir = modelo->index(r, 0);
+        cxGrid1Agrupada->setFirstColumnSpanned(r, QModelIndex(), true);
+        for (int m = 0; m < modelo->rowCount(ir); ++m)
+            cxGrid1Agrupada->setFirstColumnSpanned(m, ir, true);
+    }
+    cxGrid1Agrupada->expandAll();
+    cxGrid1->hide();
+    cxGrid1Agrupada->show();
+}
+
+// ---- export ----
+
+void TfrmListadoArticulos::AcExportarExecute(QObject*)
+{
+    ExportarListado();
+}
+
+void TfrmListadoArticulos::ExportarListado()
+{
+    const bool seguia = m_siguiendoFila;
+    m_siguiendoFila = false;
+    struct Restaurar {
+        TfrmListadoArticulos* w;
+        bool seguia;
+        ~Restaurar() { w->m_siguiendoFila = seguia; }
+    } restaurar{this, seguia};
+
+    const QString archivo = ChooseSaveFile(QString(), QString(), QStringLiteral("Archivos (*.xls)"),
+                                           QStringLiteral("xls"));
+    if (archivo.isEmpty())
+        return;
+    std::vector<ColumnaExportada> columnas;
+    TDataSetTableModel* m = cxGrid1->Model();
+    for (int c : columnasVisibles()) {
+        const TGridColumn& g = m->Columns()[size_t(c)];
+        columnas.push_back({g.FieldName, m->headerData(c, Qt::Horizontal).toString(), cxGrid1->columnWidth(c),
+                            !g.DisplayFormat.isEmpty()});
+    }
+    try {
+        BusyCursor reloj;
+        ExportarListadoXls(archivo, *Qry, columnas, m_modeloAgrupado ? &m_modeloAgrupado->Grupos() : nullptr,
+                           QStringLiteral("Rubro"), QStringLiteral("Marca Producto"));
+    } catch (const std::exception&) {
+        MessageDlg(QStringLiteral("Ocurrión un error al tratar de exportar el listado de artículos."), mtError, mbOK);
+        return;
+    }
+    MessageDlg(QStringLiteral("La exportación se realizó con éxito.\nEl archivo de exportación se guardo en:\n") + archivo,
+               mtInformation, mbOK);
+}
+
+// ---- actions on the current article ----
+
+bool TfrmListadoArticulos::hayFilaActual() const
+{
+    return Qry->Active() && !Qry->IsEmpty();
+}
+
+int TfrmListadoArticulos::idArticuloActual() const
+{
+    return Qry->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger();
+}
+
+void TfrmListadoArticulos::noDisponible(const QString& titulo)
+{
+    VentanaNoDisponible(titulo);
+}
+
+void TfrmListadoArticulos::dxdbListaDblClick(QObject*)
+{
+    if (!hayFilaActual())
+        return;
+    noDisponible(QStringLiteral("Artículo"));
+}
+
+void TfrmListadoArticulos::dxGrillaDblClick(QObject* Sender)
+{
+    dxdbListaDblClick(Sender);
+}
+
+void TfrmListadoArticulos::VisualizarRegistro()
+{
+    TfrmZaqListIBQueryABMForm::VisualizarRegistro();
+    if (hayFilaActual())
+        noDisponible(QStringLiteral("Artículo"));
+}
+
+void TfrmListadoArticulos::fComun1acAgregPedidoExecute(QObject*)
+{
+    if (!hayFilaActual())
+        Abort();
+    noDisponible(QStringLiteral("Agregar a pedido"));
+}
+
+void TfrmListadoArticulos::fComun1acAgregPresupuestoExecute(QObject*)
+{
+    if (!hayFilaActual())
+        Abort();
+    noDisponible(QStringLiteral("Agregar a presupuesto"));
+}
+
+void TfrmListadoArticulos::fComun1tbConsultarStockClick(QObject*)
+{
+    if (!hayFilaActual())
+        Abort();
+    noDisponible(QStringLiteral("Consultar Stock"));
+}
+
+void TfrmListadoArticulos::AcConsultarStockExecute(QObject*)
+{
+    if (hayFilaActual())
+        noDisponible(QStringLiteral("Consultar Stock"));
+}
+
+void TfrmListadoArticulos::acMostrarArticulosEquivalentesExecute(QObject*)
+{
+    if (hayFilaActual())
+        noDisponible(QStringLiteral("Mostrar Artículos Equivalentes"));
+}
+
+void TfrmListadoArticulos::AcMostrarPartesRelacionadasExecute(QObject*)
+{
+    if (hayFilaActual())
+        noDisponible(QStringLiteral("Mostrar Partes Relacionadas"));
+}
+
+void TfrmListadoArticulos::AcExportarArticulosExecute(QObject*)
+{
+    noDisponible(QStringLiteral("Exportar Artículos"));
+}
+
+// ---- panes ----
+
+void TfrmListadoArticulos::QryAfterScroll()
+{
+    // The name follows at once; the panes that read the database follow
+    // once the user stops moving.
+    dxmDescripcion->setPlainText(Qry->FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString());
+    programarPaneles();
+}
+
+void TfrmListadoArticulos::programarPaneles()
+{
+    m_paneles->start();
+}
+
+void TfrmListadoArticulos::ActualizarPaneles()
+{
+    if (m_paneles->isActive()) {
+        m_paneles->stop();
+        actualizarPanelesDeFila();
+    }
+}
+
+void TfrmListadoArticulos::actualizarPanelesDeFila()
+{
+    if (!Qry->Active())
+        return;
+    CargarAplicaciones();
+    if (!pImagen->isHidden()) {
+        qryImagenes->Close();
+        qryImagenes->ParamByName(QStringLiteral("id_articulo")).SetAsInteger(idArticuloActual());
+        qryImagenes->Open();
+        CargarImagenes();
+    }
+    reDescripcion->clear();
+    QTextCharFormat normal;
+    normal.setFontPointSize(10);
+    normal.setForeground(Qt::black);
+    QTextCursor cursor(reDescripcion->document());
+    cursor.insertText(Qry->FieldByName(QStringLiteral("DESCRIPCION")).AsString(), normal);
+    const QString novedad = Qry->FieldByName(QStringLiteral("DESCRIPCION_NOVEDAD")).AsString();
+    if (!novedad.isEmpty()) {
+        QTextCharFormat roja;
+        roja.setFontPointSize(12);
+        roja.setForeground(QColor(255, 0, 0));
+        roja.setFontWeight(QFont::Bold);
+        roja.setFontItalic(true);
+        cursor.insertText(novedad, roja);
+    }
+}
+
+void TfrmListadoArticulos::CargarAplicaciones()
+{
+    QryAplicArt->Close();
+    QStringList sql{QStringLiteral(" select ap.id_aplicacion_articulo, ap.id_modelo, ap.descripcion as desc_aplic, "),
+                    QStringLiteral(" mo.nombre as modelo, mo.descripcion as desc_modelo, mo.id_marcavehiculo, "),
+                    QStringLiteral(" mv.nombre as marca_vehiculo "),
+                    QStringLiteral(" from aplicacion_articulo ap "),
+                    QStringLiteral(" inner join modelo mo on (ap.id_modelo = mo.id_modelo) "),
+                    QStringLiteral(" inner join marcavehiculo mv on (mv.id_marcavehiculo = mo.id_marcavehiculo) "),
+                    QStringLiteral(" where (ap.id_articulo = :id_articulo) ")};
+    const ArticleListFilter f = Filtro();
+    const bool porMarca = f.marcaVehiculo && f.idMarcaVehiculo.has_value();
+    if (porMarca)
+        sql << QStringLiteral(" and (mv.id_marcavehiculo = :i_id_marcavehiculo) ");
+    if (QryAplicArt->SQL() != sql.join(QLatin1Char('\n')))
+        QryAplicArt->SetSQL(sql);
+    QryAplicArt->ParamByName(QStringLiteral("id_articulo")).SetAsInteger(idArticuloActual());
+    if (porMarca)
+        QryAplicArt->ParamByName(QStringLiteral("i_id_marcavehiculo")).SetAsInteger(*f.idMarcaVehiculo);
+    if (!QryAplicArt->Transaction()->InTransaction())
+        QryAplicArt->Transaction()->StartTransaction();
+    QryAplicArt->Open();
+    QryAplicArt->FetchAll();  // a handful of rows: the pane shows them all
+}
+
+QImage TfrmListadoArticulos::Imagen(const QString& nombre)
+{
+    const QString ruta = configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + nombre;
+    const QFileInfo info(ruta);
+    if (!info.isFile())
+        return QImage();
+    const QString clave = ruta + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (QImage* i = m_imagenes.object(clave))
+        return *i;
+    QImageReader lector(ruta);
+    lector.setAutoTransform(true);
+    // Cards show at most 250 x 200: decode no larger than needed.
+    const QSize tam = lector.size();
+    if (tam.isValid() && (tam.width() > 500 || tam.height() > 400))
+        lector.setScaledSize(tam.scaled(500, 400, Qt::KeepAspectRatio));
+    QImage img = lector.read();
+    // A corrupt picture is remembered as empty, so it costs nothing next time.
+    m_imagenes.insert(clave, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    return img;
+}
+
+void TfrmListadoArticulos::CargarImagenes()
+{
+    cxGridImagenes->setUpdatesEnabled(false);
+    cxGridImagenes->clear();
+    if (qryImagenes->Active()) {
+        qryImagenes->FetchAll();
+        const int fNombre = qryImagenes->FieldByName(QStringLiteral("NOMBRE")).Index();
+        const int fOrden = qryImagenes->FieldByName(QStringLiteral("ORDEN")).Index();
+        for (int r = 0; r < qryImagenes->RecordCount(); ++r) {
+            const QString nombre = qryImagenes->RowValue(r, fNombre).toString();
+            auto* item = new QListWidgetItem(cxGridImagenes);
+            const QImage img = Imagen(nombre);
+            if (!img.isNull())
+                item->setIcon(QIcon(QPixmap::fromImage(img)));
+            item->setData(Qt::UserRole, nombre);
+            item->setData(Qt::UserRole + 1, qryImagenes->RowValue(r, fOrden));
+            item->setSizeHint(QSize(250, 200));
+        }
+    }
+    cxGridImagenes->setUpdatesEnabled(true);
+    const bool hay = cxGridImagenes->count() > 0;
+    cxGridImagenes->setVisible(hay);
+    lSinImagen->setVisible(!hay);
+    if (hay)
+        cxGridImagenes->setCurrentRow(0);
+}
+
+void TfrmListadoArticulos::bAnteriorClick(QObject*)
+{
+    const int r = cxGridImagenes->currentRow();
+    if (r > 0)
+        cxGridImagenes->setCurrentRow(r - 1);
+}
+
+void TfrmListadoArticulos::bSiguienteClick(QObject*)
+{
+    const int r = cxGridImagenes->currentRow();
+    if (r + 1 < cxGridImagenes->count())
+        cxGridImagenes->setCurrentRow(r + 1);
+}
+
+void TfrmListadoArticulos::cxGridImagenesVistaCellDblClick(QObject*)
+{
+    const QListWidgetItem* item = cxGridImagenes->currentItem();
+    if (!item)
+        return;
+    const QString ruta =
+        configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + item->data(Qt::UserRole).toString();
+    if (QFileInfo(ruta).isFile())
+        noDisponible(QStringLiteral("Imagen"));
+}

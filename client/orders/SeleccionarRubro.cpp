@@ -1,0 +1,276 @@
+#include "SeleccionarRubro.h"
+
+#include "Guarded.h"
+#include "IBQuery.h"
+#include "MessageDlg.h"
+#include "TeclaControl.h"
+#include "ZaqBitBtn.h"
+#include "dm_lectura.h"
+#include "dm_principal.h"
+#include "ui_SeleccionarRubro.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kCodigoRole = Qt::UserRole + 2;
+
+}  // namespace
+
+TfrmSeleccionarRubro::TfrmSeleccionarRubro(QWidget* AOwner)
+    : TfrmZaqDlgOKForm(AOwner), Qry(std::make_unique<TIBQuery>())
+{
+    Ui::TfrmSeleccionarRubro ui;
+    ui.setupUi(pDatos);
+    setObjectName(QStringLiteral("frmSeleccionarRubro"));
+    setWindowTitle(QStringLiteral("Seleccionar Rubro"));
+    resize(560, 480);
+    eNombre = ui.eNombre;
+    SpeedButton1 = ui.SpeedButton1;
+    dgrGrilla = ui.dgrGrilla;
+    dgrGrilla->setColumnWidth(0, 435);
+    dgrGrilla->setColumnWidth(1, 86);
+    dgrGrilla->header()->setSectionsMovable(false);
+    dgrGrilla->setUniformRowHeights(true);
+
+    Qry->SetSQL(QStringList{QStringLiteral("select r.Id_Rubro, r.Codigo, r.Nombre, r.Id_Padre"),
+                            QStringLiteral("from Rubro r"), QStringLiteral("where (r.excluir = 'N')"),
+                            QStringLiteral("Order by r.nombre")});
+
+    connect(SpeedButton1, &QToolButton::clicked, this, Guard([this] { SpeedButton1Click(SpeedButton1); }));
+    TTeclaControl::Enlazar(dgrGrilla, [this](int& key, Qt::KeyboardModifiers) { dgrGrillaKeyDown(key); });
+    TTeclaControl::Enlazar(eNombre, [this](int& key, Qt::KeyboardModifiers) { eNombreKeyDown(key); });
+}
+
+TfrmSeleccionarRubro::~TfrmSeleccionarRubro() = default;
+
+template <class R>
+R TfrmSeleccionarRubro::Abrir(QWidget* AOwner, int idRubro, const QString& titulo, bool codigo)
+{
+    auto* d = Crear<TfrmSeleccionarRubro>(AOwner);
+    int valor = -1;
+    QString cod;
+    // The window object outlives the modal run until control returns to
+    // the event loop; the results are read in the steps below.
+    EjecutarModal(d, [d, idRubro, titulo] {
+        d->FValorRetorno = -1;
+        if (!titulo.isNull())
+            d->setWindowTitle(titulo);
+        // Positioned after InicializarForm has loaded the tree.
+        d->setProperty("ubicarEn", idRubro);
+    });
+    valor = d->FValorRetorno;
+    cod = d->Fcodigo;
+    if constexpr (std::is_same_v<R, QString>)
+        return codigo ? cod : QString();
+    else
+        return valor;
+}
+
+int TfrmSeleccionarRubro::ExecuteModal(QWidget* AOwner)
+{
+    return Abrir<int>(AOwner, 0, QString(), false);
+}
+
+int TfrmSeleccionarRubro::ExecuteModal(QWidget* AOwner, int IdRubro)
+{
+    return Abrir<int>(AOwner, IdRubro, QString(), false);
+}
+
+int TfrmSeleccionarRubro::ExecuteModal(QWidget* AOwner, const QString& titulo)
+{
+    return Abrir<int>(AOwner, 0, titulo.isNull() ? QStringLiteral("") : titulo, false);
+}
+
+QString TfrmSeleccionarRubro::ExecuteModalCodigo(QWidget* AOwner)
+{
+    return Abrir<QString>(AOwner, 0, QString(), true);
+}
+
+void TfrmSeleccionarRubro::FormCreate(QObject* Sender)
+{
+    TfrmZaqDlgOKForm::FormCreate(Sender);
+    SetExitWithEscape(true);
+}
+
+void TfrmSeleccionarRubro::InicializarForm()
+{
+    FValorRetorno = -1;
+    TIBTransaction& tr = dmlectura->IBTRead;
+    if (!tr.InTransaction()) {
+        tr.StartTransaction();
+        FTransActiva = true;
+    }
+    Qry->SetDatabase(&dmprincipal->IBD);
+    Qry->SetTransaction(&tr);
+    TfrmZaqDlgOKForm::InicializarForm();
+    FNombre.clear();
+    FBusquedaHecha = false;
+    FQryBusqueda = std::make_unique<TIBQuery>();
+    Qry->Open();
+    CargarArbol();
+    dgrGrilla->expandAll();
+    const QVariant ubicar = property("ubicarEn");
+    if (!Ubicar(ubicar.isValid() ? ubicar.toInt() : 0) && dgrGrilla->topLevelItemCount() > 0)
+        Ubicar(Qry->IsEmpty() ? -1 : Qry->RowValue(0, 0).toInt());
+}
+
+void TfrmSeleccionarRubro::CargarArbol()
+{
+    // Each category goes under the listed category whose ID_RUBRO is its
+    // ID_PADRE; one whose parent is not listed (or whose parents lead round
+    // in a circle) goes to the top level, so every category can be reached.
+    struct Fila {
+        int id, padre;
+        QString codigo, nombre;
+    };
+    std::vector<Fila> filas;
+    QHash<int, int> porId;
+    Qry->FetchAll();
+    for (int r = 0; r < Qry->RecordCount(); ++r) {
+        Fila f{Qry->RowValue(r, 0).toInt(), Qry->RowValue(r, 3).toInt(), Qry->RowValue(r, 1).toString(),
+               Qry->RowValue(r, 2).toString()};
+        if (!porId.contains(f.id))
+            porId.insert(f.id, int(filas.size()));
+        filas.push_back(std::move(f));
+    }
+    auto llegaARaiz = [&](const Fila& f) {
+        QSet<int> vistos{f.id};
+        int padre = f.padre;
+        while (porId.contains(padre)) {
+            if (vistos.contains(padre))
+                return false;
+            vistos.insert(padre);
+            padre = filas[size_t(porId.value(padre))].padre;
+        }
+        return true;
+    };
+
+    dgrGrilla->clear();
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(filas.size());
+    for (const Fila& f : filas) {
+        auto* item = new QTreeWidgetItem(QStringList{f.nombre, f.codigo});
+        item->setData(0, kIdRole, f.id);
+        item->setData(0, kCodigoRole, f.codigo);
+        items.push_back(item);
+    }
+    for (size_t i = 0; i < filas.size(); ++i) {
+        const Fila& f = filas[i];
+        const bool conPadre = f.padre != f.id && porId.contains(f.padre) && llegaARaiz(f);
+        if (conPadre)
+            items[size_t(porId.value(f.padre))]->addChild(items[i]);
+        else
+            dgrGrilla->addTopLevelItem(items[i]);
+    }
+}
+
+bool TfrmSeleccionarRubro::Ubicar(int idRubro)
+{
+    for (QTreeWidgetItemIterator it(dgrGrilla); *it; ++it) {
+        if ((*it)->data(0, kIdRole).toInt() == idRubro) {
+            dgrGrilla->setCurrentItem(*it);
+            dgrGrilla->scrollToItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TfrmSeleccionarRubro::IdRubroActual() const
+{
+    const QTreeWidgetItem* item = dgrGrilla->currentItem();
+    return item ? item->data(0, kIdRole).toInt() : -1;
+}
+
+void TfrmSeleccionarRubro::AlAceptar()
+{
+    if (const QTreeWidgetItem* item = dgrGrilla->currentItem()) {
+        FValorRetorno = item->data(0, kIdRole).toInt();
+        Fcodigo = item->data(0, kCodigoRole).toString();
+    }
+}
+
+void TfrmSeleccionarRubro::dgrGrillaKeyDown(int& Key)
+{
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        Key = 0;
+        bAceptar->click();
+    }
+}
+
+void TfrmSeleccionarRubro::eNombreKeyDown(int& Key)
+{
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !eNombre->text().isEmpty()) {
+        Key = 0;
+        BuscarRubro(eNombre->text());
+    }
+}
+
+void TfrmSeleccionarRubro::SpeedButton1Click(QObject*)
+{
+    BuscarRubro(eNombre->text());
+}
+
+void TfrmSeleccionarRubro::BuscarRubro(const QString& texto)
+{
+    if (texto != FNombre && !texto.isEmpty()) {
+        FNombre = texto;
+        FQryBusqueda->Close();
+        FQryBusqueda->SetDatabase(&dmprincipal->IBD);
+        FQryBusqueda->SetTransaction(&dmlectura->IBTRead);
+        // The text is typed to its own length, so a text longer than a name
+        // simply finds nothing.
+        FQryBusqueda->SetSQL(QStringList{
+            QStringLiteral(" select r.Id_Rubro, r.Codigo, r.Nombre from Rubro r where (r.excluir = 'N') "),
+            QStringLiteral(" and (r.Nombre containing cast(:Nombre as varchar(%1))) Order By r.Nombre ")
+                .arg(texto.size())});
+        FQryBusqueda->ParamByName(QStringLiteral("Nombre")).SetAsString(texto);
+        FQryBusqueda->Open();
+        FBusquedaHecha = true;
+        if (FQryBusqueda->IsEmpty()) {
+            MessageDlg(QStringLiteral("No se encontró el rubro ingresado."), mtInformation, mbOK);
+            return;
+        }
+        FQryBusqueda->First();
+    } else {
+        if (!FBusquedaHecha || !FQryBusqueda->Active() || FQryBusqueda->IsEmpty())
+            return;
+        FQryBusqueda->Next();
+        if (FQryBusqueda->Eof())
+            FQryBusqueda->Last();
+    }
+    if (Ubicar(FQryBusqueda->FieldByName(QStringLiteral("Id_Rubro")).AsInteger()))
+        dgrGrilla->setFocus();
+}
+
+void TfrmSeleccionarRubro::Terminar()
+{
+    Qry->Close();
+    if (FQryBusqueda)
+        FQryBusqueda->Close();
+    FQryBusqueda.reset();
+}
+
+void TfrmSeleccionarRubro::FinalizarForm()
+{
+    Terminar();
+    TfrmZaqDlgOKForm::FinalizarForm();
+    if (FTransActiva && dmlectura->IBTRead.InTransaction())
+        dmlectura->IBTRead.Rollback();
+    FTransActiva = false;
+}
+
+void TfrmSeleccionarRubro::DeshacerInicializacion()
+{
+    Terminar();
+    if (FTransActiva && dmlectura->IBTRead.InTransaction())
+        dmlectura->IBTRead.Rollback();
+    FTransActiva = false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "IBDatabase.h"
+#include "IBScript.h"
+#include "IBTransaction.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The second connection on which the update windows run a package's script:
+// IBDActualizacion (opened per package with the principal connection's path
+// and parameters), its transaction IBTActualizacion (read committed, record
+// versions, no wait, never started by itself, committed when the connection
+// closes while it is active) and the script runner IBScript bound to both.
+class TConexionActualizacion {
+public:
+    TConexionActualizacion();
+    ~TConexionActualizacion();
+    TConexionActualizacion(const TConexionActualizacion&) = delete;
+    TConexionActualizacion& operator=(const TConexionActualizacion&) = delete;
+
+    // Copies the database path, dialect and parameters of the principal
+    // connection and connects (closing first when still open). Database errors
+    // pass on.
+    void ConectarBaseActualizacion();
+    // Closes the connection (an active transaction commits); harmless when
+    // not connected.
+    void DesconectarBaseActualizacion();
+    bool Conectada() const { return IBDActualizacion.Connected(); }
+
+    // Start when idle; commit or roll back only when active.
+    void IniciarTransaccion();
+    void ConfirmarTransaccion();
+    void DeshacerTransaccion();
+
+    // Loads the runner's text from the file configuracion.ini [Importar]
+    // ArchivoImp names and answers its number of text lines. Throws when the
+    // file cannot be read.
+    int CargarScript();
+    // Runs the loaded script; the first failing statement throws
+    // EIBScriptError. The transaction is left for the caller.
+    void EjecutarScript();
+
+    // Deletes the files of the digital catalogs whose excluir is 'S': catalog
+    // folder + archivo and, with imagenes, image folder + imagen. Reads on
+    // IBTActualizacion (started when idle, left active). Nothing when not
+    // connected. Names with a folder part are never followed.
+    void EliminarCatalogosExcluidos(bool imagenes);
+
+    TIBDatabase IBDActualizacion;
+    TIBTransaction IBTActualizacion;
+    TIBScript IBScript;
+};
+
+// Lines of a text as a string list counts them: CR, LF and CR LF end a line,
+// a last line without an ending still counts, an empty text has none.
+int LineasDeTexto(const QByteArray& texto);
+// The progress maximum of a script: its lines times 0.8, truncated.
+int MaximoProgresoScript(int lineas);
+
+class QProgressBar;
+// Position 0 and the maximum given; a maximum of 0 shows an empty bar (a Qt
+// bar of range 0..0 would show a busy one).
+void ReiniciarProgreso(QProgressBar* barra, int maximo);
+
+// Deletes a regular file when there is one; a failure is not reported.
+void EliminarArchivo(const QString& ruta);
+
+// Asks the web service for the packages pending after package n. A failed
+// call shows "No se ha podido conectar con el servidor " and answers nullopt
+// (unreachable is not the same as nothing pending). Either way the number
+// format is put back to ',' and '.'.
+std::optional<QString> ConsultarActualizaciones(int n);

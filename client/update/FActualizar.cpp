@@ -1,0 +1,420 @@
+#include "FActualizar.h"
+
+#include "Clases.h"
+#include "LibreriaSync.h"
+#include "ui_FActualizar.h"
+
+#include "Application.h"
+#include "Exception.h"
+#include "FileChooser.h"
+#include "FormatSettings.h"
+#include "Guarded.h"
+#include "MessageDlg.h"
+#include "ZaqBitBtn.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+TfrmActualizar::TfrmActualizar(QWidget* AOwner)
+    : TfrmZaqDlgFormCatalogo(AOwner)
+{
+    Ui::TfrmActualizar ui;
+    ui.setupUi(pDatos);
+    pFiltrosActualizacion = ui.pFiltrosActualizacion;
+    StaticText1 = ui.StaticText1;
+    rbManual = ui.rbManual;
+    rbAutomatica = ui.rbAutomatica;
+    dxmDetalle = ui.dxmDetalle;
+    pbProgreso = ui.pbProgreso;
+    pDatosArchivo = ui.pDatosArchivo;
+    Label1 = ui.Label1;
+    ToolBar1 = ui.ToolBar1;
+    setObjectName(QStringLiteral("frmActualizar"));
+    setWindowTitle(QStringLiteral("Actualización del catálogo"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(538, 525);
+
+    acExplorar = new QAction(QStringLiteral("&Explorar"), this);
+    acExplorar->setObjectName(QStringLiteral("acExplorar"));
+    acExplorar->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    acExplorar->setEnabled(false);
+    acActualizar = new QAction(QStringLiteral("Actualizar"), this);
+    acActualizar->setObjectName(QStringLiteral("acActualizar"));
+    acActualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ToolBar1->addAction(acExplorar);
+    bAceptar->setText(acActualizar->text());
+    bAceptar->setIcon(acActualizar->icon());
+
+    connect(acExplorar, &QAction::triggered, this, Guard([this] { acExplorarExecute(acExplorar); }));
+    connect(acActualizar, &QAction::triggered, this, Guard([this] { acActualizarExecute(acActualizar); }));
+    connect(rbManual, &QRadioButton::clicked, this, Guard([this] { rbTipoActualizacionClick(rbManual); }));
+    connect(rbAutomatica, &QRadioButton::clicked, this, Guard([this] { rbTipoActualizacionClick(rbAutomatica); }));
+
+    FActualizacion.IBScript.AfterStatement = [this](const TIBScriptStatement&) { IBScriptParse(); };
+}
+
+TfrmActualizar::~TfrmActualizar() = default;
+
+void TfrmActualizar::InicializarForm()
+{
+    TfrmZaqDlgFormCatalogo::InicializarForm();
+    FActualizacion.DesconectarBaseActualizacion();
+    ReiniciarProgreso(pbProgreso, 0);
+    FPathActualizacion.clear();
+    Linea(QStringLiteral("Ultima actualización: ") + DateToStr(configuracionServer->Fecha_Ult_Actualizacion()));
+    FTP.OnWork = [this](qint64 bytes) { FTPWork(bytes); };
+}
+
+void TfrmActualizar::FormClose(QObject* Sender, TCloseAction& Action)
+{
+    // Closing in the middle of a run would pull the connection from under
+    // the script; the run closes the window itself when it is done.
+    if (FEjecutando) {
+        Action = TCloseAction::caNone;
+        return;
+    }
+    TfrmZaqDlgFormCatalogo::FormClose(Sender, Action);
+}
+
+bool TfrmActualizar::BotonesHabilitados() const
+{
+    return pBot->isEnabled();
+}
+
+QString TfrmActualizar::Detalle() const
+{
+    return dxmDetalle->toPlainText();
+}
+
+void TfrmActualizar::Linea(const QString& texto)
+{
+    dxmDetalle->appendPlainText(texto);
+}
+
+void TfrmActualizar::AgregarDetalle(const QString& texto)
+{
+    Linea(QStringLiteral("Actualizando: ") + texto);
+}
+
+void TfrmActualizar::rbTipoActualizacionClick(QObject*)
+{
+    acExplorar->setEnabled(rbManual->isChecked());
+}
+
+void TfrmActualizar::acExplorarExecute(QObject*)
+{
+    SeleccionarArchivo();
+}
+
+void TfrmActualizar::SeleccionarArchivo()
+{
+    const QString elegido =
+        ChooseOpenFile(QStringLiteral("Abrir"), QDir::rootPath(), QStringLiteral("Archivos *.zip (*.zip)"));
+    if (!elegido.isEmpty())
+        FPathActualizacion = QFileInfo(elegido).absoluteFilePath();
+}
+
+void TfrmActualizar::bAceptarClick(QObject*)
+{
+    acActualizar->trigger();
+}
+
+void TfrmActualizar::bCancelarClick(QObject* Sender)
+{
+    TfrmZaqDlgFormCatalogo::bCancelarClick(Sender);
+    EliminarArchivosTemporales();
+}
+
+QString TfrmActualizar::ObtenerNumeroActualizacion(const QString& archivo)
+{
+    return archivo.mid(6, std::max<qsizetype>(0, archivo.size() - 10));
+}
+
+void TfrmActualizar::acActualizarExecute(QObject*)
+{
+    if (FEjecutando)
+        return;
+    bool cerrar = false;
+    {
+        FEjecutando = true;
+        pBot->setEnabled(false);
+        const auto fin = qScopeGuard([this] {
+            FEjecutando = false;
+            pBot->setEnabled(true);
+        });
+
+        dxmDetalle->clear();
+        Linea(QStringLiteral("Esté proceso puede demorar varios minutos."));
+        Application().ProcessMessages();
+
+        if (rbManual->isChecked()) {
+            if (FPathActualizacion.isEmpty()) {
+                MessageDlg(QStringLiteral("Debe seleccionar el archivo de actualización."), mtInformation, mbOK);
+                return;
+            }
+            const QString n = ObtenerNumeroActualizacion(QFileInfo(FPathActualizacion).fileName());
+            FUpdate = PaqueteElegido(n);
+            ExtraerIni();
+            cerrar = ActualizarManual();
+        } else {
+            cerrar = ActualizarAutomatica();
+        }
+    }
+    if (cerrar)
+        Close();
+}
+
+// The archive is the chosen file's folder + "Update" + n + ".zip". A chosen
+// file whose name is that one in other letter case ("update12.zip") is the
+// package the user meant: it is read through a copy under the exact name, as
+// on a file system that ignores letter case.
+std::unique_ptr<TUpdate> TfrmActualizar::PaqueteElegido(const QString& n)
+{
+    FCopiaPaquete.reset();
+    const QFileInfo elegido(FPathActualizacion);
+    const QString carpeta = elegido.absolutePath() + QLatin1Char('/');
+    const QString nombre = QStringLiteral("Update") + n + QStringLiteral(".zip");
+    if (!QFileInfo(carpeta + nombre).isFile() && elegido.isFile()
+        && elegido.fileName().compare(nombre, Qt::CaseInsensitive) == 0) {
+        auto copia = std::make_unique<QTemporaryDir>();
+        const QString destino = copia->path() + QLatin1Char('/');
+        if (copia->isValid() && QFile::copy(elegido.absoluteFilePath(), destino + nombre)) {
+            FCopiaPaquete = std::move(copia);
+            return std::make_unique<TUpdate>(destino, n);
+        }
+    }
+    return std::make_unique<TUpdate>(carpeta, n);
+}
+
+void TfrmActualizar::ExtraerIni()
+{
+    const QString descargas = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
+    CrearDirectorio(descargas);
+    FUpdate->ExtraerArchivo(descargas, QStringLiteral("Update.ini"));
+}
+
+void TfrmActualizar::DescomprimirActualizacionManual()
+{
+    const QString descargas = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
+    CrearDirectorio(descargas);
+    AgregarDetalle(QStringLiteral("Descomprimiendo actualización."));
+    try {
+        FUpdate->ExtraerArchivo(descargas, QStringLiteral("*.sql"));
+        FUpdate->ExtraerPorExtension(configuracionLocal->get_Path_Catalogo(QStringLiteral("ubicacion")),
+                                     QStringLiteral("pdf"));
+        FUpdate->ExtraerPorExtension(configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")),
+                                     QStringLiteral("jpg"));
+    } catch (const std::exception&) {
+        throw Exception(QStringLiteral("Error al descomprimir los archivos."));
+    }
+}
+
+bool TfrmActualizar::ActualizarManual()
+{
+    Linea(QStringLiteral("Actualizando catálogo de productos..."));
+    Linea(QStringLiteral("Verificando versión de la actualización... "));
+    Linea(QStringLiteral("Descomprimiendo archivos... "));
+
+    const auto limpiar = [this] {
+        EliminarCatalogosExcluidos();
+        DesconectarBaseActualizacion();
+        EliminarArchivosTemporales();
+        FCopiaPaquete.reset();
+    };
+    bool exitoso = false;
+    try {
+        DescomprimirActualizacionManual();
+        ConectarBaseActualizacion();
+        FActualizacion.IniciarTransaccion();
+        AgregarDetalle(QStringLiteral("Actualizando datos"));
+        Application().ProcessMessages();
+        try {
+            exitoso = EjecutarScriptActualizacion();
+            if (exitoso)
+                FActualizacion.ConfirmarTransaccion();
+        } catch (const std::exception&) {
+            exitoso = false;
+        }
+        if (!exitoso) {
+            FActualizacion.DeshacerTransaccion();
+            MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
+        }
+    } catch (...) {
+        try {
+            limpiar();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (exitoso) {
+        MessageDlg(QStringLiteral("La actualización del catálogo se realizó exitosamente."), mtInformation, mbOK);
+        Linea(QStringLiteral("La actualización del catálogo se realizó exitosamente."));
+    }
+    limpiar();
+    return exitoso;
+}
+
+bool TfrmActualizar::ActualizarAutomatica()
+{
+    Linea(QStringLiteral("Buscando actualizaciones de productos... "));
+    Application().ProcessMessages();
+    const std::optional<QString> pendientes = ConsultarActualizaciones(configuracionServer->Numero_Ult_Actualizacion());
+    // An unreachable web service has been reported as such; it is not
+    // "nothing pending".
+    if (!pendientes)
+        return false;
+    if (pendientes->isEmpty()) {
+        Application().ProcessMessages();
+        AgregarDetalle(QStringLiteral("No se encuentran actualizaciones disponibles."));
+        return false;
+    }
+
+    bool exitoso = true;
+    int aplicadas = 0;
+    for (const QString& n : SepararLista(*pendientes)) {
+        if (!exitoso)
+            break;
+        Linea(QStringLiteral("Descargando actualizaciones... "));
+        Application().ProcessMessages();
+        if (!DescargarPaquete(n))
+            continue;
+        bool instalada = false;
+        try {
+            Application().ProcessMessages();
+            DescomprimirPaquete(n);
+            Application().ProcessMessages();
+            ConectarBaseActualizacion();
+            FActualizacion.IniciarTransaccion();
+            AgregarDetalle(QStringLiteral("Actualización nro. ") + n);
+            AgregarDetalle(QStringLiteral("Actualizando datos"));
+            Application().ProcessMessages();
+            try {
+                instalada = EjecutarScriptActualizacion();
+                if (instalada)
+                    FActualizacion.ConfirmarTransaccion();
+            } catch (const std::exception&) {
+                // The script could not be read, or its work not committed.
+                instalada = false;
+                MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
+            }
+            if (!instalada) {
+                FActualizacion.DeshacerTransaccion();
+                exitoso = false;
+            }
+        } catch (...) {
+            try {
+                LimpiarPaquete(n);
+            } catch (...) {
+            }
+            throw;
+        }
+        LimpiarPaquete(n);
+        if (instalada) {
+            ++aplicadas;
+            Linea(QStringLiteral("Actualización instalada... "));
+        }
+    }
+
+    if (!exitoso)
+        return true;
+    if (aplicadas == 0) {
+        // Every listed package was missing from the server: nothing applied.
+        AgregarDetalle(QStringLiteral("No se encuentran actualizaciones disponibles."));
+        return false;
+    }
+    MessageDlg(QStringLiteral("La actualización del catálogo se realizó exitosamente."), mtInformation, mbOK);
+    return true;
+}
+
+bool TfrmActualizar::DescargarPaquete(const QString& n)
+{
+    AgregarDetalle(QStringLiteral("Descargando actualización."));
+    std::unique_ptr<QProgressBar> barra(new QProgressBar(this));
+    barra->hide();
+    FProgresoTransferenciaFTP = barra.get();
+    const auto soltar = qScopeGuard([this] { FProgresoTransferenciaFTP = nullptr; });
+    return DescargarActualizacion(FTP, barra.get(), QStringLiteral("Update") + n + QStringLiteral(".zip"));
+}
+
+void TfrmActualizar::DescomprimirPaquete(const QString& n)
+{
+    AgregarDetalle(QStringLiteral("Descomprimiendo actualización."));
+    DescomprimirActualizacion(n);
+}
+
+void TfrmActualizar::ConectarBaseActualizacion()
+{
+    FActualizacion.ConectarBaseActualizacion();
+}
+
+bool TfrmActualizar::EjecutarScriptActualizacion()
+{
+    PrepararProgreso(FActualizacion.CargarScript());
+    try {
+        FActualizacion.EjecutarScript();
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Ha ocurrido un error en el script: ") + QLatin1Char('\n') + ExceptionMessage(e));
+        return false;
+    }
+    return true;
+}
+
+void TfrmActualizar::PrepararProgreso(int lineas)
+{
+    ReiniciarProgreso(pbProgreso, MaximoProgresoScript(lineas));
+}
+
+void TfrmActualizar::EliminarCatalogosExcluidos()
+{
+    FActualizacion.EliminarCatalogosExcluidos(true);
+}
+
+void TfrmActualizar::DesconectarBaseActualizacion()
+{
+    FActualizacion.DesconectarBaseActualizacion();
+}
+
+void TfrmActualizar::EliminarArchivosTemporales()
+{
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("ArchivoImp")));
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Update")));
+}
+
+void TfrmActualizar::LimpiarPaquete(const QString& n)
+{
+    EliminarCatalogosExcluidos();
+    DesconectarBaseActualizacion();
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + QStringLiteral("Update") + n
+                    + QStringLiteral(".zip"));
+    EliminarArchivosTemporales();
+}
+
+void TfrmActualizar::FTPWork(qint64 AWorkCount)
+{
+    AvanzarProgresoFTP(FProgresoTransferenciaFTP, AWorkCount);
+}
+
+void TfrmActualizar::IBScriptParse()
+{
+    Application().ProcessMessages();
+    pbProgreso->setValue(pbProgreso->value() + 1);
+}
+
+void AbrirActualizacion(QWidget* AOwner)
+{
+    if (ActualizacionEnCurso())
+        return;
+    TfrmZaqDlgForm::ExecuteModal<TfrmActualizar>(AOwner);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ConexionActualizacion.h"
+#include "IdFTP.h"
+#include "ZaqForm.h"
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QProgressBar;
+
+// The borderless window on screen while the program starts: when automatic
+// updating is on ('S'), it asks the web service for the pending catalog
+// packages and downloads, unpacks and applies each in turn, before the main
+// window exists.
+//
+// A package whose script fails is rolled back ("Se produjo un error al
+// actualizar los datos.") and the next one is tried. A download, unpacking or
+// connection error is shown with its message and ends the run (no further
+// package); start-up goes on either way.
+class TfrmSplashActualizacion : public TfrmZaqForm {
+    Q_OBJECT
+public:
+    explicit TfrmSplashActualizacion(QWidget* AOwner = nullptr);
+    ~TfrmSplashActualizacion() override;
+
+    // Runs the start-up updates once, with the window shown; returns when the
+    // work is done. Holds the one-update-at-a-time mark while it runs. The
+    // errors of the run are shown here; only a NULL actualizacion_automatica
+    // (its message, then the silent abort) and errors before the run
+    // starts leave it.
+    void Inicializar();
+
+    // The download's progress: pending events, then KiB so far on the bar.
+    virtual void FTPWork(qint64 AWorkCount);
+    // After each statement of the script: pending events, then one step.
+    virtual void IBScriptParse();
+
+    QLabel* s = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* lActualizaciones = nullptr;
+    QLabel* lDescarga = nullptr;
+    QLabel* lEstado = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+protected:
+    // Closes the update connection, the inherited hook, and the bindings of
+    // the runner and the FTP client.
+    void InicializarForm() override;
+
+    // The steps of a run.
+    std::optional<QString> ConsultarActualizacionesPendientes(int n);
+    // "Descargando: Actualización " + n, then the download with a bar of its
+    // own; false when the server does not hold the package.
+    bool DescargarPaquete(const QString& n);
+    void ConectarBaseActualizacion();
+    // Loads the script, prepares the bar and runs it; errors pass on.
+    void EjecutarScriptActualizacion();
+    void PrepararProgreso(int lineas);
+    void EliminarCatalogosExcluidos();
+    void DesconectarBaseActualizacion();
+    // After a package: withdrawn catalogs' pdf files, the connection, the
+    // package file, the script and the [Importar] Update file.
+    void LimpiarPaquete(const QString& n);
+
+    TConexionActualizacion FActualizacion;
+    TIdFTP FTP;
+    QProgressBar* FProgresoTransferenciaFTP = nullptr;
+    QStringList FListaActualizaciones;
+
+private:
+    void Refrescar();
+};

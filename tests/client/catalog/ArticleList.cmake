@@ -1,0 +1,10 @@
+# The article list: query builder, window, panes, export.
+arv_add_test(client_article_list_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ArticleListQueryTest.cpp
+  LIBS client_catalog test_support)
+arv_add_test(client_article_list_window_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosTest.cpp
+  LIBS client_catalog test_support_client Qt6::Test Qt6::Widgets)

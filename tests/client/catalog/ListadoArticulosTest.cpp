@@ -1,0 +1,395 @@
+#include "AgrupacionArticulos.h"
+#include "Application.h"
+#include "ArticleCatalogFixture.h"
+#include "ClientFixture.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "ExportacionListado.h"
+#include "FileChooser.h"
+#include "FrameRubro.h"
+#include "GuardedApplication.h"
+#include "IBQuery.h"
+#include "ListadoArticulos.h"
+#include "SeleccionarRubro.h"
+
+#include <QTreeWidget>
+#include "VentanasCliente.h"
+#include "dm_lectura.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// What python3-xlrd reads in a file: per sheet, the rows of cell values
+// (null for empty and blank cells) and of cell types.
+QJsonObject LeerXls(const QString& archivo)
+{
+    static const char* script = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = []
+for sh in book.sheets():
+    vals = [[None if c.ctype in (0, 6) else c.value for c in sh.row(r)] for r in range(sh.nrows)]
+    types = [[c.ctype for c in sh.row(r)] for r in range(sh.nrows)]
+    out.append({"name": sh.name, "values": vals, "types": types, "merged": [list(m) for m in sh.merged_cells]})
+json.dump({"sheets": out}, sys.stdout)
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), archivo});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+class ListadoArticulosTest : public ::testing::Test {
+protected:
+
+    void SetUp() override
+    {
+        imagenes = std::make_unique<TempDir>();
+        cliente = std::make_unique<ClientFixture>("[IMAGENES]\nUBICACION=" + imagenes->path().toLocal8Bit() + "/\n");
+        cliente->catalog().exec(ArticleCatalogScript());
+        Application().SetOnException([this](const std::exception& e) { errores << ExceptionMessage(e); });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Application().SetOnException({});
+        cliente.reset();
+    }
+
+    // Opens the list in a mode, runs `paso` on it while it is open, then
+    // closes it.
+    void Abrir(int modo, const std::function<void(TfrmListadoArticulos*)>& paso)
+    {
+        QTimer::singleShot(0, qApp, [&] {
+            TfrmListadoArticulos* w = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmListadoArticulos*>(t); f && f->isVisible())
+                    w = f;
+            if (w) {
+                paso(w);
+                w->close();
+            } else {
+                ADD_FAILURE() << "the list did not open";
+            }
+        });
+        TfrmListadoArticulos::ExecuteModal(nullptr, modo);
+    }
+
+    template <class T>
+    static T* Hijo(QWidget* w, const char* nombre)
+    {
+        T* h = w->findChild<T*>(QLatin1String(nombre));
+        EXPECT_TRUE(h) << nombre;
+        return h;
+    }
+    static QList<int> Ids(TfrmListadoArticulos* w)
+    {
+        TDataSet* ds = w->DataSetGrilla();
+        QList<int> ids;
+        if (!ds->Active())
+            return ids;
+        ds->FetchAll();
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            ids << ds->RowValue(r, ds->FieldByName(QStringLiteral("ID_ARTICULO")).Index()).toInt();
+        return ids;
+    }
+    static void Enter(QWidget* control)
+    {
+        control->window()->activateWindow();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TempDir> imagenes;
+    std::unique_ptr<ClientFixture> cliente;
+    QStringList errores;
+};
+
+TEST_F(ListadoArticulosTest, ModesCheckTheirFilterBeforeTheFirstRefresh)
+{
+    FixedClock reloj(QDateTime(QDate(2024, 3, 12), QTime(10, 0)));
+    struct Caso {
+        int modo;
+        QList<int> ids;
+        bool oferta, novedad;
+    };
+    for (const Caso& c : {Caso{0, {3, 1, 2, 6}, false, false}, Caso{1, {1}, true, false}, Caso{2, {2}, false, true}}) {
+        SCOPED_TRACE(c.modo);
+        Abrir(c.modo, [&](TfrmListadoArticulos* w) {
+            EXPECT_EQ(Ids(w), c.ids);
+            EXPECT_EQ(Hijo<QCheckBox>(w, "chbOferta")->isChecked(), c.oferta);
+            EXPECT_EQ(Hijo<QCheckBox>(w, "chbNovedad")->isChecked(), c.novedad);
+            if (c.novedad) {
+                EXPECT_EQ(Hijo<QDateEdit>(w, "deNovedadDesde")->date(), QDate(2024, 3, 5));
+                EXPECT_EQ(Hijo<QDateEdit>(w, "deNovedadHasta")->date(), QDate(2024, 3, 12));
+            }
+        });
+    }
+    EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, FilterBoxesAndKeys)
+{
+    Abrir(1, [&](TfrmListadoArticulos* w) {
+        auto* contencion = Hijo<QCheckBox>(w, "dxchbContencion");
+        auto* buscar = Hijo<QCheckBox>(w, "chbSeleccionMultiple");
+        auto* alternativa = Hijo<QCheckBox>(w, "chbBusquedaAlt");
+        alternativa->setChecked(true);
+        EXPECT_FALSE(buscar->isHidden());
+        contencion->setChecked(true);
+        buscar->setChecked(true);
+        EXPECT_FALSE(contencion->isChecked());
+        contencion->setChecked(true);
+        EXPECT_FALSE(buscar->isChecked());
+        alternativa->setChecked(false);
+        EXPECT_TRUE(buscar->isHidden());
+        EXPECT_FALSE(buscar->isChecked());
+
+        // "Quitar Filtros" unchecks the mode's box; the next refresh lists all.
+        w->findChild<QAction*>(QStringLiteral("AcQuitarFiltros"))->trigger();
+        EXPECT_FALSE(Hijo<QCheckBox>(w, "chbOferta")->isChecked());
+        EXPECT_FALSE(contencion->isChecked());
+        EXPECT_EQ(Ids(w), (QList<int>{1}));  // not refreshed yet
+
+        // Enter in the code box refreshes with it.
+        Hijo<QCheckBox>(w, "dxchbCodigo")->setChecked(true);
+        Hijo<QLineEdit>(w, "dxeCodigo")->setText(QStringLiteral("pf-"));
+        Enter(Hijo<QLineEdit>(w, "dxeCodigo"));
+        EXPECT_EQ(Ids(w), (QList<int>{2}));
+        Hijo<QCheckBox>(w, "dxchbCodigo")->setChecked(false);
+
+        // Enter in the technical description refreshes and leaves a line break.
+        Hijo<QCheckBox>(w, "dxchbDescripcion")->setChecked(true);
+        auto* memo = Hijo<QPlainTextEdit>(w, "mDescripcion");
+        memo->setPlainText(QStringLiteral("rosca"));
+        memo->moveCursor(QTextCursor::End);
+        Enter(memo);
+        EXPECT_EQ(Ids(w), (QList<int>{1}));
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("rosca\n"));
+        Hijo<QCheckBox>(w, "dxchbDescripcion")->setChecked(false);
+
+        // The vehicle brand box: checking it fills the brand and the list
+        // repeats the article once per application of that brand.
+        Hijo<QCheckBox>(w, "dxchbMV")->setChecked(true);
+        auto* marcas = Hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+        EXPECT_EQ(marcas->currentText(), QStringLiteral("FIAT"));
+        marcas->setCurrentIndex(marcas->findText(QStringLiteral("FORD")));
+        Enter(marcas);
+        EXPECT_EQ(Ids(w), (QList<int>{1, 1}));
+        // Moving down keeps the row position, and the panes follow it.
+        w->DataSetGrilla()->Last();
+        w->ActualizarPaneles();
+        EXPECT_EQ(Hijo<QPlainTextEdit>(w, "dxmDescripcion")->toPlainText(), QStringLiteral("FORD KA FILTRO ACEITE"));
+        EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid2")->Model()->rowCount(), 2);  // FORD applications only
+        w->findChild<QAction*>(QStringLiteral("acRefrescar"))->trigger();
+        EXPECT_EQ(w->DataSetGrilla()->RecNo(), 2);
+
+        // "Buscar" entries are kept while the window lives.
+        alternativa->setChecked(true);
+        buscar->setChecked(true);
+        auto* entrada = Hijo<QLineEdit>(w, "eSeleccionMultiple");
+        entrada->setText(QStringLiteral("aceite palio"));
+        Enter(entrada);
+        entrada->setText(QStringLiteral("FRAM"));
+        Enter(entrada);
+        EXPECT_EQ(w->ListaContencion(), (QStringList{"aceite palio", "FRAM"}));
+        EXPECT_EQ(Hijo<QLineEdit>(w, "eContencionPalabras")->text(), QStringLiteral("\"aceite palio\",FRAM"));
+        w->findChild<QAction*>(QStringLiteral("AcQuitarFiltros"))->trigger();
+        EXPECT_EQ(w->ListaContencion().size(), 2);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, CategoryBoxOpensThePickerAtOnce)
+{
+    bool abierto = false;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* frame = w->findChild<TfrmeRubro*>(QStringLiteral("frmeRubro"));
+        // Closes the picker once it shows (it opens from a posted F3 key).
+        QTimer sondeo;
+        sondeo.setInterval(5);
+        QObject::connect(&sondeo, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TfrmSeleccionarRubro*>(t); p && p->isVisible() && !abierto) {
+                    abierto = true;
+                    p->Arbol()->setFocus();
+                    QTest::keyClick(p->Arbol(), Qt::Key_Escape);
+                }
+        });
+        sondeo.start();
+        frame->chbRubro->setChecked(true);
+        for (int i = 0; i < 50 && !abierto; ++i)
+            QTest::qWait(10);
+        sondeo.stop();
+    });
+    EXPECT_TRUE(abierto);
+}
+
+TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
+{
+    // a.jpg is a picture, b.jpg is not: its card stays empty, without a message.
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(imagenes->file(QStringLiteral("a.jpg"))));
+    imagenes->write(QStringLiteral("b.jpg"), "no es una imagen");
+
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        TDataSet* ds = w->DataSetGrilla();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        w->ActualizarPaneles();
+        auto* cards = Hijo<QListWidget>(w, "cxGridImagenes");
+        ASSERT_EQ(cards->count(), 2);
+        EXPECT_EQ(cards->item(0)->data(Qt::UserRole).toString(), QStringLiteral("a.jpg"));
+        EXPECT_FALSE(cards->item(0)->icon().isNull());
+        EXPECT_TRUE(cards->item(1)->icon().isNull());
+        EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid2")->Model()->rowCount(), 3);
+        EXPECT_EQ(Hijo<QTextEdit>(w, "reDescripcion")->toPlainText(), QStringLiteral("ROSCA 3/4 alta presion"));
+
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID_ARTICULO"), 2));
+        w->ActualizarPaneles();
+        auto* texto = Hijo<QTextEdit>(w, "reDescripcion");
+        EXPECT_EQ(texto->toPlainText(), QStringLiteral("CeramicaNuevo compuesto"));
+        QTextCursor c(texto->document());
+        c.setPosition(12);  // inside the news text
+        EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
+        EXPECT_TRUE(c.charFormat().fontItalic());
+        EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_EQ(cards->count(), 0);
+        EXPECT_TRUE(Hijo<QLabel>(w, "lSinImagen")->isVisibleTo(w));
+        EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid2")->Model()->rowCount(), 1);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+    EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, ExportWritesTheGridAsShownFlatAndGrouped)
+{
+    ScriptedFileChooser archivos;
+    const QString plano = imagenes->file(QStringLiteral("plano.xls"));
+    const QString agrupado = imagenes->file(QStringLiteral("agrupado.xls"));
+    archivos.Answer(QString());  // cancelled: nothing written, no message
+    archivos.Answer(plano);
+    archivos.Answer(agrupado);
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        QAction* exportar = w->findChild<QAction*>(QStringLiteral("AcExportar"));
+        exportar->trigger();
+        EXPECT_TRUE(cliente->messages().Texts().isEmpty());
+        exportar->trigger();
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        QAbstractItemModelTester tester(arbol->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        ASSERT_EQ(arbol->model()->rowCount(), 4);  // General, Motor, Filtros de aceite, Frenos
+        EXPECT_EQ(arbol->model()->index(0, 0).data().toString(), QStringLiteral("Rubro : Filtros de aceite"));
+        exportar->trigger();
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    });
+    ASSERT_EQ(archivos.requests.size(), 3u);
+    EXPECT_EQ(archivos.requests[0].defaultSuffix, QStringLiteral("xls"));
+    ASSERT_EQ(cliente->messages().Texts().size(), 2);
+    EXPECT_EQ(cliente->messages().Texts()[0],
+              QStringLiteral("La exportación se realizó con éxito.\nEl archivo de exportación se guardo en:\n") + plano);
+
+    // Visible columns in screen order; symbols as text, prices as numbers.
+    const QStringList cabecera{"Of.", "Nov.", "C. P", "Equiv.", "Parte", "Disc.", "Código", "Nombre",
+                               "Precio de KVZ sin IVA", "Precio Final de KVZ", "Lista 1", "Lista 2", "Lista 3", "Lista 4"};
+    QJsonObject libro = LeerXls(plano);
+    QJsonArray filas = libro["sheets"].toArray()[0].toObject()["values"].toArray();
+    ASSERT_EQ(filas.size(), 5);
+    QStringList leida;
+    for (const QJsonValue v : filas[0].toArray())
+        leida << v.toString();
+    EXPECT_EQ(leida, cabecera);
+    const QJsonArray fa100 = filas[2].toArray();  // ordered by code: BJ-300, FA-100, ...
+    EXPECT_EQ(fa100[0].toString(), QStringLiteral("$"));
+    EXPECT_TRUE(fa100[1].isNull());
+    EXPECT_EQ(fa100[6].toString(), QStringLiteral("FA-100"));
+    EXPECT_EQ(fa100[7].toString(), QStringLiteral("FILTRO ACEITE"));
+    EXPECT_DOUBLE_EQ(fa100[8].toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(fa100[10].toDouble(), 121.0);
+    EXPECT_EQ(libro["sheets"].toArray()[0].toObject()["types"].toArray()[2].toArray()[10].toInt(), 2);  // number
+    EXPECT_TRUE(filas[1].toArray()[8].isNull());  // NULL price: blank
+
+    // Grouped: category rows, brand rows, then the articles.
+    libro = LeerXls(agrupado);
+    const QJsonObject hoja = libro["sheets"].toArray()[0].toObject();
+    filas = hoja["values"].toArray();
+    QStringList primeras;
+    for (const QJsonValue f : filas)
+        primeras << f.toArray()[0].toString() + QLatin1Char('|') + f.toArray()[6].toString();
+    EXPECT_EQ(primeras, (QStringList{"Of.|Código", "Rubro : Filtros de aceite|", "Marca Producto : FRAM|", "$|FA-100",
+                                     "Rubro : Frenos|", "Marca Producto : BOSCH|", "|PF-200", "Rubro : General|",
+                                     "Marca Producto : FRAM|", "|SE-600", "Rubro : Motor|", "Marca Producto : BOSCH|",
+                                     "|BJ-300"}));
+    EXPECT_FALSE(hoja["merged"].toArray().isEmpty());
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
+{
+    // 70,000 generated rows: more than one sheet holds.
+    CatalogDatabase& db = cliente->catalog();
+    TIBTransaction tr(&db.db());
+    tr.StartTransaction();
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(QStringLiteral("with recursive s(n) as (select 0 from rdb$database union all select n + 1 from s where n < 999)"
+                            " select cast(a.n * 1000 + b.n + 1 as integer) as id_articulo,"
+                            " 'A' || (a.n * 1000 + b.n + 1) as codigo from s a cross join s b where a.n < 70 order by 1"));
+    q.Open();
+    const QString archivo = imagenes->file(QStringLiteral("largo.xls"));
+    ExportarListadoXls(archivo, q, {{QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false},
+                                    {QStringLiteral("ID_ARTICULO"), QStringLiteral("Id"), 50, false}},
+                       nullptr, QString(), QString());
+    q.Close();
+    tr.Rollback();
+    const QJsonArray hojas = LeerXls(archivo)["sheets"].toArray();
+    ASSERT_EQ(hojas.size(), 2);
+    const QJsonArray segunda = hojas[1].toObject()["values"].toArray();
+    EXPECT_EQ(segunda[0].toArray()[0].toString(), QStringLiteral("Código"));
+    EXPECT_EQ(hojas[0].toObject()["values"].toArray().size() + segunda.size(), 70000 + 2);
+    EXPECT_EQ(segunda.last().toArray()[1].toDouble(), 70000.0);
+}
+
+TEST_F(ListadoArticulosTest, MainWindowOpensTheListInItsMode)
+{
+    TfrmListadoArticulos::RegistrarVentana();
+    int visto = -1;
+    QTimer::singleShot(0, qApp, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmListadoArticulos*>(t); f && f->isVisible()) {
+                visto = f->OfertaNovedad();
+                f->close();
+            }
+    });
+    AbrirVentana(TVentanaCliente::ListadoArticulos, nullptr, 1);
+    EXPECT_EQ(visto, 1);
+}
+
+}  // namespace

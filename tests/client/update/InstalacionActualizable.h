@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ClientFixture.h"
+#include "DistributorStandIn.h"
+#include "TempDir.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A client installation whose download, catalog and image folders live in a
+// test folder, pointed at a distributor stand-in (web service and FTP) when
+// one is started. [Importar] ArchivoImp is the download folder's Update.sql
+// and [Importar] Update its Update.ini.
+class InstalacionActualizable {
+public:
+    InstalacionActualizable();
+
+    // Starts the stand-in serving the packages of `paquetes` ("2-3") and
+    // points the configuration at it.
+    DistributorStandIn& Distribuidor(const QString& paquetes);
+    // A web service that nobody answers (a closed port on 127.0.0.1).
+    void SinServicioWeb();
+    // configuracion.actualizacion_automatica.
+    void Automatica(bool si);
+
+    CatalogDatabase& db() { return cliente.catalog(); }
+    MessageRecorder& mensajes() { return cliente.messages(); }
+    QString Descargas() const { return carpetas.path() + QStringLiteral("/importar/"); }
+    QString Catalogos() const { return carpetas.path() + QStringLiteral("/catalogos/"); }
+    QString Imagenes() const { return carpetas.path() + QStringLiteral("/imagenes/"); }
+    QString Script() const { return Descargas() + QStringLiteral("Update.sql"); }
+    QString ArchivoUpdate() const { return Descargas() + QStringLiteral("Update.ini"); }
+    // Numbers of the applied packages (tipo 'D'), ascending.
+    QList<int> Aplicados();
+    int Contar(const QString& sql);
+
+    TempDir carpetas;
+    ClientFixture cliente;
+    std::unique_ptr<DistributorStandIn> distribuidor;
+};
+
+using Miembros = std::vector<std::pair<QString, QByteArray>>;
+
+// Writes a zip archive with the members as named.
+void EscribirZip(const QString& ruta, const Miembros& miembros);
+
+// A package script that records package n and changes the purchase price
+// of article 1 to `precio`; `despues` is appended (e.g. a failing statement).
+QByteArray ScriptPaquete(int n, int precio, const QByteArray& despues = {});
+
+// A small package: its script, Update.ini, a pdf and a jpg (in folders, as
+// the distributor packs them).
+void EscribirPaquete(const QString& ruta, int n, const QByteArray& script);
+
+bool Existe(const QString& ruta);
+
+// A port on 127.0.0.1 on which nothing listens.
+int PuertoCerrado();

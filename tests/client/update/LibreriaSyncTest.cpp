@@ -1,0 +1,338 @@
+#include "LibreriaSync.h"
+
+#include "ClientFixture.h"
+#include "DistributorStandIn.h"
+#include "FormatSettings.h"
+#include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
+#include "QtPrinters.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kErrorDescarga =
+    QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.") + QChar(13) +
+    QStringLiteral("Error interno: ");
+
+QByteArray bytesAlAzar(qsizetype cantidad)
+{
+    QByteArray datos(cantidad, Qt::Uninitialized);
+    QRandomGenerator generador(7);
+    for (char& c : datos)
+        c = char(generador.bounded(256));
+    return datos;
+}
+
+QByteArray leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<falta>");
+}
+
+TProgressWindow* ventanaDeProgreso()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<TProgressWindow*>(w))
+            return p;
+    return nullptr;
+}
+
+TEST(SepararListaTest, SplitsAtEveryBar)
+{
+    struct Caso {
+        const char* texto;
+        QStringList items;
+    };
+    const Caso casos[] = {
+        {"12|13|14", {"12", "13", "14"}},
+        {"12|", {"12"}},
+        {"|12", {"", "12"}},
+        {"12||13", {"12", "", "13"}},
+        {"", {}},
+        {" 7 ", {" 7 "}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(SepararLista(QString::fromLatin1(c.texto)), c.items);
+    }
+    EXPECT_EQ(FiltrarListado({QStringLiteral("update12.zip"), QStringLiteral("Update12.zip"),
+                                 QStringLiteral("Update12.zip.bak"), QStringLiteral("Update120.zip")},
+                  QStringLiteral("Update12.zip")),
+        QStringList{QStringLiteral("Update12.zip")});
+}
+
+TEST(ProgresoFTPTest, WindowLayoutAndTheBarGoesBackToItsOwner)
+{
+    QWidget duena;
+    auto* barra = new QProgressBar(&duena);
+    for (const bool subida : {false, true}) {
+        SCOPED_TRACE(subida ? "upload" : "download");
+        {
+            auto ventana = CrearFormProgresoFTP(subida, QStringLiteral("/tmp/envios/Update3.zip"), barra,
+                QStringLiteral("Transfiriendo"));
+            EXPECT_FALSE(ventana->isVisible());
+            EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Transfiriendo"));
+            EXPECT_EQ(ventana->size(), QSize(320, 170));
+            EXPECT_EQ(ventana->Label()->text(),
+                subida ? QStringLiteral("Subiendo : Update3.zip") : QStringLiteral("Descargando..."));
+            EXPECT_EQ(ventana->Label()->pos(), QPoint(20, 95));
+            EXPECT_EQ(barra->parentWidget(), ventana.get());
+            EXPECT_EQ(barra->geometry(), QRect(20, 110, 280, 16));
+            EXPECT_EQ(ventana->Animation()->geometry(), QRect(20, 0, 272, 94));
+            EXPECT_TRUE(ventana->Animation()->Active());
+        }
+        // The caller frees the bar as usual.
+        EXPECT_EQ(barra->parentWidget(), &duena);
+    }
+}
+
+// A client installation whose configuracion.ini names a download, a catalog
+// and an image folder.
+class InstalacionTest : public ::testing::Test {
+protected:
+    TempDir carpetas;
+    ClientFixture cliente{QStringLiteral("[Importar]\nZip=%1/importar/\n[CATALOGO]\nubicacion=%1/catalogos/\n"
+                                         "[IMAGENES]\nubicacion=%1/imagenes/\n")
+                              .arg(carpetas.path())
+                              .toUtf8()};
+
+    QString descargas() const { return carpetas.path() + QStringLiteral("/importar/"); }
+    QStringList archivosDescargados() const
+    {
+        return QDir(descargas()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void configurar(const QString& asignaciones)
+    {
+        cliente.catalog().exec((QStringLiteral("update configuracion set ") + asignaciones + ';').toUtf8());
+    }
+};
+
+class ContarTest : public InstalacionTest {
+protected:
+    TempDir sitio;
+    DistributorStandIn distribuidor{sitio.path(), {QStringLiteral("--no-ftp"), QStringLiteral("--packages"),
+                                                      QStringLiteral("12,13")}};
+};
+
+TEST_F(ContarTest, CountsThePendingPackagesAndPutsTheNumberFormatBack)
+{
+    configurar(QStringLiteral("ws_url = '%1'").arg(distribuidor.SoapUrl()));
+    struct Caso {
+        int ultimo;
+        int pendientes;
+    };
+    for (const Caso c : {Caso{11, 2}, Caso{12, 1}, Caso{13, 0}}) {
+        SCOPED_TRACE(c.ultimo);
+        FormatSettings().DecimalSeparator = QLatin1Char('.');
+        FormatSettings().ThousandSeparator = QLatin1Char(',');
+        EXPECT_EQ(ContarActualizacionesPendientes(c.ultimo), c.pendientes);
+        EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+        EXPECT_EQ(FormatSettings().ThousandSeparator, QLatin1Char('.'));
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+TEST_F(ContarTest, AFailedCallShowsTheConnectionMessageAndCountsNothing)
+{
+    struct Caso {
+        const char* nombre;
+        QString asignacion;
+        QStringList mensajes;
+    };
+    const QString conexion = QStringLiteral("No se ha podido conectar con el servidor ");
+    const Caso casos[] = {
+        {"refused", QStringLiteral("ws_url = 'http://127.0.0.1:%1/'").arg(UnusedLoopbackPort()), {conexion}},
+        {"null url", QStringLiteral("ws_url = null"),
+            {QStringLiteral("Configuración de sistema incompleta."), conexion}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cliente.messages().Clear();
+        configurar(c.asignacion);
+        FormatSettings().DecimalSeparator = QLatin1Char('.');
+        EXPECT_EQ(ContarActualizacionesPendientes(0), 0);
+        EXPECT_EQ(cliente.messages().Texts(), c.mensajes);
+        EXPECT_EQ(cliente.messages().Last().kind, mtError);
+        EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+    }
+}
+
+const QByteArray kPaquete = bytesAlAzar(300 * 1024 + 77);
+
+// A real FTP server holding "WebSync" with package 13, a package 12 whose
+// name differs in letter case, and the configuration pointing at it.
+class DescargaTest : public InstalacionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(sitio.path()).mkpath(QStringLiteral("WebSync")));
+        sitio.write(QStringLiteral("WebSync/Update13.zip"), kPaquete);
+        sitio.write(QStringLiteral("WebSync/update12.zip"), "12");
+    }
+
+    std::unique_ptr<FtpTestServer> arrancar(FtpTestServer::Options opciones = {}, bool pasivo = true)
+    {
+        opciones.root = sitio.path();
+        auto servidor = std::make_unique<FtpTestServer>(opciones);
+        servidor->Start();
+        configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1, ftp_usuario = 'user', "
+                                  "ftp_clave = 'password', ftp_passive_mode = '%2'")
+                       .arg(servidor->Port())
+                       .arg(pasivo ? 'S' : 'N'));
+        return servidor;
+    }
+
+    // The error message of a download that must fail.
+    QString falla(const QString& nombre)
+    {
+        try {
+            DescargarActualizacion(ftp, &barra, nombre);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        ADD_FAILURE() << "no error";
+        return {};
+    }
+
+    TempDir sitio;
+    TIdFTP ftp;
+    QProgressBar barra;
+};
+
+TEST_F(DescargaTest, DownloadsThePackageWithItsProgressWindowInPassiveAndActiveMode)
+{
+    for (const bool pasivo : {true, false}) {
+        SCOPED_TRACE(pasivo ? "passive" : "active");
+        auto servidor = arrancar({}, pasivo);
+        // A package left from an earlier run goes first.
+        QDir().mkpath(descargas());
+        QFile::remove(descargas() + QStringLiteral("Update13.zip"));
+        carpetas.write(QStringLiteral("importar/Update13.zip"), "viejo");
+
+        qint64 ultimo = -1;
+        QString titulo, texto;
+        bool visible = false;
+        ftp.OnWork = [&](qint64 bytes) {
+            ultimo = bytes;
+            AvanzarProgresoFTP(&barra, bytes);
+            if (TProgressWindow* ventana = ventanaDeProgreso()) {
+                titulo = ventana->windowTitle();
+                texto = ventana->Label()->text();
+                visible = ventana->isVisible() && barra.parentWidget() == ventana;
+            }
+        };
+        EXPECT_TRUE(DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip")));
+
+        EXPECT_EQ(leer(descargas() + QStringLiteral("Update13.zip")), kPaquete);
+        EXPECT_EQ(archivosDescargados(), QStringList{QStringLiteral("Update13.zip")});
+        EXPECT_EQ(barra.maximum(), kPaquete.size() / 1024);
+        EXPECT_EQ(ultimo, kPaquete.size());
+        EXPECT_EQ(barra.value(), barra.maximum());
+        EXPECT_EQ(titulo, QStringLiteral("Descargando actualización"));
+        EXPECT_EQ(texto, QStringLiteral("Descargando..."));
+        EXPECT_TRUE(visible);
+        // The window is gone, the bar handed back, the connection closed.
+        EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        EXPECT_EQ(barra.parentWidget(), nullptr);
+        EXPECT_FALSE(ftp.Connected());
+    }
+}
+
+TEST_F(DescargaTest, APackageMissingFromTheListingIsNoError)
+{
+    FtpTestServer::Options sinListado;
+    sinListado.disabledCommands = QStringList{QStringLiteral("NLST")};
+    struct Caso {
+        const char* nombre;
+        FtpTestServer::Options opciones;
+        QString paquete;
+    };
+    const Caso casos[] = {
+        {"letter case differs", {}, QStringLiteral("Update12.zip")},
+        {"not there", {}, QStringLiteral("Update14.zip")},
+        {"listing refused", sinListado, QStringLiteral("Update13.zip")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto servidor = arrancar(c.opciones);
+        EXPECT_FALSE(DescargarActualizacion(ftp, &barra, c.paquete));
+        EXPECT_TRUE(archivosDescargados().isEmpty());
+        EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        EXPECT_FALSE(ftp.Connected());
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+TEST_F(DescargaTest, AServerWithoutSizeStillDownloads)
+{
+    FtpTestServer::Options opciones;
+    opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+    auto servidor = arrancar(opciones);
+    barra.setMaximum(99);
+    EXPECT_TRUE(DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip")));
+    EXPECT_EQ(barra.maximum(), 0);
+    EXPECT_EQ(leer(descargas() + QStringLiteral("Update13.zip")), kPaquete);
+}
+
+TEST_F(DescargaTest, FailuresBecomeTheDownloadError)
+{
+    {
+        SCOPED_TRACE("bad credentials");
+        auto servidor = arrancar();
+        configurar(QStringLiteral("ftp_clave = 'otra'"));
+        EXPECT_EQ(falla(QStringLiteral("Update13.zip")),
+            kErrorDescarga + QStringLiteral("No se ha podido conectar con el servidor.127.0.0.1"));
+    }
+    {
+        SCOPED_TRACE("refused");
+        configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1").arg(UnusedLoopbackPort()));
+        EXPECT_EQ(falla(QStringLiteral("Update13.zip")),
+            kErrorDescarga + QStringLiteral("No se ha podido conectar con el servidor.127.0.0.1"));
+    }
+    {
+        SCOPED_TRACE("no WebSync folder");
+        auto servidor = arrancar();
+        ASSERT_TRUE(QDir(sitio.path() + QStringLiteral("/WebSync")).removeRecursively());
+        const QString mensaje = falla(QStringLiteral("Update13.zip"));
+        EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
+        EXPECT_GT(mensaje.size(), kErrorDescarga.size());
+    }
+    {
+        SCOPED_TRACE("null setting");
+        configurar(QStringLiteral("ftp_usuario = null"));
+        cliente.messages().Clear();
+        EXPECT_TRUE(falla(QStringLiteral("Update13.zip")).startsWith(kErrorDescarga));
+        EXPECT_EQ(cliente.messages().Texts(), QStringList{QStringLiteral("Configuración de sistema incompleta.")});
+    }
+    EXPECT_TRUE(archivosDescargados().isEmpty());
+    EXPECT_EQ(ventanaDeProgreso(), nullptr);
+    EXPECT_FALSE(ftp.Connected());
+}
+
+TEST_F(DescargaTest, AnInterruptedTransferLeavesNoPackage)
+{
+    FtpTestServer::Options lento;
+    lento.writeLimit = 64 * 1024;
+    auto servidor = arrancar(lento);
+    carpetas.write(QStringLiteral("importar/Update13.zip"), "viejo");
+    ftp.OnWork = [&](qint64 bytes) {
+        if (bytes > 0 && servidor->Running())
+            servidor->Kill();
+    };
+    const QString mensaje = falla(QStringLiteral("Update13.zip"));
+    EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
+    EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+    EXPECT_EQ(ventanaDeProgreso(), nullptr);
+    EXPECT_EQ(barra.parentWidget(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "CL_Update.h"
+
+#include "ClientFixture.h"
+#include "QtPrinters.h"
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Miembros = std::vector<std::pair<const char*, QByteArray>>;
+
+// Writes a zip archive with the members as named (no checks on the names).
+void escribirZip(const QString& ruta, const Miembros& miembros)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nombre, datos] : miembros) {
+        zip_source_t* fuente = zip_source_buffer(z, datos.constData(), zip_uint64_t(datos.size()), 0);
+        ASSERT_NE(fuente, nullptr);
+        ASSERT_GE(zip_file_add(z, nombre, fuente, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0) << nombre;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+QByteArray leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<falta>");
+}
+
+QStringList archivos(const QString& carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class PaqueteTest : public ::testing::Test {
+protected:
+    TempDir carpetas;
+    ClientFixture cliente{QStringLiteral("[Importar]\nZip=%1/base/importar/\n[CATALOGO]\nubicacion=%1/base/catalogos/\n"
+                                         "[IMAGENES]\nubicacion=%1/base/imagenes/\n")
+                              .arg(carpetas.path())
+                              .toUtf8()};
+
+    QString base() const { return carpetas.path() + QStringLiteral("/base/"); }
+    QString descargas() const { return base() + QStringLiteral("importar/"); }
+    QString catalogos() const { return base() + QStringLiteral("catalogos/"); }
+    QString imagenes() const { return base() + QStringLiteral("imagenes/"); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(base())); }
+};
+
+TEST_F(PaqueteTest, MembersLandFlatInTheirFolders)
+{
+    QDir().mkpath(descargas());
+    QDir().mkpath(catalogos());
+    carpetas.write(QStringLiteral("base/catalogos/cat.pdf"), "viejo");
+    escribirZip(descargas() + QStringLiteral("Update12.zip"),
+        {
+            {"Update.sql", "insert into x;"},
+            {"Update.ini", "[x]"},
+            {"docs/2024/cat.pdf", "nuevo pdf"},
+            {"img\\123.jpg", "jpg barra invertida"},
+            {"fotos/sub/456.jpg", "jpg anidado"},
+            {"../x.jpg", "jpg que sube"},
+            {"FOTO.JPG", "jpg mayusculas"},
+            {"Manual.PDF", "pdf mayusculas"},
+            {"sql/extra.SQL", "otro script"},
+            {"leame.txt", "texto"},
+            {"vacio/", ""},
+        });
+
+    DescomprimirActualizacion(QStringLiteral("12"));
+
+    EXPECT_EQ(archivos(descargas()),
+        (QStringList{QStringLiteral("Update.sql"), QStringLiteral("Update12.zip"), QStringLiteral("extra.SQL")}));
+    EXPECT_EQ(archivos(catalogos()), (QStringList{QStringLiteral("Manual.PDF"), QStringLiteral("cat.pdf")}));
+    EXPECT_EQ(archivos(imagenes()), (QStringList{QStringLiteral("123.jpg"), QStringLiteral("456.jpg"),
+                                        QStringLiteral("FOTO.JPG"), QStringLiteral("x.jpg")}));
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("nuevo pdf"));
+    EXPECT_EQ(leer(imagenes() + QStringLiteral("x.jpg")), QByteArray("jpg que sube"));
+    EXPECT_EQ(leer(descargas() + QStringLiteral("Update.sql")), QByteArray("insert into x;"));
+    // Nothing escaped into the folders above, no folder was recreated.
+    EXPECT_EQ(archivos(base()), QStringList{});
+    EXPECT_EQ(archivos(carpetas.path()), QStringList{});
+    EXPECT_EQ(QDir(imagenes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+TEST_F(PaqueteTest, APackageWithoutPicturesOrCatalogsIsNormal)
+{
+    QDir().mkpath(descargas());
+    escribirZip(descargas() + QStringLiteral("Update3.zip"), {{"Update.sql", "commit;"}});
+    DescomprimirActualizacion(QStringLiteral("3"));
+    EXPECT_EQ(archivos(descargas()), (QStringList{QStringLiteral("Update.sql"), QStringLiteral("Update3.zip")}));
+    EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+TEST_F(PaqueteTest, ABrokenPackageEndsWithTheUnpackingError)
+{
+    QDir().mkpath(descargas());
+    escribirZip(descargas() + QStringLiteral("Update5.zip"),
+        {{"Update.sql", QByteArray(20000, 'a')}, {"a.jpg", QByteArray(20000, 'b')}});
+    // Truncated: the central directory is lost.
+    const QByteArray entero = leer(descargas() + QStringLiteral("Update5.zip"));
+    carpetas.write(QStringLiteral("base/importar/Update5.zip"), entero.left(entero.size() / 2));
+    // An image folder that cannot be made (a file stands in its place).
+    escribirZip(descargas() + QStringLiteral("Update6.zip"), {{"Update.sql", "x"}, {"a.jpg", "y"}});
+    carpetas.write(QStringLiteral("base/imagenes"), "soy un archivo");
+
+    for (const char* numero : {"5", "6", "7" /* missing */}) {
+        SCOPED_TRACE(numero);
+        cliente.messages().Clear();
+        try {
+            DescomprimirActualizacion(QString::fromLatin1(numero));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Error al descomprimir los archivos."));
+        }
+        // The zip library's own message comes first, in a plain box.
+        ASSERT_EQ(cliente.messages().Shown().size(), 1u);
+        EXPECT_EQ(cliente.messages().Last().kind, mtCustom);
+        EXPECT_FALSE(cliente.messages().Last().text.isEmpty());
+    }
+}
+
+TEST_F(PaqueteTest, SingleMemberExtractionAndItsMessage)
+{
+    QDir().mkpath(descargas());
+    escribirZip(descargas() + QStringLiteral("Update9.zip"), {{"cfg/Update.ini", "[x]"}, {"Update.sql", "y"}});
+    TUpdate update(descargas(), QStringLiteral("9"));
+    EXPECT_EQ(update.FNombre(), QStringLiteral("Update9.zip"));
+    update.ExtraerArchivo(base(), QStringLiteral("update.ini"));
+    EXPECT_EQ(archivos(base()), QStringList{QStringLiteral("Update.ini")});
+
+    TUpdate falta(descargas(), QStringLiteral("10"));
+    try {
+        falta.ExtraerArchivo(base(), QStringLiteral("Update.ini"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ocurrio un error al tratar de descomprimir el archivo."));
+    }
+    try {
+        falta.ExtraerPorExtension(base(), QStringLiteral("jpg"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ocurrio un error al tratar de descomprimir los archivos."));
+    }
+}
+
+} // namespace
