@@ -1,22 +1,43 @@
-// Measures the article list's statements on a catalog database (made with
-// tools/make-catalog): time to the first 50 rows against isql-fb running the
-// same statement, the whole result fetched and grouped, and the export of the
-// whole catalog to .xls. Prints the times and the ratios.
+// Measures the article list on a catalog made with tools/make-catalog.
+//
+// The statements, on the database file: time to the first 50 rows against
+// isql-fb running the same statement, the whole result fetched and grouped,
+// and the export of the whole catalog to .xls. Prints the times and ratios.
 //
 //     bench_article_list /path/catalogo.fdb [vehicle-brand-id]
+//
+// The window, on a demo installation folder (the program folder): the median
+// time of moving to the next row and bringing the panes (name, applications,
+// pictures) up to date, and with --agrupar the grouped view of the whole list
+// (time, peak memory over the resident size before it, and whether the
+// progress indication showed). --captura saves a picture of the window.
+//
+//     bench_article_list --ventana /path/demo [--movimientos 200] [--agrupar] [--captura archivo.png]
 
 #include "AgrupacionArticulos.h"
+#include "Application.h"
 #include "ArticleListQuery.h"
+#include "Clases.h"
+#include "DataSet.h"
 #include "ExportacionListado.h"
+#include "GuardedApplication.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBTransaction.h"
+#include "ListadoArticulos.h"
+#include "ModulosDeDatos.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -80,13 +101,145 @@ double isqlAllRows(const QString& db, const QString& sql)
     return s;
 }
 
+
+// A line of /proc/self/status, in kilobytes.
+long estadoProceso(const char* clave)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+        if (linea.startsWith(clave))
+            return linea.mid(qstrlen(clave)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts the peak resident size afresh (Linux: "5" to clear_refs).
+void reiniciarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct OpcionesVentana {
+    QString carpeta;
+    int movimientos = 200;
+    bool agrupar = false;
+    QString captura;
+};
+
+void medirVentana(TfrmListadoArticulos* w, const OpcionesVentana& o)
+{
+    auto* grilla = w->findChild<QAbstractItemView*>(QStringLiteral("cxGrid1"));
+    TDataSet* ds = w->DataSetGrilla();
+    grilla->setFocus();
+    QCoreApplication::processEvents();
+    w->ActualizarPaneles();
+    std::vector<double> ms;
+    for (int i = 0; i < o.movimientos && ds->RecNo() < ds->RecordCount(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(grilla, &abajo);
+        w->ActualizarPaneles();
+        QCoreApplication::processEvents();  // the repaint of the grid and the panes
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    if (!ms.empty()) {
+        std::vector<double> orden = ms;
+        std::sort(orden.begin(), orden.end());
+        std::printf("next row and panes (%zu moves): median %.2f ms, 90th percentile %.2f ms, max %.2f ms\n",
+                    orden.size(), orden[orden.size() / 2], orden[orden.size() * 9 / 10], orden.back());
+    }
+    if (!o.captura.isEmpty())
+        w->grab().save(o.captura);
+
+    if (o.agrupar) {
+        // The progress indication, as the user would see it.
+        bool avanceVisto = false;
+        QTimer sondeo;
+        sondeo.setInterval(50);
+        QObject::connect(&sondeo, &QTimer::timeout, [&] {
+            for (QWidget* v : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(v) && v->isVisible())
+                    avanceVisto = true;
+        });
+        sondeo.start();
+        const long antes = estadoProceso("VmRSS:");
+        reiniciarPico();
+        QElapsedTimer t;
+        t.start();
+        w->findChild<QCheckBox*>(QStringLiteral("chbAgrupacion"))->setChecked(true);
+        QCoreApplication::processEvents();
+        const double s = t.nsecsElapsed() / 1e9;
+        const long pico = estadoProceso("VmHWM:");
+        sondeo.stop();
+        std::printf("grouped view of %d rows: %.2f s, peak memory %.0f MB over %.0f MB before, progress shown: %s\n",
+                    ds->RecordCount(), s, (pico - antes) / 1024.0, antes / 1024.0, avanceVisto ? "yes" : "no");
+        if (!o.captura.isEmpty()) {
+            QString agrupada = o.captura;
+            agrupada.replace(QLatin1String(".png"), QLatin1String("-agrupada.png"));
+            w->grab().save(agrupada);
+        }
+        w->findChild<QCheckBox*>(QStringLiteral("chbAgrupacion"))->setChecked(false);
+    }
+}
+
+int benchVentana(const OpcionesVentana& o)
+{
+    qputenv("ARVENDIA_PROGRAM_DIR", o.carpeta.toLocal8Bit());
+    int resultado = 0;
+    Application().SetOnException([&](const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
+        resultado = 1;
+    });
+    try {
+        CrearConfiguracion();
+        CrearModulosDeDatos();
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget* v : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<TfrmListadoArticulos*>(v); w && w->isVisible()) {
+                    medirVentana(w, o);
+                    w->close();
+                    return;
+                }
+            std::fprintf(stderr, "the list did not open\n");
+            resultado = 1;
+        });
+        TfrmListadoArticulos::ExecuteModal(nullptr, 0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
+        resultado = 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberarModulosDeDatos();
+    LiberarConfiguracion();
+    return resultado;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 2 && qstrcmp(argv[1], "--ventana") == 0) {
+        OpcionesVentana o;
+        o.carpeta = QString::fromLocal8Bit(argv[2]);
+        for (int i = 3; i < argc; ++i) {
+            if (qstrcmp(argv[i], "--movimientos") == 0 && i + 1 < argc)
+                o.movimientos = std::atoi(argv[++i]);
+            else if (qstrcmp(argv[i], "--agrupar") == 0)
+                o.agrupar = true;
+            else if (qstrcmp(argv[i], "--captura") == 0 && i + 1 < argc)
+                o.captura = QString::fromLocal8Bit(argv[++i]);
+        }
+        return benchVentana(o);
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_article_list CATALOG.fdb [vehicle-brand-id]\n");
+        std::fprintf(stderr, "usage: bench_article_list CATALOG.fdb [vehicle-brand-id]\n"
+                             "       bench_article_list --ventana DEMO_DIR [--movimientos N] [--agrupar] [--captura PNG]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);

@@ -7,6 +7,7 @@
 #include "BannerWeb.h"
 #include "Fmaincliente.h"
 #include "FSplashActualizacion.h"
+#include "ListadoArticulos.h"
 #include "ControlActualizaciones.h"
 #include "RecursosCliente.h"
 #include "VentanasConfiguracion.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
     }
 
     RegistrarVentanasCatalogo();
+    RegistrarVentanasArticulos();
     RegistrarVentanasConfiguracion();
     RegistrarVentanasPedidos();
     RegistrarVentanasActualizacion();

@@ -26,8 +26,7 @@ TfrmZaqAcercaDe::TfrmZaqAcercaDe(QWidget* AOwner)
     ZaqbAceptar1 = ui.ZaqbAceptar1;
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    connect(ZaqbAceptar1, &QPushButton::clicked, this,
-            [this] { zaq::Protegido(this, [this] { bOkClick(ZaqbAceptar1); }); });
+    EnlazarManejador(ZaqbAceptar1, &QPushButton::clicked, &TfrmZaqAcercaDe::bOkClick);
     lDorvakMail->installEventFilter(this);
 }
 

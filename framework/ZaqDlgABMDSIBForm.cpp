@@ -49,7 +49,9 @@ void TfrmZaqDlgABMDSIBForm::IniciarTransaccion()
 
 void TfrmZaqDlgABMDSIBForm::ConfirmarTransaccion()
 {
-    Transaccion().Commit();
+    TIBTransaction& t = Transaccion();
+    if (t.InTransaction())
+        t.Commit();
     FInicioTransaccion = false;
 }
 

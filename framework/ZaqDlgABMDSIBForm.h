@@ -23,6 +23,7 @@ protected:
     virtual QString DescripcionLog();
 
     void IniciarTransaccion() override;
+    // Commits when the transaction is active.
     void ConfirmarTransaccion() override;
     // Rolls back when the transaction is active.
     void CancelarTransaccion() override;

@@ -11,8 +11,7 @@ TfrmZaqDlgABMForm::TfrmZaqDlgABMForm(QWidget* AOwner)
     : TfrmZaqDlgForm(AOwner)
 {
     bAceptar->setText(QStringLiteral("&Aceptar"));
-    connect(bAceptar, &QPushButton::clicked, this,
-            [this] { zaq::Protegido(this, [this] { bAceptarClick(bAceptar); }); });
+    EnlazarManejador(bAceptar, &QPushButton::clicked, &TfrmZaqDlgABMForm::bAceptarClick);
 }
 
 QString TfrmZaqDlgABMForm::SufijoAccion(int accion)

@@ -15,8 +15,7 @@ TfrmZaqDlgForm::TfrmZaqDlgForm(QWidget* AOwner)
     pBot = ui.pBot;
     bAceptar = ui.bAceptar;
     bCancelar = ui.bCancelar;
-    connect(bCancelar, &QPushButton::clicked, this,
-            [this] { zaq::Protegido(this, [this] { bCancelarClick(bCancelar); }); });
+    EnlazarManejador(bCancelar, &QPushButton::clicked, &TfrmZaqDlgForm::bCancelarClick);
 }
 
 void TfrmZaqDlgForm::bCancelarClick(QObject*)

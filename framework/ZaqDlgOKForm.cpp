@@ -13,8 +13,7 @@ TfrmZaqDlgOKForm::TfrmZaqDlgOKForm(QWidget* AOwner)
     pBot = ui.pBot;
     bAceptar = ui.bAceptar;
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(bAceptar, &QPushButton::clicked, this,
-            [this] { zaq::Protegido(this, [this] { bAceptarClick(bAceptar); }); });
+    EnlazarManejador(bAceptar, &QPushButton::clicked, &TfrmZaqDlgOKForm::bAceptarClick);
 }
 
 void TfrmZaqDlgOKForm::bAceptarClick(QObject*)

@@ -434,7 +434,6 @@ void TfrmZaqForm::CargarAyuda()
         ayuda.setFileAyuda();
         ayuda.setHelpContext(this, ayuda.ExeName(), ayuda.getExeDefault());
     }
-    ayuda.Liberar();
 }
 
 QString TfrmZaqForm::ArchivoPosiciones()

@@ -2,6 +2,7 @@
 
 #include "ZaqBaseForm.h"
 #include "ZaqFormStorage.h"
+#include "ZaqPlataforma.h"
 
 #include <QString>
 
@@ -217,6 +218,18 @@ protected:
     // release. Answers false, releasing nothing, when the window was destroyed
     // while running; the caller then has no result to read.
     static bool EjecutarYLiberar(TfrmZaqForm* f, IAccesoVentana* pAcceso, const std::function<void()>& pasos);
+
+    // Binds `senal` of `emisor` to the handler `manejador` of this window
+    // (W, the class that declares it), called with `emisor` as Sender through
+    // the guard, so that nothing it throws crosses Qt's event dispatch.
+    template <class W, class E, class Senal>
+    void EnlazarManejador(E* emisor, Senal senal, void (W::*manejador)(QObject*))
+    {
+        static_assert(std::is_base_of_v<TfrmZaqForm, W>);
+        connect(emisor, senal, this, [this, emisor, manejador] {
+            zaq::Protegido(this, [&] { (static_cast<W*>(this)->*manejador)(emisor); });
+        });
+    }
 
     // Shows the window modally and waits until it closes.
     void ShowModal();

@@ -68,8 +68,7 @@ TfrmZaqListABMForm::TfrmZaqListABMForm(QWidget* AOwner)
         a->setShortcutContext(Qt::WindowShortcut);
 
     auto bind = [this](QAction* a, void (TfrmZaqListABMForm::*handler)(QObject*)) {
-        connect(a, &QAction::triggered, this,
-                [this, a, handler] { zaq::Protegido(this, [&] { (this->*handler)(a); }); });
+        EnlazarManejador(a, &QAction::triggered, handler);
     };
     bind(acNuevo, &TfrmZaqListABMForm::acNuevoExecute);
     bind(acEditar, &TfrmZaqListABMForm::acEditarExecute);
@@ -85,8 +84,7 @@ TfrmZaqListABMForm::TfrmZaqListABMForm(QWidget* AOwner)
     bind(AcUltimo, &TfrmZaqListABMForm::AcUltimoExecute);
 
     m_grillas.append(dgrLista);
-    connect(dgrLista, &TDataGrid::DblClick, this,
-            [this] { zaq::Protegido(this, [this] { dgrListaDblClick(dgrLista); }); });
+    EnlazarManejador(dgrLista, &TDataGrid::DblClick, &TfrmZaqListABMForm::dgrListaDblClick);
     connect(dgrLista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmAcciones->popup(dgrLista->viewport()->mapToGlobal(p)); });
 }
@@ -321,8 +319,7 @@ void TfrmZaqListABMForm::RegistrarGrilla(TDataGrid* grilla)
         return;
     m_grillas.append(grilla);
     grilla->SetDataSet(dsGrid);
-    connect(grilla, &TDataGrid::DblClick, this,
-            [this, grilla] { zaq::Protegido(this, [&] { dxGrillaDblClick(grilla); }); });
+    EnlazarManejador(grilla, &TDataGrid::DblClick, &TfrmZaqListABMForm::dxGrillaDblClick);
 }
 
 void TfrmZaqListABMForm::showEvent(QShowEvent* event)

@@ -42,7 +42,9 @@ void TfrmZaqListIBQueryABMForm::IniciarTransaccion()
 
 void TfrmZaqListIBQueryABMForm::ConfirmarTransaccion()
 {
-    Transaccion().Commit();
+    TIBTransaction& t = Transaccion();
+    if (t.InTransaction())
+        t.Commit();
     FInicioTransaccion = false;
 }
 

@@ -24,7 +24,7 @@ protected:
     void InicializarForm() override;
     // Starts Qry's transaction when idle (and marks it as this window's).
     void IniciarTransaccion() override;
-    // Commits; the mark is cleared.
+    // Commits when the transaction is active; the mark is cleared.
     void ConfirmarTransaccion() override;
     // Rolls back when the transaction is active; the mark is cleared.
     void CancelarTransaccion() override;

@@ -49,12 +49,9 @@ TfrmZaqMainSinFondo::TfrmZaqMainSinFondo(QWidget* AOwner)
     }
     StatusBar->EstablecerPaneles({350, 300, 100});
 
-    connect(acSalir, &QAction::triggered, this,
-            [this] { zaq::Protegido(this, [this] { acSalirExecute(acSalir); }); });
-    connect(acContenido, &QAction::triggered, this,
-            [this] { zaq::Protegido(this, [this] { acContenidoExecute(acContenido); }); });
-    connect(acAcercaDe, &QAction::triggered, this,
-            [this] { zaq::Protegido(this, [this] { acAcercaDeExecute(acAcercaDe); }); });
+    EnlazarManejador(acSalir, &QAction::triggered, &TfrmZaqMainSinFondo::acSalirExecute);
+    EnlazarManejador(acContenido, &QAction::triggered, &TfrmZaqMainSinFondo::acContenidoExecute);
+    EnlazarManejador(acAcercaDe, &QAction::triggered, &TfrmZaqMainSinFondo::acAcercaDeExecute);
 
     if (!zaq::VentanaPrincipal())
         zaq::EstablecerVentanaPrincipal(this);

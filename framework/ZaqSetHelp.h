@@ -32,9 +32,6 @@ public:
     // The program's file name without folder and extension.
     const QString& ExeName() const { return FExeName; }
 
-    // Nothing to free: the reader keeps no file open.
-    void Liberar() {}
-
     // The window section's fileAyuda, else the program section's; empty when
     // neither is present.
     QString getFileAyuda() const;

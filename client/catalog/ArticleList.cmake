@@ -1,6 +1,9 @@
 # The article list: its query builder, window, panes and spreadsheet export.
 target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArticleListColumns.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListColumns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArticleListControls.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArticleListPanes.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListPanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgrupacionArticulos.h ${CMAKE_CURRENT_LIST_DIR}/AgrupacionArticulos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.h ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.h ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.cpp

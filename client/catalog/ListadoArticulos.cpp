@@ -1,6 +1,9 @@
 #include "ListadoArticulos.h"
 
 #include "AgrupacionArticulos.h"
+#include "ArticleListColumns.h"
+#include "ArticleListControls.h"
+#include "ArticleListPanes.h"
 #include "BannerView.h"
 #include "BusyCursor.h"
 #include "Clases.h"
@@ -48,7 +51,10 @@
 
 namespace {
 
-const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
+// A picture card: as wide as the image pane allows, as high as its 175-pixel
+// card row allows below the scroll bar.
+constexpr int kAnchoTarjeta = 250;
+constexpr int kAltoTarjeta = 145;
 
 // The three symbol cells drawn as pictures: price fall, price rise,
 // discontinued. The cell is filled with the window colour and the picture
@@ -60,19 +66,15 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString v = index.data(Qt::DisplayRole).toString().trimmed();
-        QStyle::StandardPixmap imagen;
-        if (v == QLatin1String("-"))
-            imagen = QStyle::SP_ArrowDown;
-        else if (v == QLatin1String("+"))
-            imagen = QStyle::SP_ArrowUp;
-        else if (v == QLatin1String("||"))
-            imagen = QStyle::SP_MediaPause;
-        else {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
+        QStyle::StandardPixmap imagen = QStyle::SP_ArrowDown;
+        bool dibujar = activo;
+        switch (ImagenDeSimbolo(index.data(Qt::DisplayRole).toString())) {
+        case ImagenSimbolo::BajaPrecio: imagen = QStyle::SP_ArrowDown; break;
+        case ImagenSimbolo::SubaPrecio: imagen = QStyle::SP_ArrowUp; break;
+        case ImagenSimbolo::Discontinuo: imagen = QStyle::SP_MediaPause; break;
+        case ImagenSimbolo::Ninguna: dibujar = false; break;
         }
-        if (!activo) {
+        if (!dibujar) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
@@ -91,27 +93,10 @@ bool esEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The entries shown as comma text: an entry with blanks, commas or double
-// quotes goes in double quotes, its quotes doubled.
-QString textoComas(const QStringList& lista)
-{
-    QStringList partes;
-    for (const QString& e : lista) {
-        if (e.contains(QLatin1Char(' ')) || e.contains(QLatin1Char(',')) || e.contains(QLatin1Char('"')) || e.isEmpty()) {
-            QString q = e;
-            q.replace(QLatin1String("\""), QLatin1String("\"\""));
-            partes << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            partes << e;
-        }
-    }
-    return partes.join(QLatin1Char(','));
-}
-
 }  // namespace
 
 TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
-    : TfrmZaqListIBQueryABMForm(AOwner),
+    : TfrmZaqListIBQueryABMFormCatalogo(AOwner),
       QryMV(std::make_unique<TIBQuery>()),
       QryMarc(std::make_unique<TIBQuery>()),
       QryAplicArt(std::make_unique<TIBQuery>()),
@@ -175,10 +160,12 @@ TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
     cxGridImagenes->setViewMode(QListView::IconMode);
     cxGridImagenes->setFlow(QListView::LeftToRight);
     cxGridImagenes->setWrapping(false);
-    cxGridImagenes->setIconSize(QSize(250, 170));
+    // The cards fit the height of their pane, which scrolls sideways only.
+    cxGridImagenes->setIconSize(QSize(kAnchoTarjeta - 10, kAltoTarjeta - 5));
     cxGridImagenes->setSpacing(5);
     cxGridImagenes->setMovement(QListView::Static);
     cxGridImagenes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    cxGridImagenes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lSinImagen = new QLabel(QStringLiteral("Imagen no disponible"), ui.pTarjetas);
     lSinImagen->setObjectName(QStringLiteral("lSinImagen"));
     lSinImagen->setAlignment(Qt::AlignCenter);
@@ -187,9 +174,13 @@ TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
     cxGridImagenes->hide();
 
     WebBrowser1 = CrearBannerView(Panel3);
+    WebBrowser1->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
     ui.layPanel3->addWidget(WebBrowser1->Widget());
 
-    // Tool bar: the framework's record actions are not used here.
+    // Tool bar: this list keeps the record navigation that the catalog base
+    // hides, and does without the framework's record actions.
+    for (QAction* a : {AcPrimero, AcAnterior, AcSiguiente, AcUltimo})
+        a->setVisible(true);
     for (QAction* a : {acNuevo, acEditar, acEliminar}) {
         a->setVisible(false);
         a->setShortcut(QKeySequence());
@@ -225,6 +216,9 @@ TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
     for (QAction* a : {acAgregPedido, acAgregPresupuesto})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
+    acMostrarImagen->setIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+    AcQuitarFiltros->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    mostrarEstadoBotones();
     auto boton = [this](QAction* a, const QString& nombre) {
         auto* b = new QToolButton(tob);
         b->setObjectName(nombre);
@@ -244,6 +238,8 @@ TfrmListadoArticulos::TfrmListadoArticulos(QWidget* AOwner)
     tbExportar = new QToolButton(tob);
     tbExportar->setObjectName(QStringLiteral("tbExportar"));
     tbExportar->setText(QStringLiteral("Exportar"));
+    tbExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    tbExportar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbExportar->setMenu(pmExportar);
     tbExportar->setPopupMode(QToolButton::InstantPopup);
     tbExportar->setMinimumWidth(80);
@@ -287,6 +283,7 @@ void TfrmListadoArticulos::construirGrilla()
     cxGrid1Agrupada = new QTreeView(pGrillas);
     cxGrid1Agrupada->setObjectName(QStringLiteral("cxGrid1Agrupada"));
     cxGrid1Agrupada->setUniformRowHeights(true);
+    cxGrid1Agrupada->setIndentation(12);
     cxGrid1Agrupada->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1Agrupada->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1Agrupada->hide();
@@ -295,91 +292,25 @@ void TfrmListadoArticulos::construirGrilla()
     lay->addWidget(cxGrid1Agrupada, 1);
     lay->addWidget(cxGrid2);
 
-    auto col = [](const char* campo, const QString& titulo, int ancho, bool visible = true) {
-        TGridColumn c;
-        c.FieldName = QLatin1String(campo);
-        c.Caption = titulo;
-        c.Width = ancho;
-        c.Visible = visible;
-        return c;
-    };
-    auto simbolo = [&](const char* campo, const QString& titulo) {
-        TGridColumn c = col(campo, titulo, 36);
-        c.Alignment = Qt::AlignCenter;
-        return c;
-    };
-    auto precio = [&](const char* campo, const QString& titulo) {
-        TGridColumn c = col(campo, titulo, 130);
-        c.DisplayFormat = kMoneda;
-        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    };
-    cxGrid1->SetColumns({
-        col("ID_ARTICULO", QString(), -1, false),
-        simbolo("SIMBOL_OFERTA", QStringLiteral("Of.")),
-        simbolo("SIMBOL_NOVEDAD", QStringLiteral("Nov.")),
-        simbolo("SIMBOL_CAMBIO_PRECIO", QStringLiteral("C. P")),
-        simbolo("SIMBOL_EQUIVALENTE", QStringLiteral("Equiv.")),
-        simbolo("SIMBOL_PARTE", QStringLiteral("Parte")),
-        simbolo("SIMBOL_DISCONTINUO", QStringLiteral("Disc.")),
-        col("ARTICULO", QStringLiteral("Nombre"), 300, false),
-        col("CODIGO", QStringLiteral("Código"), 100),
-        col("RUBRO", QStringLiteral("Rubro"), 150, false),
-        col("MARCA", QStringLiteral("Marca Producto"), 150, false),
-        col("NUMERO", QStringLiteral("Número Pieza"), 100, false),
-        col("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
-        col("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
-        col("DESCRIPCION", QString(), 100, false),
-        col("CODIGOFABRICANTE", QString(), -1, false),
-        precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
-        precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio Final de KVZ")),
-        precio("PV_FINAL1", QString()),
-        precio("PV_FINAL2", QString()),
-        precio("PV_FINAL3", QString()),
-        precio("PV_FINAL4", QString()),
-        col("ENOFERTA", QString(), -1, false),
-        col("NOVEDAD", QString(), -1, false),
-        col("ID_MARCA", QString(), -1, false),
-        col("ID_RUBRO", QString(), -1, false),
-    });
+    cxGrid1->SetColumns(ColumnasArticulos());
     cxGrid1->Model()->SetKeyField(QStringLiteral("ID_ARTICULO"));
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Background of the symbol cells by their value.
     TDataSetTableModel* m = cxGrid1->Model();
-    const int cOf = m->ColumnOfField(QStringLiteral("SIMBOL_OFERTA"));
-    const int cNov = m->ColumnOfField(QStringLiteral("SIMBOL_NOVEDAD"));
-    const int cEq = m->ColumnOfField(QStringLiteral("SIMBOL_EQUIVALENTE"));
-    const int cPar = m->ColumnOfField(QStringLiteral("SIMBOL_PARTE"));
-    m->SetCellStyle([this, m, cOf, cNov, cEq, cPar](int row, int column, int role) -> QVariant {
+    m->SetCellStyle([this, m](int row, int column, int role) -> QVariant {
         if (role != Qt::BackgroundRole || !m_siguiendoFila)
             return QVariant();
-        const QString v = m->DisplayText(row, column).trimmed();
-        if (column == cOf && v == QLatin1String("$"))
-            return QColor(166, 202, 240);
-        if (column == cNov && v == QLatin1String("!"))
-            return QColor(192, 220, 192);
-        if (column == cEq && v == QLatin1String("="))
-            return QColor(239, 234, 122);
-        if (column == cPar && v == QLatin1String("R"))
-            return QColor(128, 128, 0);
-        return QVariant();
+        const auto color = ColorSimbolo(m->Columns()[size_t(column)].FieldName, m->DisplayText(row, column));
+        return color ? QVariant(*color) : QVariant();
     });
     auto* delegado = new SimboloDelegate(cxGrid1);
     cxGrid1->setItemDelegateForColumn(m->ColumnOfField(QStringLiteral("SIMBOL_CAMBIO_PRECIO")), delegado);
     cxGrid1->setItemDelegateForColumn(m->ColumnOfField(QStringLiteral("SIMBOL_DISCONTINUO")), delegado);
     RegistrarGrilla(cxGrid1);
 
-    cxGrid2->SetColumns({
-        col("ID_APLICACION_ARTICULO", QString(), -1, false),
-        col("ID_MODELO", QString(), -1, false),
-        col("ID_MARCAVEHICULO", QString(), -1, false),
-        col("MARCA_VEHICULO", QStringLiteral("Marca"), 260),
-        col("MODELO", QStringLiteral("Modelo"), 287),
-        col("DESC_APLIC", QStringLiteral("Descripción Aplicación"), 375),
-        col("DESC_MODELO", QStringLiteral("Descripción Modelo"), 328),
-    });
+    cxGrid2->SetColumns(ColumnasAplicaciones());
     cxGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid2->SetDataSet(QryAplicArt.get());
 }
@@ -405,7 +336,7 @@ void TfrmListadoArticulos::enlazar()
     frmeRubro->eRubroOnKeyDown = [this](int& key) {
         frmeRubro->eRubroKeyDown(frmeRubro->eRubro, key);
         if (esEnter(key))
-            RefrescarLista();
+            responderEnter(frmeRubro->eRubro, ControlListado::Rubro, key);
     };
 
     auto accion = [this](QAction* a, void (TfrmListadoArticulos::*h)(QObject*)) {
@@ -442,50 +373,65 @@ void TfrmListadoArticulos::enlazar()
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmOpciones->popup(cxGrid1->viewport()->mapToGlobal(p)); });
 
-    // Keys.
-    auto refrescaConEnter = [this](QWidget* w) {
-        TTeclaControl::Enlazar(w, [this](int& key, Qt::KeyboardModifiers) {
-            if (esEnter(key)) {
-                key = 0;
-                RefrescarLista();
-            }
+    // Keys: what Enter does in each control (ArticleListControls.h).
+    auto enter = [this](QWidget* w, ControlListado control) {
+        TTeclaControl::Enlazar(w, [this, w, control](int& key, Qt::KeyboardModifiers) {
+            if (esEnter(key))
+                responderEnter(w, control, key);
         });
     };
-    for (QWidget* w : std::initializer_list<QWidget*>{dxeCodigo, dxeContencion, eModeloSelMult, eNumeroPieza})
-        refrescaConEnter(w);
-    for (QComboBox* c : {dxlckbMarcaVehiculo, dxlckbMarca}) {
-        TTeclaControl::Enlazar(c, [this, c](int& key, Qt::KeyboardModifiers) {
-            if (esEnter(key) && !c->view()->isVisible()) {
-                key = 0;
-                RefrescarLista();
-            }
-        });
-    }
-    // The memo boxes refresh and still get the key (a line break).
-    for (QPlainTextEdit* m : {mDescripcion, dxeDescAplic})
-        TTeclaControl::Enlazar(m, [this](int& key, Qt::KeyboardModifiers) {
-            if (esEnter(key))
-                RefrescarLista();
-        });
-    for (QLineEdit* e : {eSeleccionMultiple, eContencionPalabras})
-        TTeclaControl::Enlazar(e, [this](int& key, Qt::KeyboardModifiers) {
-            if (esEnter(key)) {
-                key = 0;
-                ToolButton11Click(ToolButton11);
-            }
-        });
-    TTeclaControl::Enlazar(cxGrid1, [this](int& key, Qt::KeyboardModifiers) {
-        if (esEnter(key)) {
-            key = 0;
-            if (hayFilaActual())
-                dxdbListaDblClick(cxGrid1);
-        }
-    });
+    enter(dxeCodigo, ControlListado::Codigo);
+    enter(dxeContencion, ControlListado::Contencion);
+    enter(eModeloSelMult, ControlListado::ModeloMult);
+    enter(eNumeroPieza, ControlListado::NumeroPieza);
+    enter(dxlckbMarcaVehiculo, ControlListado::MarcaVehiculo);
+    enter(dxlckbMarca, ControlListado::Marca);
+    enter(mDescripcion, ControlListado::Descripcion);
+    enter(dxeDescAplic, ControlListado::DescAplic);
+    enter(eSeleccionMultiple, ControlListado::SeleccionMultiple);
+    enter(eContencionPalabras, ControlListado::ContencionPalabras);
+    enter(cxGrid1, ControlListado::Grilla);
 
     Qry->AfterScroll = [this](TDataSet&) {
         if (m_siguiendoFila)
             QryAfterScroll();
     };
+}
+
+void TfrmListadoArticulos::responderEnter(QWidget* control, ControlListado cual, int& key)
+{
+    const auto* lista = qobject_cast<QComboBox*>(control);
+    const RespuestaEnter r = TeclaEnter(cual, lista && lista->view()->isVisible(), hayFilaActual());
+    if (!r.sigueAlControl)
+        key = 0;
+    switch (r.accion) {
+    case RespuestaEnter::Accion::Nada: break;
+    case RespuestaEnter::Accion::Refrescar: RefrescarLista(); break;
+    case RespuestaEnter::Accion::AgregarEntrada: ToolButton11Click(ToolButton11); break;
+    case RespuestaEnter::Accion::VerArticulo: dxdbListaDblClick(cxGrid1); break;
+    }
+}
+
+QCheckBox* TfrmListadoArticulos::casilla(CasillaFiltro c) const
+{
+    switch (c) {
+    case CasillaFiltro::MarcaVehiculo: return dxchbMV;
+    case CasillaFiltro::Codigo: return dxchbCodigo;
+    case CasillaFiltro::Descripcion: return dxchbDescripcion;
+    case CasillaFiltro::Rubro: return frmeRubro->chbRubro;
+    case CasillaFiltro::Marca: return dxchbMarca;
+    case CasillaFiltro::DescAplic: return dxchbDescAplic;
+    case CasillaFiltro::Oferta: return chbOferta;
+    case CasillaFiltro::Novedad: return chbNovedad;
+    case CasillaFiltro::NumeroPieza: return chbNumeroPieza;
+    case CasillaFiltro::Buscar: return chbSeleccionMultiple;
+    case CasillaFiltro::CambioPrecio: return chbCambioPrecio;
+    case CasillaFiltro::Agrupacion: return chbAgrupacion;
+    case CasillaFiltro::Discontinuos: return chbDiscontinuos;
+    case CasillaFiltro::Contencion: return dxchbContencion;
+    case CasillaFiltro::ModeloMult: return dxchbModeloMult;
+    }
+    return nullptr;
 }
 
 // ---- opening ----
@@ -496,9 +442,9 @@ void TfrmListadoArticulos::ExecuteModal(QWidget* AOwner, int pOfertaNovedad)
     EjecutarModal(f, [f, pOfertaNovedad] { f->FOfertaNovedad = pOfertaNovedad; });
 }
 
-void TfrmListadoArticulos::RegistrarVentana()
+void RegistrarVentanasArticulos()
 {
-    ::RegistrarVentana(TVentanaCliente::ListadoArticulos, [](QWidget* owner, const QVariant& modo) {
+    RegistrarVentana(TVentanaCliente::ListadoArticulos, [](QWidget* owner, const QVariant& modo) {
         TfrmListadoArticulos::ExecuteModal(owner, modo.toInt());
         return QVariant();
     });
@@ -563,8 +509,8 @@ void TfrmListadoArticulos::InicializarForm()
         chbNovedad->setEnabled(true);
         chbNovedad->setChecked(true);
     }
-    SetExitWithEscape(true);
-    TfrmZaqListIBQueryABMForm::InicializarForm();
+    // Esc, the header's banner and the read transaction come from the base.
+    TfrmZaqListIBQueryABMFormCatalogo::InicializarForm();
     frmeRubro->Prepare();
     const QUrl banner = DireccionBanner(configuracionServer->URL_Banner());
     if (!banner.isEmpty())
@@ -580,7 +526,7 @@ void TfrmListadoArticulos::FinalizarForm()
     QryMV->Close();
     QryMarc->Close();
     frmeRubro->UnPrepare();
-    TfrmZaqListIBQueryABMForm::FinalizarForm();
+    TfrmZaqListIBQueryABMFormCatalogo::FinalizarForm();
     FListaContencion.clear();
 }
 
@@ -635,7 +581,7 @@ ArticleListFilter TfrmListadoArticulos::Filtro() const
 
 void TfrmListadoArticulos::ArmarSelect()
 {
-    TfrmZaqListIBQueryABMForm::ArmarSelect();
+    TfrmZaqListIBQueryABMFormCatalogo::ArmarSelect();
     dxmDescripcion->clear();
     Qry->Close();
     Qry->SetSQL(QString());
@@ -646,13 +592,13 @@ void TfrmListadoArticulos::ArmarSelect()
 
 void TfrmListadoArticulos::ArmarFrom()
 {
-    TfrmZaqListIBQueryABMForm::ArmarFrom();
+    TfrmZaqListIBQueryABMFormCatalogo::ArmarFrom();
     AgregarSQL(m_consulta->ArmarFrom());
 }
 
 void TfrmListadoArticulos::ArmarWhere()
 {
-    TfrmZaqListIBQueryABMForm::ArmarWhere();
+    TfrmZaqListIBQueryABMFormCatalogo::ArmarWhere();
     AgregarSQL(m_consulta->ArmarWhere());
     for (const auto& [nombre, valor] : m_consulta->params())
         Qry->ParamByName(nombre).SetValue(valor);
@@ -660,7 +606,7 @@ void TfrmListadoArticulos::ArmarWhere()
 
 void TfrmListadoArticulos::ArmarOrderBy()
 {
-    TfrmZaqListIBQueryABMForm::ArmarOrderBy();
+    TfrmZaqListIBQueryABMFormCatalogo::ArmarOrderBy();
     AgregarSQL(m_consulta->ArmarOrderBy());
 }
 
@@ -668,7 +614,7 @@ void TfrmListadoArticulos::RefrescarLista()
 {
     reDescripcion->clear();
     dxmDescripcion->clear();
-    TfrmZaqListIBQueryABMForm::RefrescarLista();
+    TfrmZaqListIBQueryABMFormCatalogo::RefrescarLista();
     if (chbAgrupacion->isChecked())
         agruparGrilla(true);
     if (!pImagen->isHidden())
@@ -740,7 +686,7 @@ void TfrmListadoArticulos::dxchbCodigoChange(QObject*)
     dxeContencion->setEnabled(dxchbContencion->isChecked());
     if (dxchbContencion->isChecked()) {
         dxeContencion->setFocus();
-        chbSeleccionMultiple->setChecked(false);
+        casilla(*CasillaExcluida(CasillaFiltro::Contencion))->setChecked(false);
     }
 }
 
@@ -751,7 +697,7 @@ void TfrmListadoArticulos::chbSeleccionMultipleChange(QObject*)
     tbContencion->setEnabled(on);
     if (on) {
         eSeleccionMultiple->setFocus();
-        dxchbContencion->setChecked(false);
+        casilla(*CasillaExcluida(CasillaFiltro::Buscar))->setChecked(false);
     }
 }
 
@@ -761,8 +707,9 @@ void TfrmListadoArticulos::chbNovedadChange(QObject*)
     deNovedadDesde->setEnabled(on);
     deNovedadHasta->setEnabled(on);
     if (on) {
-        deNovedadDesde->setDate(Today().addDays(-7));
-        deNovedadHasta->setDate(Today());
+        const auto [desde, hasta] = PeriodoNovedades(Today());
+        deNovedadDesde->setDate(desde);
+        deNovedadHasta->setDate(hasta);
     }
 }
 
@@ -821,7 +768,7 @@ void TfrmListadoArticulos::ToolButton18Click(QObject*)
 
 void TfrmListadoArticulos::mostrarContencion()
 {
-    eContencionPalabras->setText(textoComas(FListaContencion));
+    eContencionPalabras->setText(TextoComas(FListaContencion));
 }
 
 void TfrmListadoArticulos::AcQuitarFiltrosExecute(QObject*)
@@ -831,20 +778,30 @@ void TfrmListadoArticulos::AcQuitarFiltrosExecute(QObject*)
 
 void TfrmListadoArticulos::LimpiarFiltros()
 {
-    for (QCheckBox* c : {dxchbMV, dxchbCodigo, dxchbDescripcion, frmeRubro->chbRubro, dxchbMarca, dxchbDescAplic,
-                         chbOferta, chbNovedad, chbNumeroPieza, chbSeleccionMultiple, chbCambioPrecio, chbAgrupacion,
-                         chbDiscontinuos, chbSeleccionMultiple, dxchbContencion, dxchbModeloMult})
-        c->setChecked(false);
+    for (CasillaFiltro c : CasillasQuitarFiltros())
+        casilla(c)->setChecked(false);
 }
 
 void TfrmListadoArticulos::acOpcionesAvExecute(QObject*)
 {
     pOpcionesAv->setVisible(acOpcionesAv->isChecked());
+    mostrarEstadoBotones();
 }
 
 void TfrmListadoArticulos::acMostrarListaAplicExecute(QObject*)
 {
     cxGrid2->setVisible(acMostrarListaAplic->isChecked());
+    mostrarEstadoBotones();
+}
+
+// The two panel toggles show by their picture whether their panel is open.
+void TfrmListadoArticulos::mostrarEstadoBotones()
+{
+    const QStyle* st = style();
+    acOpcionesAv->setIcon(st->standardIcon(acOpcionesAv->isChecked() ? QStyle::SP_TitleBarShadeButton
+                                                                    : QStyle::SP_TitleBarUnshadeButton));
+    acMostrarListaAplic->setIcon(st->standardIcon(acMostrarListaAplic->isChecked() ? QStyle::SP_FileDialogDetailedView
+                                                                                   : QStyle::SP_FileDialogListView));
 }
 
 void TfrmListadoArticulos::acMostrarImagenExecute(QObject*)
@@ -866,13 +823,21 @@ std::vector<int> TfrmListadoArticulos::columnasVisibles() const
     return cols;
 }
 
+// The grouped model goes before the tree lets go of it: a model that is
+// destroyed invalidates the tree's marks of expanded and spanned groups all at
+// once, while taking the model away from the tree drops them one by one, which
+// took minutes on a whole catalog.
+void TfrmListadoArticulos::soltarModeloAgrupado()
+{
+    delete m_modeloAgrupado;
+    m_modeloAgrupado = nullptr;
+}
+
 void TfrmListadoArticulos::agruparGrilla(bool agrupar)
 {
     if (!agrupar) {
         m_siguiendoFila = true;
-        cxGrid1Agrupada->setModel(nullptr);
-        delete m_modeloAgrupado;
-        m_modeloAgrupado = nullptr;
+        soltarModeloAgrupado();
         cxGrid1Agrupada->hide();
         cxGrid1->show();
         for (auto* d : cxGrid1->findChildren<SimboloDelegate*>())
@@ -884,32 +849,49 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
     // are painted plainly.
     m_siguiendoFila = false;
     m_paneles->stop();
-    AgrupacionArticulos grupos;
-    {
-        BusyCursor reloj;
-        QProgressDialog avance(QStringLiteral("Agrupando artículos..."), QString(), 0, 0, this);
-        avance.setWindowModality(Qt::WindowModal);
-        avance.setMinimumDuration(500);
-        grupos = AgrupacionArticulos::Agrupar(*Qry, QStringLiteral("RUBRO"), QStringLiteral("MARCA"), [&](int n) {
-            avance.setLabelText(QStringLiteral("Agrupando artículos... %1").arg(n));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The whole list is read: the progress shows while it loads and while
+    // the grouped tree is laid out.
+    BusyCursor reloj;
+    QProgressDialog avance(QStringLiteral("Agrupando artículos..."), QString(), 0, 0, this);
+    avance.setObjectName(QStringLiteral("avanceAgrupacion"));
+    avance.setWindowModality(Qt::WindowModal);
+    avance.setMinimumDuration(500);
+    avance.setValue(0);  // starts its clock: it shows itself after the minimum duration
+    auto mostrarAvance = [&](const QString& texto) {
+        avance.setLabelText(texto);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    AgrupacionArticulos grupos =
+        AgrupacionArticulos::Agrupar(*Qry, QStringLiteral("RUBRO"), QStringLiteral("MARCA"), [&](int n) {
+            mostrarAvance(QStringLiteral("Agrupando artículos... %1").arg(n));
         });
-    }
+    mostrarAvance(QStringLiteral("Agrupando artículos... %1").arg(grupos.Filas()));
     auto* modelo = new ModeloAgrupado(cxGrid1->Model(), columnasVisibles(), std::move(grupos), QStringLiteral("Rubro"),
                                       QStringLiteral("Marca Producto"), this);
+    soltarModeloAgrupado();
     cxGrid1Agrupada->setModel(modelo);
-    delete m_modeloAgrupado;
     m_modeloAgrupado = modelo;
+    // The first column also holds the indentation of the two group levels
+    // and of the branch marks: it grows by that much, so the article's own
+    // cell keeps its width.
     const std::vector<int> cols = columnasVisibles();
     for (size_t i = 0; i < cols.size(); ++i)
-        cxGrid1Agrupada->setColumnWidth(int(i), cxGrid1->columnWidth(cols[i]));
+        cxGrid1Agrupada->setColumnWidth(int(i), cxGrid1->columnWidth(cols[i])
+                                                    + (i == 0 ? 3 * cxGrid1Agrupada->indentation() : 0));
+    // Every group opens before the tree lays itself out, so it lays out the
+    // whole list once (expandAll would also mark each article row as open).
+    for (int r = 0; r < modelo->rowCount(); ++r) {
+        const QModelIndex ir = modelo->index(r, 0);
+        cxGrid1Agrupada->expand(ir);
+        for (int m = 0; m < modelo->rowCount(ir); ++m)
+            cxGrid1Agrupada->expand(modelo->index(m, 0, ir));
+    }
     for (int r = 0; r < modelo->rowCount(); ++r) {
         const QModelIndex ir = modelo->index(r, 0);
         cxGrid1Agrupada->setFirstColumnSpanned(r, QModelIndex(), true);
         for (int m = 0; m < modelo->rowCount(ir); ++m)
             cxGrid1Agrupada->setFirstColumnSpanned(m, ir, true);
     }
-    cxGrid1Agrupada->expandAll();
     cxGrid1->hide();
     cxGrid1Agrupada->show();
 }
@@ -985,7 +967,7 @@ void TfrmListadoArticulos::dxGrillaDblClick(QObject* Sender)
 
 void TfrmListadoArticulos::VisualizarRegistro()
 {
-    TfrmZaqListIBQueryABMForm::VisualizarRegistro();
+    TfrmZaqListIBQueryABMFormCatalogo::VisualizarRegistro();
     if (hayFilaActual())
         noDisponible(QStringLiteral("Artículo"));
 }
@@ -1069,36 +1051,24 @@ void TfrmListadoArticulos::actualizarPanelesDeFila()
         CargarImagenes();
     }
     reDescripcion->clear();
-    QTextCharFormat normal;
-    normal.setFontPointSize(10);
-    normal.setForeground(Qt::black);
     QTextCursor cursor(reDescripcion->document());
-    cursor.insertText(Qry->FieldByName(QStringLiteral("DESCRIPCION")).AsString(), normal);
-    const QString novedad = Qry->FieldByName(QStringLiteral("DESCRIPCION_NOVEDAD")).AsString();
-    if (!novedad.isEmpty()) {
-        QTextCharFormat roja;
-        roja.setFontPointSize(12);
-        roja.setForeground(QColor(255, 0, 0));
-        roja.setFontWeight(QFont::Bold);
-        roja.setFontItalic(true);
-        cursor.insertText(novedad, roja);
+    for (const TramoDescripcion& t : TramosDescripcion(Qry->FieldByName(QStringLiteral("DESCRIPCION")).AsString(),
+                                                      Qry->FieldByName(QStringLiteral("DESCRIPCION_NOVEDAD")).AsString())) {
+        QTextCharFormat formato;
+        formato.setFontPointSize(t.puntos);
+        formato.setForeground(t.color);
+        formato.setFontWeight(t.negrita ? QFont::Bold : QFont::Normal);
+        formato.setFontItalic(t.cursiva);
+        cursor.insertText(t.texto, formato);
     }
 }
 
 void TfrmListadoArticulos::CargarAplicaciones()
 {
     QryAplicArt->Close();
-    QStringList sql{QStringLiteral(" select ap.id_aplicacion_articulo, ap.id_modelo, ap.descripcion as desc_aplic, "),
-                    QStringLiteral(" mo.nombre as modelo, mo.descripcion as desc_modelo, mo.id_marcavehiculo, "),
-                    QStringLiteral(" mv.nombre as marca_vehiculo "),
-                    QStringLiteral(" from aplicacion_articulo ap "),
-                    QStringLiteral(" inner join modelo mo on (ap.id_modelo = mo.id_modelo) "),
-                    QStringLiteral(" inner join marcavehiculo mv on (mv.id_marcavehiculo = mo.id_marcavehiculo) "),
-                    QStringLiteral(" where (ap.id_articulo = :id_articulo) ")};
     const ArticleListFilter f = Filtro();
     const bool porMarca = f.marcaVehiculo && f.idMarcaVehiculo.has_value();
-    if (porMarca)
-        sql << QStringLiteral(" and (mv.id_marcavehiculo = :i_id_marcavehiculo) ");
+    const QStringList sql = ConsultaAplicaciones(porMarca);
     if (QryAplicArt->SQL() != sql.join(QLatin1Char('\n')))
         QryAplicArt->SetSQL(sql);
     QryAplicArt->ParamByName(QStringLiteral("id_articulo")).SetAsInteger(idArticuloActual());
@@ -1112,23 +1082,7 @@ void TfrmListadoArticulos::CargarAplicaciones()
 
 QImage TfrmListadoArticulos::Imagen(const QString& nombre)
 {
-    const QString ruta = configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + nombre;
-    const QFileInfo info(ruta);
-    if (!info.isFile())
-        return QImage();
-    const QString clave = ruta + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (QImage* i = m_imagenes.object(clave))
-        return *i;
-    QImageReader lector(ruta);
-    lector.setAutoTransform(true);
-    // Cards show at most 250 x 200: decode no larger than needed.
-    const QSize tam = lector.size();
-    if (tam.isValid() && (tam.width() > 500 || tam.height() > 400))
-        lector.setScaledSize(tam.scaled(500, 400, Qt::KeepAspectRatio));
-    QImage img = lector.read();
-    // A corrupt picture is remembered as empty, so it costs nothing next time.
-    m_imagenes.insert(clave, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
-    return img;
+    return m_imagenes.Imagen(configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + nombre);
 }
 
 void TfrmListadoArticulos::CargarImagenes()
@@ -1147,7 +1101,7 @@ void TfrmListadoArticulos::CargarImagenes()
                 item->setIcon(QIcon(QPixmap::fromImage(img)));
             item->setData(Qt::UserRole, nombre);
             item->setData(Qt::UserRole + 1, qryImagenes->RowValue(r, fOrden));
-            item->setSizeHint(QSize(250, 200));
+            item->setSizeHint(QSize(kAnchoTarjeta, kAltoTarjeta));
         }
     }
     cxGridImagenes->setUpdatesEnabled(true);

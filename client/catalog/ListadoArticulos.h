@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ArticleListQuery.h"
-#include "ZaqListIBQueryABMForm.h"
+#include "FzaqListIBQueryABMFormCatalogo.h"
 
-#include <QCache>
+#include "ArticleListControls.h"
+#include "ArticleListPanes.h"
+
 #include <QImage>
 #include <QStringList>
 
@@ -33,9 +35,13 @@ class TfrmeRubro;
 // (ArticleListQuery), and the panes around the grid (name, applications,
 // pictures, descriptions) follow the current row.
 //
+// A catalog list window: the logo header with its banner, Esc to close and
+// the minimise of the whole application come from the catalog list base; this
+// window adds its own banner at the bottom.
+//
 // The list reads through the read transaction, which it starts when idle and
 // rolls back at close; so do the windows it opens.
-class TfrmListadoArticulos : public TfrmZaqListIBQueryABMForm {
+class TfrmListadoArticulos : public TfrmZaqListIBQueryABMFormCatalogo {
     Q_OBJECT
 public:
     explicit TfrmListadoArticulos(QWidget* AOwner = nullptr);
@@ -44,8 +50,6 @@ public:
     // Creates the window, stores the mode, InicializarForm, modal run,
     // release (in every case).
     static void ExecuteModal(QWidget* AOwner, int pOfertaNovedad);
-    // Makes the main window's article-list actions open this window.
-    static void RegistrarVentana();
 
     // The filters as the controls stand now.
     ArticleListFilter Filtro() const;
@@ -115,12 +119,18 @@ private:
     void construirGrilla();
     void enlazar();
     void agruparGrilla(bool agrupar);
+    void soltarModeloAgrupado();
     void mostrarContencion();
+    void mostrarEstadoBotones();
     void programarPaneles();
     void actualizarPanelesDeFila();
     bool hayFilaActual() const;
     int idArticuloActual() const;
     void noDisponible(const QString& titulo);
+    // Carries out what Enter does in a control (TeclaEnter); clears `key`
+    // when the control is not to get it.
+    void responderEnter(QWidget* control, ControlListado cual, int& key);
+    QCheckBox* casilla(CasillaFiltro c) const;
     std::vector<int> columnasVisibles() const;
 
     int FOfertaNovedad = 0;
@@ -161,5 +171,9 @@ private:
 
     QTimer* m_paneles = nullptr;
     bool m_siguiendoFila = true;
-    QCache<QString, QImage> m_imagenes;
+    TImagenesArticulo m_imagenes;
 };
+
+// Makes the main window's three article-list actions (all articles, offers,
+// news) open the list in their mode. The program calls it once at start.
+void RegistrarVentanasArticulos();

@@ -4,6 +4,30 @@
 
 #include <QFont>
 
+namespace {
+
+// An index carries the node of its parent, multiplied by an odd constant.
+// Views keep their expanded and spanned rows in hashes keyed by the index,
+// whose hash adds the row to this number: plain node numbers put the rows
+// of a whole catalog into a few crowded buckets, and laying out the tree
+// then took minutes.
+constexpr quintptr kMezcla = quintptr(0x9E3779B97F4A7C15ull);
+
+constexpr quintptr inversa(quintptr k)
+{
+    quintptr x = k;  // Newton's iteration for the inverse modulo 2^n
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - k * x;
+    return x;
+}
+constexpr quintptr kInversa = inversa(kMezcla);
+static_assert(kMezcla * kInversa == 1);
+
+quintptr codificar(int nodo) { return quintptr(nodo) * kMezcla; }
+int decodificar(quintptr id) { return int(id * kInversa); }
+
+}  // namespace
+
 ModeloAgrupado::ModeloAgrupado(TDataSetTableModel* plano, std::vector<int> columnas, AgrupacionArticulos grupos,
                                QString tituloRubro, QString tituloMarca, QObject* parent)
     : QAbstractItemModel(parent), m_plano(plano), m_columnas(std::move(columnas)), m_grupos(std::move(grupos)),
@@ -25,8 +49,9 @@ int ModeloAgrupado::nodoDe(const QModelIndex& index) const
 {
     if (!index.isValid())
         return 0;
-    const Nodo& padre = m_nodos[size_t(index.internalId())];
-    if (index.internalId() == 0)
+    const int idPadre = decodificar(index.internalId());
+    const Nodo& padre = m_nodos[size_t(idPadre)];
+    if (idPadre == 0)
         return 1 + index.row();
     if (padre.marca < 0)
         return m_primeraMarca[size_t(padre.rubro)] + index.row();
@@ -37,7 +62,7 @@ int ModeloAgrupado::FilaDe(const QModelIndex& index) const
 {
     if (!index.isValid() || nodoDe(index) >= 0)
         return -1;
-    const Nodo& marca = m_nodos[size_t(index.internalId())];
+    const Nodo& marca = m_nodos[size_t(decodificar(index.internalId()))];
     return m_grupos.rubros[size_t(marca.rubro)].marcas[size_t(marca.marca)].filas[size_t(index.row())];
 }
 
@@ -45,15 +70,15 @@ QModelIndex ModeloAgrupado::index(int row, int column, const QModelIndex& parent
 {
     if (row < 0 || column < 0 || row >= rowCount(parent) || column >= columnCount(parent))
         return QModelIndex();
-    return createIndex(row, column, quintptr(nodoDe(parent)));
+    return createIndex(row, column, codificar(nodoDe(parent)));
 }
 
 QModelIndex ModeloAgrupado::parent(const QModelIndex& child) const
 {
-    if (!child.isValid() || child.internalId() == 0)
+    if (!child.isValid() || decodificar(child.internalId()) == 0)
         return QModelIndex();
-    const Nodo& n = m_nodos[size_t(child.internalId())];
-    return createIndex(n.fila, 0, quintptr(n.padre));
+    const Nodo& n = m_nodos[size_t(decodificar(child.internalId()))];
+    return createIndex(n.fila, 0, codificar(n.padre));
 }
 
 int ModeloAgrupado::rowCount(const QModelIndex& parent) const
@@ -118,5 +143,9 @@ QVariant ModeloAgrupado::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags ModeloAgrupado::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Article rows never have children: the tree then skips asking.
+    return nodoDe(index) < 0 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                             : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

@@ -2,6 +2,7 @@
 
 #include "ActualizacionEnCurso.h"
 #include "Application.h"
+#include "CierrePedido.h"
 #include "Clases.h"
 #include "ClasesNotaPedido.h"
 #include "FormProgressBarEnvio.h"
@@ -10,8 +11,6 @@
 #include "MessageDlg.h"
 #include "ModalResult.h"
 #include "ProgressWindow.h"
-#include "TransactionGuard.h"
-#include "dm_escritura.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
 
@@ -72,7 +71,7 @@ void TEnvioPedidos::EnviarPedidos(const QList<TBookmark>& seleccion)
                 barra = std::make_unique<QProgressBar>();
                 barra->setRange(0, cantidad);
                 barra->setValue(0);
-                form.reset(CrearFormProgreso(barra.get(), QStringLiteral("Enviando Nota de Pedido")));
+                form = CrearFormProgreso(barra.get(), QStringLiteral("Enviando Nota de Pedido"));
                 form->show();
                 Application().ProcessMessages();
                 MostrarMensajeProgreso(form.get(), QStringLiteral("Preparando para el envío de de Notas de Pedido."));
@@ -215,25 +214,5 @@ void TEnvioPedidos::CargarItemsNota(TNotaPedido& nota, int idPedido)
 
 void TEnvioPedidos::MarcarPedidoEnviado(int idPedido)
 {
-    TIBDataSet& pedido = dmescritura->ibPedido;
-    TransactionGuard transaccion(dmescritura->TransEscritura());
-    try {
-        pedido.Close();
-        pedido.ParamByName(QStringLiteral("ID_PEDIDO")).SetAsInteger(idPedido);
-        pedido.Open();
-        if (pedido.IsEmpty())
-            throw Exception(QStringLiteral("El pedido ya no existe."));
-        pedido.Edit();
-        pedido.FieldByName(QStringLiteral("ENVIADO")).SetAsString(QStringLiteral("S"));
-        pedido.FieldByName(QStringLiteral("ESTADO")).SetAsString(QStringLiteral("C"));
-        pedido.Post();
-        transaccion.Commit();
-    } catch (...) {
-        // A transaction that was already active stays its owner's; the
-        // half-made change must not be left pending in it.
-        if (pedido.State() == TDataSetState::dsEdit)
-            pedido.Cancel();
-        transaccion.Rollback();
-        throw;
-    }
+    CerrarPedidoEnBase(idPedido, true);
 }

@@ -2,6 +2,7 @@
 
 #include "ui_TfrmListadoPedidos.h"
 
+#include "CierrePedido.h"
 #include "Clases.h"
 #include "Clock.h"
 #include "DataGrid.h"
@@ -138,22 +139,15 @@ TfrmListadoPedidos::TfrmListadoPedidos(QWidget* AOwner)
         tbEliminar->setPopupMode(QToolButton::InstantPopup);
     }
 
-    auto bind = [this](QAction* a, void (TfrmListadoPedidos::*handler)(QObject*)) {
-        connect(a, &QAction::triggered, this, [this, a, handler] { zaq::Protegido(this, [&] { (this->*handler)(a); }); });
-    };
-    bind(acCerrarPedido, &TfrmListadoPedidos::acCerrarPedidoExecute);
-    bind(AcEnviarPedidos, &TfrmListadoPedidos::AcEnviarPedidosExecute);
-    bind(acEliminarSel, &TfrmListadoPedidos::acEliminarSelExecute);
-    bind(acEliminarTodo, &TfrmListadoPedidos::acEliminarTodoExecute);
+    EnlazarManejador(acCerrarPedido, &QAction::triggered, &TfrmListadoPedidos::acCerrarPedidoExecute);
+    EnlazarManejador(AcEnviarPedidos, &QAction::triggered, &TfrmListadoPedidos::AcEnviarPedidosExecute);
+    EnlazarManejador(acEliminarSel, &QAction::triggered, &TfrmListadoPedidos::acEliminarSelExecute);
+    EnlazarManejador(acEliminarTodo, &QAction::triggered, &TfrmListadoPedidos::acEliminarTodoExecute);
 
-    auto bindCaja = [this](QCheckBox* caja, void (TfrmListadoPedidos::*handler)(QObject*)) {
-        connect(caja, &QCheckBox::clicked, this,
-                [this, caja, handler] { zaq::Protegido(this, [&] { (this->*handler)(caja); }); });
-    };
-    bindCaja(dxchbNumero, &TfrmListadoPedidos::dxchbNumeroChange);
-    bindCaja(dxchbNombre, &TfrmListadoPedidos::dxchbNombreChange);
-    bindCaja(dxchbFechaEmision, &TfrmListadoPedidos::dxchbFechaEmisionChange);
-    bindCaja(dxchbEstado, &TfrmListadoPedidos::dxchbEstadoChange);
+    EnlazarManejador(dxchbNumero, &QCheckBox::clicked, &TfrmListadoPedidos::dxchbNumeroChange);
+    EnlazarManejador(dxchbNombre, &QCheckBox::clicked, &TfrmListadoPedidos::dxchbNombreChange);
+    EnlazarManejador(dxchbFechaEmision, &QCheckBox::clicked, &TfrmListadoPedidos::dxchbFechaEmisionChange);
+    EnlazarManejador(dxchbEstado, &QCheckBox::clicked, &TfrmListadoPedidos::dxchbEstadoChange);
 }
 
 TfrmListadoPedidos::~TfrmListadoPedidos() = default;
@@ -338,20 +332,10 @@ void TfrmListadoPedidos::acCerrarPedidoExecute(QObject*)
 
 void TfrmListadoPedidos::CerrarPedido(int idPedido)
 {
-    TIBDataSet& pedido = dmescritura->ibPedido;
-    TransactionGuard transaccion(dmescritura->TransEscritura());
     try {
-        pedido.Close();
-        pedido.ParamByName(QStringLiteral("ID_PEDIDO")).SetAsInteger(idPedido);
-        pedido.Open();
-        pedido.Edit();
-        pedido.FieldByName(QStringLiteral("ESTADO")).SetAsString(QStringLiteral("C"));
-        pedido.Post();
-        transaccion.Commit();
+        CerrarPedidoEnBase(idPedido, false);
     } catch (...) {
-        if (pedido.State() == TDataSetState::dsEdit)
-            pedido.Cancel();
-        transaccion.Rollback();
+        // No message: the refreshed list shows the order as it still is.
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include <QLabel>
 
-TProgressWindow* CrearFormProgreso(QProgressBar* barra, const QString& titulo)
+std::unique_ptr<TProgressWindow> CrearFormProgreso(QProgressBar* barra, const QString& titulo)
 {
-    auto* form = new TProgressWindow(titulo, TAnimate::Kind::Upload, barra);
+    auto form = std::make_unique<TProgressWindow>(titulo, TAnimate::Kind::Upload, barra);
     Application().ProcessMessages();
     form->SetText(QString());
     Application().ProcessMessages();

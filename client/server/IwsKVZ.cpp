@@ -2,7 +2,6 @@
 
 #include "Clases.h"
 #include "ClasesNotaPedido.h"
-#include "CurlEasy.h"
 
 #include <QXmlStreamReader>
 
@@ -42,34 +41,20 @@ private:
     std::shared_ptr<THTTPRIO> m_rio;
 };
 
-size_t appendBody(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
 // Fetches a WSDL document over HTTP(S), bounded by the same time-outs.
 QByteArray fetchWsdl(const QString& location, const HttpTimeouts& timeouts)
 {
-    CurlEasy easy;
-    CURL* h = easy.Handle();
-    const QByteArray address = location.toUtf8();
-    QByteArray body;
-    curl_easy_setopt(h, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeouts.total.count()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    const CURLcode code = easy.Perform();
-    if (code != CURLE_OK)
-        throw ESoapError(QStringLiteral("No se pudo leer el WSDL %1: %2").arg(location, easy.ErrorText(code)));
-    const long status = easy.ResponseCode();
-    if (status < 200 || status > 299)
-        throw ESoapError(QStringLiteral("No se pudo leer el WSDL %1: estado HTTP %2").arg(location).arg(status),
-            QString(), int(status));
-    return body;
+    HttpResponse response;
+    try {
+        response = HttpClient::Get(location, {}, timeouts);
+    } catch (const ENetError& e) {
+        throw ESoapError(QStringLiteral("No se pudo leer el WSDL %1: %2").arg(location, e.Message()));
+    }
+    if (response.status < 200 || response.status > 299)
+        throw ESoapError(
+            QStringLiteral("No se pudo leer el WSDL %1: estado HTTP %2").arg(location).arg(response.status),
+            QString(), response.status);
+    return response.body;
 }
 
 // The soap:address of a service's port in a WSDL document.

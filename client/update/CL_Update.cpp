@@ -10,8 +10,13 @@ namespace {
 constexpr int kErrorZip = 1;
 }
 
+QString NombrePaquete(const QString& n)
+{
+    return QStringLiteral("Update") + n + QStringLiteral(".zip");
+}
+
 TUpdate::TUpdate(const QString& pPathArchivo, const QString& pNumeroAct)
-    : m_nombre(QStringLiteral("Update") + pNumeroAct + QStringLiteral(".zip")), m_path(pPathArchivo)
+    : m_nombre(NombrePaquete(pNumeroAct)), m_path(pPathArchivo)
 {
 }
 

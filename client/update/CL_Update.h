@@ -4,7 +4,10 @@
 
 #include <QString>
 
-// One update package: the zip file "Update" + number + ".zip" in a folder.
+// The file name of package n: "Update" + n + ".zip".
+QString NombrePaquete(const QString& n);
+
+// One update package: the zip file NombrePaquete(number) in a folder.
 // Members are extracted flat (folders inside the archive are ignored), over
 // files of the same name, never outside the destination folder; names that
 // reduce to nothing, "." or ".." are skipped.

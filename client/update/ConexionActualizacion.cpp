@@ -1,18 +1,20 @@
 #include "ConexionActualizacion.h"
 
+#include "CL_Update.h"
 #include "Clases.h"
+#include "LibreriaSync.h"
 #include "dm_principal.h"
 
-#include "FormatSettings.h"
+#include "Application.h"
 #include "IBQuery.h"
-#include "IwsKVZ.h"
-#include "MessageDlg.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <memory>
 
 TConexionActualizacion::TConexionActualizacion()
 {
@@ -125,6 +127,14 @@ void TConexionActualizacion::EliminarCatalogosExcluidos(bool imagenes)
     qry.Close();
 }
 
+void TConexionActualizacion::LimpiarPaquete(const QString& n, bool imagenes)
+{
+    EliminarCatalogosExcluidos(imagenes);
+    DesconectarBaseActualizacion();
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + NombrePaquete(n));
+    EliminarArchivosDeScript();
+}
+
 int LineasDeTexto(const QByteArray& texto)
 {
     int lineas = 0;
@@ -154,6 +164,12 @@ void ReiniciarProgreso(QProgressBar* barra, int maximo)
     barra->setValue(0);
 }
 
+void AvanzarProgresoScript(QProgressBar* barra)
+{
+    Application().ProcessMessages();
+    barra->setValue(barra->value() + 1);
+}
+
 void EliminarArchivo(const QString& ruta)
 {
     const QFileInfo info(ruta);
@@ -161,16 +177,18 @@ void EliminarArchivo(const QString& ruta)
         QFile::remove(ruta);
 }
 
-std::optional<QString> ConsultarActualizaciones(int n)
+void EliminarArchivosDeScript()
 {
-    std::optional<QString> respuesta;
-    try {
-        respuesta = GetIwsKVZ()->ConsultarActualizacion(n);
-    } catch (...) {
-        respuesta.reset();
-        MessageDlg(QStringLiteral("No se ha podido conectar con el servidor "), mtError, mbOK);
-    }
-    FormatSettings().DecimalSeparator = QLatin1Char(',');
-    FormatSettings().ThousandSeparator = QLatin1Char('.');
-    return respuesta;
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("ArchivoImp")));
+    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Update")));
+}
+
+bool DescargarPaquete(TIdFTP& FTP, QWidget* ventana, QProgressBar*& progreso, const QString& n)
+{
+    // The progress window shows the bar; until then it stays out of sight.
+    std::unique_ptr<QProgressBar> barra(new QProgressBar(ventana));
+    barra->hide();
+    progreso = barra.get();
+    const auto soltar = qScopeGuard([&progreso] { progreso = nullptr; });
+    return DescargarActualizacion(FTP, barra.get(), NombrePaquete(n));
 }

@@ -7,8 +7,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // The second connection on which the update windows run a package's script:
 // IBDActualizacion (opened per package with the principal connection's path
 // and parameters), its transaction IBTActualizacion (read committed, record
@@ -28,7 +26,6 @@ public:
     // Closes the connection (an active transaction commits); harmless when
     // not connected.
     void DesconectarBaseActualizacion();
-    bool Conectada() const { return IBDActualizacion.Connected(); }
 
     // Start when idle; commit or roll back only when active.
     void IniciarTransaccion();
@@ -49,6 +46,12 @@ public:
     // connected. Names with a folder part are never followed.
     void EliminarCatalogosExcluidos(bool imagenes);
 
+    // After package n, whatever its script did: the withdrawn catalogs' files
+    // (EliminarCatalogosExcluidos), the connection, the package file in the
+    // download folder ([Importar] Zip + NombrePaquete), the script and the
+    // [Importar] Update file.
+    void LimpiarPaquete(const QString& n, bool imagenes);
+
     TIBDatabase IBDActualizacion;
     TIBTransaction IBTActualizacion;
     TIBScript IBScript;
@@ -61,15 +64,21 @@ int LineasDeTexto(const QByteArray& texto);
 int MaximoProgresoScript(int lineas);
 
 class QProgressBar;
+class QWidget;
+class TIdFTP;
 // Position 0 and the maximum given; a maximum of 0 shows an empty bar (a Qt
 // bar of range 0..0 would show a busy one).
 void ReiniciarProgreso(QProgressBar* barra, int maximo);
+// What a window's IBScriptParse does after each statement: lets pending
+// events run, then moves the bar one step.
+void AvanzarProgresoScript(QProgressBar* barra);
 
 // Deletes a regular file when there is one; a failure is not reported.
 void EliminarArchivo(const QString& ruta);
+// Deletes the script ([Importar] ArchivoImp) and the [Importar] Update file.
+void EliminarArchivosDeScript();
 
-// Asks the web service for the packages pending after package n. A failed
-// call shows "No se ha podido conectar con el servidor " and answers nullopt
-// (unreachable is not the same as nothing pending). Either way the number
-// format is put back to ',' and '.'.
-std::optional<QString> ConsultarActualizaciones(int n);
+// Downloads package n (NombrePaquete, DescargarActualizacion) with a hidden bar of its own
+// owned by `ventana`; `progreso` points at that bar while the transfer runs,
+// so that the window's FTPWork can move it, and is null again afterwards.
+bool DescargarPaquete(TIdFTP& FTP, QWidget* ventana, QProgressBar*& progreso, const QString& n);

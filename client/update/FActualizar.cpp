@@ -134,7 +134,7 @@ void TfrmActualizar::bAceptarClick(QObject*)
 void TfrmActualizar::bCancelarClick(QObject* Sender)
 {
     TfrmZaqDlgFormCatalogo::bCancelarClick(Sender);
-    EliminarArchivosTemporales();
+    EliminarArchivosDeScript();
 }
 
 QString TfrmActualizar::ObtenerNumeroActualizacion(const QString& archivo)
@@ -185,7 +185,7 @@ std::unique_ptr<TUpdate> TfrmActualizar::PaqueteElegido(const QString& n)
     FCopiaPaquete.reset();
     const QFileInfo elegido(FPathActualizacion);
     const QString carpeta = elegido.absolutePath() + QLatin1Char('/');
-    const QString nombre = QStringLiteral("Update") + n + QStringLiteral(".zip");
+    const QString nombre = NombrePaquete(n);
     if (!QFileInfo(carpeta + nombre).isFile() && elegido.isFile()
         && elegido.fileName().compare(nombre, Qt::CaseInsensitive) == 0) {
         auto copia = std::make_unique<QTemporaryDir>();
@@ -227,10 +227,11 @@ bool TfrmActualizar::ActualizarManual()
     Linea(QStringLiteral("Verificando versión de la actualización... "));
     Linea(QStringLiteral("Descomprimiendo archivos... "));
 
+    // The chosen package is the user's file: it stays where it is.
     const auto limpiar = [this] {
-        EliminarCatalogosExcluidos();
-        DesconectarBaseActualizacion();
-        EliminarArchivosTemporales();
+        FActualizacion.EliminarCatalogosExcluidos(true);
+        FActualizacion.DesconectarBaseActualizacion();
+        EliminarArchivosDeScript();
         FCopiaPaquete.reset();
     };
     bool exitoso = false;
@@ -341,11 +342,7 @@ bool TfrmActualizar::ActualizarAutomatica()
 bool TfrmActualizar::DescargarPaquete(const QString& n)
 {
     AgregarDetalle(QStringLiteral("Descargando actualización."));
-    std::unique_ptr<QProgressBar> barra(new QProgressBar(this));
-    barra->hide();
-    FProgresoTransferenciaFTP = barra.get();
-    const auto soltar = qScopeGuard([this] { FProgresoTransferenciaFTP = nullptr; });
-    return DescargarActualizacion(FTP, barra.get(), QStringLiteral("Update") + n + QStringLiteral(".zip"));
+    return ::DescargarPaquete(FTP, this, FProgresoTransferenciaFTP, n);
 }
 
 void TfrmActualizar::DescomprimirPaquete(const QString& n)
@@ -361,7 +358,7 @@ void TfrmActualizar::ConectarBaseActualizacion()
 
 bool TfrmActualizar::EjecutarScriptActualizacion()
 {
-    PrepararProgreso(FActualizacion.CargarScript());
+    ReiniciarProgreso(pbProgreso, MaximoProgresoScript(FActualizacion.CargarScript()));
     try {
         FActualizacion.EjecutarScript();
     } catch (const std::exception& e) {
@@ -371,34 +368,9 @@ bool TfrmActualizar::EjecutarScriptActualizacion()
     return true;
 }
 
-void TfrmActualizar::PrepararProgreso(int lineas)
-{
-    ReiniciarProgreso(pbProgreso, MaximoProgresoScript(lineas));
-}
-
-void TfrmActualizar::EliminarCatalogosExcluidos()
-{
-    FActualizacion.EliminarCatalogosExcluidos(true);
-}
-
-void TfrmActualizar::DesconectarBaseActualizacion()
-{
-    FActualizacion.DesconectarBaseActualizacion();
-}
-
-void TfrmActualizar::EliminarArchivosTemporales()
-{
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("ArchivoImp")));
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Update")));
-}
-
 void TfrmActualizar::LimpiarPaquete(const QString& n)
 {
-    EliminarCatalogosExcluidos();
-    DesconectarBaseActualizacion();
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + QStringLiteral("Update") + n
-                    + QStringLiteral(".zip"));
-    EliminarArchivosTemporales();
+    FActualizacion.LimpiarPaquete(n, true);
 }
 
 void TfrmActualizar::FTPWork(qint64 AWorkCount)
@@ -408,8 +380,7 @@ void TfrmActualizar::FTPWork(qint64 AWorkCount)
 
 void TfrmActualizar::IBScriptParse()
 {
-    Application().ProcessMessages();
-    pbProgreso->setValue(pbProgreso->value() + 1);
+    AvanzarProgresoScript(pbProgreso);
 }
 
 void AbrirActualizacion(QWidget* AOwner)

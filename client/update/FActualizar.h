@@ -46,7 +46,8 @@ public:
     virtual void rbTipoActualizacionClick(QObject* Sender);
     virtual void acExplorarExecute(QObject* Sender);
     virtual void acActualizarExecute(QObject* Sender);
-    // The base's cancel (closes), then EliminarArchivosTemporales.
+    // The base's cancel (closes), then the script and the [Importar] Update
+    // file are deleted.
     void bCancelarClick(QObject* Sender) override;
     virtual void FTPWork(qint64 AWorkCount);
     virtual void IBScriptParse();
@@ -96,11 +97,6 @@ protected:
     // it. A failing statement shows "Ha ocurrido un error en el script: " and
     // the error, and answers false.
     bool EjecutarScriptActualizacion();
-    void PrepararProgreso(int lineas);
-    void EliminarCatalogosExcluidos();
-    void DesconectarBaseActualizacion();
-    // Deletes the files [Importar] ArchivoImp and Update name.
-    void EliminarArchivosTemporales();
     // "Actualizando: " + texto in the log.
     void AgregarDetalle(const QString& texto);
     void Linea(const QString& texto);

@@ -19,8 +19,6 @@
 #include <QScreen>
 #include <QScopeGuard>
 
-#include <memory>
-
 namespace {
 
 // The start-up picture: a light band with the program's name, framed by the
@@ -192,11 +190,7 @@ std::optional<QString> TfrmSplashActualizacion::ConsultarActualizacionesPendient
 bool TfrmSplashActualizacion::DescargarPaquete(const QString& n)
 {
     lDescarga->setText(QStringLiteral("Descargando: Actualización ") + n);
-    std::unique_ptr<QProgressBar> barra(new QProgressBar(this));
-    barra->hide();
-    FProgresoTransferenciaFTP = barra.get();
-    const auto soltar = qScopeGuard([this] { FProgresoTransferenciaFTP = nullptr; });
-    return DescargarActualizacion(FTP, barra.get(), QStringLiteral("Update") + n + QStringLiteral(".zip"));
+    return ::DescargarPaquete(FTP, this, FProgresoTransferenciaFTP, n);
 }
 
 void TfrmSplashActualizacion::ConectarBaseActualizacion()
@@ -206,33 +200,13 @@ void TfrmSplashActualizacion::ConectarBaseActualizacion()
 
 void TfrmSplashActualizacion::EjecutarScriptActualizacion()
 {
-    PrepararProgreso(FActualizacion.CargarScript());
+    ReiniciarProgreso(ProgressBar, MaximoProgresoScript(FActualizacion.CargarScript()));
     FActualizacion.EjecutarScript();
-}
-
-void TfrmSplashActualizacion::PrepararProgreso(int lineas)
-{
-    ReiniciarProgreso(ProgressBar, MaximoProgresoScript(lineas));
-}
-
-void TfrmSplashActualizacion::EliminarCatalogosExcluidos()
-{
-    FActualizacion.EliminarCatalogosExcluidos(false);
-}
-
-void TfrmSplashActualizacion::DesconectarBaseActualizacion()
-{
-    FActualizacion.DesconectarBaseActualizacion();
 }
 
 void TfrmSplashActualizacion::LimpiarPaquete(const QString& n)
 {
-    EliminarCatalogosExcluidos();
-    DesconectarBaseActualizacion();
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + QStringLiteral("Update") + n
-                    + QStringLiteral(".zip"));
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("ArchivoImp")));
-    EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Update")));
+    FActualizacion.LimpiarPaquete(n, false);
 }
 
 void TfrmSplashActualizacion::FTPWork(qint64 AWorkCount)
@@ -242,6 +216,5 @@ void TfrmSplashActualizacion::FTPWork(qint64 AWorkCount)
 
 void TfrmSplashActualizacion::IBScriptParse()
 {
-    Application().ProcessMessages();
-    ProgressBar->setValue(ProgressBar->value() + 1);
+    AvanzarProgresoScript(ProgressBar);
 }

@@ -57,9 +57,6 @@ protected:
     void ConectarBaseActualizacion();
     // Loads the script, prepares the bar and runs it; errors pass on.
     void EjecutarScriptActualizacion();
-    void PrepararProgreso(int lineas);
-    void EliminarCatalogosExcluidos();
-    void DesconectarBaseActualizacion();
     // After a package: withdrawn catalogs' pdf files, the connection, the
     // package file, the script and the [Importar] Update file.
     void LimpiarPaquete(const QString& n);

@@ -145,17 +145,22 @@ QStringList SepararLista(const QString& texto)
     return lista;
 }
 
-int ContarActualizacionesPendientes(int n)
+std::optional<QString> ConsultarActualizaciones(int n)
 {
-    int cantidad = 0;
+    std::optional<QString> respuesta;
     try {
-        const QString respuesta = GetIwsKVZ()->ConsultarActualizacion(n);
-        if (!respuesta.isEmpty())
-            cantidad = int(SepararLista(respuesta).size());
+        respuesta = GetIwsKVZ()->ConsultarActualizacion(n);
     } catch (...) {
+        respuesta.reset();
         MessageDlg(QStringLiteral("No se ha podido conectar con el servidor "), mtError, mbOK);
     }
     FormatSettings().DecimalSeparator = QLatin1Char(',');
     FormatSettings().ThousandSeparator = QLatin1Char('.');
-    return cantidad;
+    return respuesta;
+}
+
+int ContarActualizacionesPendientes(int n)
+{
+    const std::optional<QString> respuesta = ConsultarActualizaciones(n);
+    return respuesta ? int(SepararLista(*respuesta).size()) : 0;
 }

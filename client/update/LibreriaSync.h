@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QProgressBar;
 
@@ -61,7 +62,12 @@ bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nom
 // gives 12; "|12" an empty item and 12; "" no item.
 QStringList SepararLista(const QString& texto);
 
-// The number of packages pending after package n, asked of the web service.
-// A failed call shows "No se ha podido conectar con el servidor " and counts
-// 0. Always puts the number format back to ',' and '.'.
+// Asks the web service for the packages pending after package n. A failed
+// call shows "No se ha podido conectar con el servidor " and answers nullopt
+// (unreachable is not the same as nothing pending). Either way the number
+// format is put back to ',' and '.'.
+std::optional<QString> ConsultarActualizaciones(int n);
+
+// The number of packages pending after package n (ConsultarActualizaciones);
+// a failed call counts 0.
 int ContarActualizacionesPendientes(int n);

@@ -33,23 +33,20 @@ namespace {
 void runOwnTransaction(Firebird::IAttachment* att, Status& st, const QByteArray& sql, unsigned dialect) {
     Firebird::ITransaction* tra = att->startTransaction(&st, 0, nullptr);
     st.check();
+    // The engine's error is the one to report; the rollback only cleans up.
+    const auto failIfFailed = [&] {
+        if (!st.failed()) return;
+        const EIBInterBaseError e = errorFromStatus(&st);
+        Status rb;
+        tra->rollback(&rb);
+        if (rb.failed()) tra->release();
+        throw e;
+    };
     att->execute(&st, tra, static_cast<unsigned>(sql.size()), sql.constData(), dialect, nullptr, nullptr,
                  nullptr, nullptr);
-    if (st.failed()) {
-        const EIBInterBaseError e = errorFromStatus(&st);
-        Status rb;
-        tra->rollback(&rb);
-        if (rb.failed()) tra->release();
-        throw e;
-    }
+    failIfFailed();
     tra->commit(&st);
-    if (st.failed()) {
-        const EIBInterBaseError e = errorFromStatus(&st);
-        Status rb;
-        tra->rollback(&rb);
-        if (rb.failed()) tra->release();
-        throw e;
-    }
+    failIfFailed();
 }
 
 void runSelect(Firebird::IAttachment* att, Firebird::ITransaction* tra, Status& st, const QByteArray& sql,

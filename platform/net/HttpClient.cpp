@@ -30,18 +30,10 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-} // namespace
-
-QByteArray HttpResponse::Header(const QByteArray& name) const
-{
-    for (const auto& header : headers)
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-            return header.second;
-    return {};
-}
-
-HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const HttpHeaders& headers,
-    const HttpTimeouts& timeouts)
+// The part every call shares: headers, no redirects, time-outs, the response
+// collected; `prepare` sets the method on the handle.
+template <class Prepare>
+HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts, Prepare prepare)
 {
     CurlEasy easy;
     CURL* h = easy.Handle();
@@ -63,9 +55,7 @@ HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const 
     HttpResponse response;
     curl_easy_setopt(h, CURLOPT_URL, address.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    prepare(h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
@@ -83,4 +73,29 @@ HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const 
             int(code), easy.ResponseCode());
     response.status = int(easy.ResponseCode());
     return response;
+}
+
+} // namespace
+
+QByteArray HttpResponse::Header(const QByteArray& name) const
+{
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    return {};
+}
+
+HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const HttpHeaders& headers,
+    const HttpTimeouts& timeouts)
+{
+    return perform(url, headers, timeouts, [&body](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    });
+}
+
+HttpResponse HttpClient::Get(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts)
+{
+    return perform(url, headers, timeouts, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
 }

@@ -39,4 +39,6 @@ public:
     // (refused or unreachable peer, time-out, broken connection).
     static HttpResponse Post(const QString& url, const QByteArray& body, const HttpHeaders& headers = {},
         const HttpTimeouts& timeouts = {});
+    // GETs url by the same rules (documents such as a service description).
+    static HttpResponse Get(const QString& url, const HttpHeaders& headers = {}, const HttpTimeouts& timeouts = {});
 };

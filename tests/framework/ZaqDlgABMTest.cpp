@@ -11,6 +11,7 @@
 #include "ZaqDlgABMDSIBForm.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +22,8 @@ enum class Falla { Ninguna, EnLineas, EnDespuesDeModificar, EnDespuesDeEliminar 
 struct EscenarioDlg {
     TIBTransaction* transaccion = nullptr;
     Falla falla = Falla::Ninguna;
+    // DespuesDeModificar commits the dialog's transaction itself.
+    bool confirmaEnDespuesDeModificar = false;
     std::function<void(class TfrmPedidoPrueba&)> alMostrar;
 };
 EscenarioDlg* escDlg = nullptr;
@@ -74,6 +77,8 @@ protected:
     {
         if (escDlg->falla == Falla::EnDespuesDeModificar)
             throw Exception(QStringLiteral("falla al modificar"));
+        if (escDlg->confirmaEnDespuesDeModificar)
+            escDlg->transaccion->Commit();
     }
     void DespuesDeEliminar() override
     {
@@ -273,6 +278,28 @@ TEST_F(DlgABMTest, ADialogLeavesATransactionItDidNotStartAlone)
     LiberarPendientes();
     EXPECT_TRUE(tr.InTransaction());
     tr.Rollback();
+}
+
+// A hook that has already committed the dialog's transaction leaves nothing
+// to commit: the save stands and no error is reported.
+TEST_F(DlgABMTest, ATransactionEndedByAHookIsNotCommittedAgain)
+{
+    esc.confirmaEnDespuesDeModificar = true;
+    esc.alMostrar = [&](TfrmPedidoPrueba& d) {
+        d.nombre->selectAll();
+        QTest::keyClicks(d.nombre, QStringLiteral("Otro"));
+        d.Aceptar()->click();
+        // A failed accept keeps the dialog open: leave it rather than wait.
+        QTimer::singleShot(0, qApp, [v = QPointer<TfrmPedidoPrueba>(&d)] {
+            if (v && v->EnEjecucionModal())
+                v->Cancelar()->click();
+        });
+    };
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmPedidoPrueba>(nullptr, &ds, QStringLiteral("ID_PEDIDO"), 100), 100);
+    LiberarPendientes();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(tr.InTransaction());
+    EXPECT_EQ(nombreDe(100), QStringLiteral("Otro"));
 }
 
 TEST_F(DlgABMTest, CaptionsViewModeAndSecurityLog)

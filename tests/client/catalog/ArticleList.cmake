@@ -2,6 +2,7 @@
 arv_add_test(client_article_list_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListQueryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArticleListControlsTest.cpp
   LIBS client_catalog test_support)
 arv_add_test(client_article_list_window_tests
   SOURCES

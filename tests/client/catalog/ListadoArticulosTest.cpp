@@ -1,5 +1,6 @@
 #include "AgrupacionArticulos.h"
 #include "Application.h"
+#include "BannerView.h"
 #include "ArticleCatalogFixture.h"
 #include "ClientFixture.h"
 #include "Clock.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QProcess>
 #include <QTest>
 #include <QTextEdit>
@@ -142,6 +144,9 @@ TEST_F(ListadoArticulosTest, ModesCheckTheirFilterBeforeTheFirstRefresh)
     for (const Caso& c : {Caso{0, {3, 1, 2, 6}, false, false}, Caso{1, {1}, true, false}, Caso{2, {2}, false, true}}) {
         SCOPED_TRACE(c.modo);
         Abrir(c.modo, [&](TfrmListadoArticulos* w) {
+            // The grid fetches what it can show by itself.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid1")->model()->rowCount(), c.ids.size());
             EXPECT_EQ(Ids(w), c.ids);
             EXPECT_EQ(Hijo<QCheckBox>(w, "chbOferta")->isChecked(), c.oferta);
             EXPECT_EQ(Hijo<QCheckBox>(w, "chbNovedad")->isChecked(), c.novedad);
@@ -152,6 +157,35 @@ TEST_F(ListadoArticulosTest, ModesCheckTheirFilterBeforeTheFirstRefresh)
         });
     }
     EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, ACatalogListWithItsHeaderAndBottomBanner)
+{
+    TBannerGrabador banners;
+    cliente->catalog().exec("update configuracion set url_banner = 'http://www.kvz.com.ar/banner.php';");
+    bool abierta = false, navegacion = false, cerradaConEsc = false;
+    QString estado;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        abierta = true;
+        EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("iLogo")));
+        EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("WebBrowser1")));
+        estado = w->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->findChild<QLabel*>()->text();
+        // This list keeps the record navigation that other catalog lists hide.
+        navegacion = w->findChild<QAction*>(QStringLiteral("AcSiguiente"))->isVisible()
+            && !w->findChild<QAction*>(QStringLiteral("acNuevo"))->isVisible();
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        cerradaConEsc = !w->isVisible();
+    });
+    EXPECT_TRUE(abierta);
+    EXPECT_TRUE(navegacion);
+    EXPECT_TRUE(cerradaConEsc);
+    EXPECT_EQ(estado, QStringLiteral("Esc. para salir"));
+    // The header's banner and the one at the bottom.
+    EXPECT_EQ(banners.creados, 2);
+    EXPECT_EQ(banners.navegaciones, QStringList(2, QStringLiteral("http://www.kvz.com.ar/banner.php?orden=1")));
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
@@ -377,19 +411,26 @@ TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
     EXPECT_EQ(segunda.last().toArray()[1].toDouble(), 70000.0);
 }
 
-TEST_F(ListadoArticulosTest, MainWindowOpensTheListInItsMode)
+TEST_F(ListadoArticulosTest, TheProgramsRegistrationOpensTheListInEachMode)
 {
-    TfrmListadoArticulos::RegistrarVentana();
-    int visto = -1;
-    QTimer::singleShot(0, qApp, [&] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfrmListadoArticulos*>(t); f && f->isVisible()) {
-                visto = f->OfertaNovedad();
-                f->close();
-            }
-    });
-    AbrirVentana(TVentanaCliente::ListadoArticulos, nullptr, 1);
-    EXPECT_EQ(visto, 1);
+    // The main window's three actions ask the opener for the list with 0, 1
+    // or 2; the registration must hand the mode to the window.
+    RegistrarVentanasArticulos();
+    for (const int modo : {0, 1, 2}) {
+        SCOPED_TRACE(modo);
+        int visto = -1;
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmListadoArticulos*>(t); f && f->isVisible()) {
+                    visto = f->OfertaNovedad();
+                    f->close();
+                }
+        });
+        EXPECT_FALSE(AbrirVentana(TVentanaCliente::ListadoArticulos, nullptr, modo).isValid());
+        EXPECT_EQ(visto, modo);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
 }  // namespace

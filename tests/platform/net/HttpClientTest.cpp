@@ -41,6 +41,20 @@ TEST(HttpClientTest, AnyStatusComesBackWithItsBody)
     }
 }
 
+TEST(HttpClientTest, GetAsksForTheDocumentWithoutABody)
+{
+    LoopbackHttpServer server;
+    server.Enqueue({200, "<definitions/>", {{"Content-Type", "text/xml"}}});
+    const HttpResponse response = HttpClient::Get(server.Url(QStringLiteral("/wsdl/IwsKVZ")));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, QByteArray("<definitions/>"));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, QByteArray("GET"));
+    EXPECT_EQ(requests[0].target, QByteArray("/wsdl/IwsKVZ"));
+    EXPECT_TRUE(requests[0].body.isEmpty());
+}
+
 TEST(HttpClientTest, NoResponseThrows)
 {
     const HttpTimeouts quick{std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};

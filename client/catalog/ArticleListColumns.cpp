@@ -1,0 +1,103 @@
+#include "ArticleListColumns.h"
+
+namespace {
+
+const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
+
+TGridColumn col(const char* campo, const QString& titulo, int ancho, bool visible = true)
+{
+    TGridColumn c;
+    c.FieldName = QLatin1String(campo);
+    c.Caption = titulo;
+    c.Width = ancho;
+    c.Visible = visible;
+    return c;
+}
+
+TGridColumn simbolo(const char* campo, const QString& titulo)
+{
+    TGridColumn c = col(campo, titulo, 36);
+    c.Alignment = Qt::AlignCenter;
+    return c;
+}
+
+TGridColumn precio(const char* campo, const QString& titulo)
+{
+    TGridColumn c = col(campo, titulo, 130);
+    c.DisplayFormat = kMoneda;
+    c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+}  // namespace
+
+std::vector<TGridColumn> ColumnasArticulos()
+{
+    return {
+        simbolo("SIMBOL_OFERTA", QStringLiteral("Of.")),
+        simbolo("SIMBOL_NOVEDAD", QStringLiteral("Nov.")),
+        simbolo("SIMBOL_CAMBIO_PRECIO", QStringLiteral("C. P")),
+        simbolo("SIMBOL_EQUIVALENTE", QStringLiteral("Equiv.")),
+        simbolo("SIMBOL_PARTE", QStringLiteral("Parte")),
+        simbolo("SIMBOL_DISCONTINUO", QStringLiteral("Disc.")),
+        col("ARTICULO", QStringLiteral("Nombre"), 300, false),
+        col("CODIGO", QStringLiteral("Código"), 100),
+        col("RUBRO", QStringLiteral("Rubro"), 150, false),
+        col("MARCA", QStringLiteral("Marca Producto"), 150, false),
+        col("NUMERO", QStringLiteral("Número Pieza"), 100, false),
+        col("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
+        col("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
+        col("DESCRIPCION", QString(), 100, false),
+        col("CODIGOFABRICANTE", QString(), -1, false),
+        precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
+        precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio Final de KVZ")),
+        precio("PV_FINAL1", QString()),
+        precio("PV_FINAL2", QString()),
+        precio("PV_FINAL3", QString()),
+        precio("PV_FINAL4", QString()),
+        col("ENOFERTA", QString(), -1, false),
+        col("NOVEDAD", QString(), -1, false),
+        col("ID_MARCA", QString(), -1, false),
+        col("ID_RUBRO", QString(), -1, false),
+        col("ID_ARTICULO", QString(), -1, false),
+    };
+}
+
+std::vector<TGridColumn> ColumnasAplicaciones()
+{
+    return {
+        col("MARCA_VEHICULO", QStringLiteral("Marca"), 260),
+        col("MODELO", QStringLiteral("Modelo"), 287),
+        col("DESC_APLIC", QStringLiteral("Descripción Aplicación"), 375),
+        col("DESC_MODELO", QStringLiteral("Descripción Modelo"), 328),
+        col("ID_APLICACION_ARTICULO", QString(), -1, false),
+        col("ID_MODELO", QString(), -1, false),
+        col("ID_MARCAVEHICULO", QString(), -1, false),
+    };
+}
+
+std::optional<QColor> ColorSimbolo(const QString& campo, const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (campo == QLatin1String("SIMBOL_OFERTA") && v == QLatin1String("$"))
+        return QColor(166, 202, 240);
+    if (campo == QLatin1String("SIMBOL_NOVEDAD") && v == QLatin1String("!"))
+        return QColor(192, 220, 192);
+    if (campo == QLatin1String("SIMBOL_EQUIVALENTE") && v == QLatin1String("="))
+        return QColor(239, 234, 122);
+    if (campo == QLatin1String("SIMBOL_PARTE") && v == QLatin1String("R"))
+        return QColor(128, 128, 0);
+    return std::nullopt;
+}
+
+ImagenSimbolo ImagenDeSimbolo(const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (v == QLatin1String("-"))
+        return ImagenSimbolo::BajaPrecio;
+    if (v == QLatin1String("+"))
+        return ImagenSimbolo::SubaPrecio;
+    if (v == QLatin1String("||"))
+        return ImagenSimbolo::Discontinuo;
+    return ImagenSimbolo::Ninguna;
+}
