@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include <QScrollBar>
+
 #include "DataSet.h"
 #include "Guarded.h"
 
@@ -34,6 +36,34 @@ TDataGrid::TDataGrid(QWidget* parent)
         applyColumns();
         followDataSet();
     });
+    // QTableView asks for more rows only while the first cell of its last row
+    // is on screen, which never happens when that column is hidden (a key
+    // column often is): ask by the scroll bar instead. Queued, so the view
+    // has laid out the rows it just received.
+    auto atEnd = [this] { QMetaObject::invokeMethod(this, [this] { fetchWhileAtEnd(); }, Qt::QueuedConnection); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, atEnd);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, atEnd);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, atEnd);
+    connect(m_model, &QAbstractItemModel::modelReset, this, atEnd);
+}
+
+void TDataGrid::fetchWhileAtEnd()
+{
+    if (!isVisible() || !m_model->canFetchMore(QModelIndex()))
+        return;
+    const int last = m_model->rowCount() - 1;
+    if (last < 0) {
+        m_model->fetchMore(QModelIndex());
+        return;
+    }
+    // The test Qt makes, on a column that is shown.
+    int column = 0;
+    while (column < m_model->columnCount() && isColumnHidden(column))
+        ++column;
+    if (column == m_model->columnCount())
+        return;
+    if (viewport()->rect().intersects(visualRect(m_model->index(last, column))))
+        m_model->fetchMore(QModelIndex());
 }
 
 void TDataGrid::SetDataSet(TDataSet* dataSet)

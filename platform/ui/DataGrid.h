@@ -58,6 +58,7 @@ protected:
 private:
     void applyColumns();
     void followDataSet();
+    void fetchWhileAtEnd();
 
     TDataSetTableModel* m_model;
     QMetaObject::Connection m_cursorConnection;

@@ -286,26 +286,34 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
     model.SetDataSet(nullptr);
 
     // The view asks by itself while it fills its viewport and when it is
-    // scrolled to the end.
+    // scrolled to the end, also when its first column is a hidden key.
     qry.Close();
-    TDataGrid grid;
-    grid.Model()->SetFetchBlock(200);
-    grid.SetDataSet(&qry);
-    grid.resize(400, 300);
-    grid.show();
-    qry.Open();
-    EXPECT_EQ(grid.Model()->columnCount(), 3) << "without a definition: every field";
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const int shown = grid.Model()->rowCount();
-    EXPECT_GE(shown, 2);
-    EXPECT_LE(shown, 401);
-    grid.scrollToBottom();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_GT(grid.Model()->rowCount(), shown);
-    EXPECT_LT(grid.Model()->rowCount(), 2500);
-    qry.Close();
+    for (const bool keyHidden : {false, true}) {
+        SCOPED_TRACE(keyHidden ? "first column hidden" : "every column shown");
+        TDataGrid grid;
+        grid.Model()->SetFetchBlock(200);
+        grid.SetDataSet(&qry);
+        if (keyHidden) {
+            TGridColumn key{QStringLiteral("ID_ARTICULO")};
+            key.Visible = false;
+            grid.SetColumns({key, TGridColumn{QStringLiteral("CODIGO")}, TGridColumn{QStringLiteral("NOMBRE")}});
+        }
+        grid.resize(400, 300);
+        grid.show();
+        qry.Open();
+        EXPECT_EQ(grid.Model()->columnCount(), 3);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const int shown = grid.Model()->rowCount();
+        EXPECT_GE(shown, 2);
+        EXPECT_LE(shown, 401);
+        grid.scrollToBottom();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_GT(grid.Model()->rowCount(), shown);
+        EXPECT_LT(grid.Model()->rowCount(), 2500);
+        qry.Close();
+    }
 }
 
 // Editors bound to fields, as the edit dialogs use them.
