@@ -53,7 +53,7 @@ TFabricaBanner SetFabricaBanner(TFabricaBanner fabrica)
     return anterior;
 }
 
-QUrl DireccionBanner(const QString& urlBanner)
+QUrl DireccionWeb(const QString& urlBanner)
 {
     if (urlBanner.isEmpty())
         return QUrl();
@@ -62,6 +62,14 @@ QUrl DireccionBanner(const QString& urlBanner)
     if (!url.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
         || url.host().isEmpty())
         return QUrl();
+    return url;
+}
+
+QUrl DireccionBanner(const QString& urlBanner)
+{
+    QUrl url = DireccionWeb(urlBanner);
+    if (url.isEmpty())
+        return url;
     const QString consulta = url.query(QUrl::FullyEncoded);
     url.setQuery(consulta.isEmpty() ? QStringLiteral("orden=1") : consulta + QStringLiteral("&orden=1"),
                  QUrl::StrictMode);

@@ -30,11 +30,14 @@ std::unique_ptr<TBannerView> CrearBannerView(QWidget* padre);
 // previous one.
 TFabricaBanner SetFabricaBanner(TFabricaBanner fabrica);
 
-// The page the banner shows for the configured address: the address with the
+// The configured address as it stands, when it is one a banner may show:
+// only http and https addresses; any other (empty, "about:", "file:",
+// "javascript:", a bad address) answers an empty QUrl and the banner stays
+// blank. The header banner of the catalog lists shows this page.
+QUrl DireccionWeb(const QString& urlBanner);
+// The page of the article list's bottom banner: DireccionWeb with the
 // parameter "orden=1" added to its query ("?orden=1", or "&orden=1" when it
-// has a query already). Only http and https addresses are shown: any other
-// (empty, "about:", "file:", "javascript:", a bad address) answers an empty
-// QUrl, and the banner stays blank.
+// has a query already).
 QUrl DireccionBanner(const QString& urlBanner);
 
 // Stands in for the banner while it lives: every banner made meanwhile is a

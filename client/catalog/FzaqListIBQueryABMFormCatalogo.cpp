@@ -83,7 +83,7 @@ void TfrmZaqListIBQueryABMFormCatalogo::InicializarForm()
         conMenus = conMenus || a->isVisible();
     mm->setVisible(conMenus);
     if (!configuracionServer->URL_Banner().isEmpty()) {
-        const QUrl direccion = DireccionBanner(configuracionServer->URL_Banner());
+        const QUrl direccion = DireccionWeb(configuracionServer->URL_Banner());
         if (!direccion.isEmpty())
             WebBrowser->Navegar(direccion);
     }

@@ -100,8 +100,8 @@ protected:
 TEST_F(BasesCatalogoTest, TheListShowsTheBannerOnlyForAWebAddress)
 {
     const std::vector<std::pair<QString, QStringList>> casos = {
-        {"http://www.kvz.com.ar/banner", {"http://www.kvz.com.ar/banner?orden=1"}},
-        {"https://kvz.com.ar/b?c=1", {"https://kvz.com.ar/b?c=1&orden=1"}},
+        {"http://www.kvz.com.ar/banner", {"http://www.kvz.com.ar/banner"}},
+        {"https://kvz.com.ar/b?c=1", {"https://kvz.com.ar/b?c=1"}},
         {"", {}},
         {"about:blank", {}},
         {"file:///etc/passwd", {}},

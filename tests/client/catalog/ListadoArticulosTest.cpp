@@ -183,9 +183,11 @@ TEST_F(ListadoArticulosTest, ACatalogListWithItsHeaderAndBottomBanner)
     EXPECT_TRUE(navegacion);
     EXPECT_TRUE(cerradaConEsc);
     EXPECT_EQ(estado, QStringLiteral("Esc. para salir"));
-    // The header's banner and the one at the bottom.
+    // The header's banner shows the address as stored, the one at the bottom
+    // asks for "orden=1".
     EXPECT_EQ(banners.creados, 2);
-    EXPECT_EQ(banners.navegaciones, QStringList(2, QStringLiteral("http://www.kvz.com.ar/banner.php?orden=1")));
+    EXPECT_EQ(banners.navegaciones, (QStringList{QStringLiteral("http://www.kvz.com.ar/banner.php"),
+                                                 QStringLiteral("http://www.kvz.com.ar/banner.php?orden=1")}));
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
