@@ -20,11 +20,11 @@ TUpdate::TUpdate(const QString& pPathArchivo, const QString& pNumeroAct)
 {
 }
 
-void TUpdate::extraer(const QString& destino, const QString& spec)
+void TUpdate::extraer(const QString& destino, const QString& patron)
 {
     try {
         ZipArchive zip(ZipFileName());
-        zip.Extract(spec, destino);
+        zip.Extract(patron, destino);
     } catch (const EZipError& e) {
         ZipMaster1Message(kErrorZip, e.Message());
         throw;

@@ -21,7 +21,7 @@ public:
     // FPath + FNombre.
     QString ZipFileName() const { return m_path + m_nombre; }
 
-    // Extracts the members matching pNomArchivo (a name or a wildcard spec,
+    // Extracts the members matching pNomArchivo (a name or a wildcard pattern,
     // letter case ignored) into pDirDestino. A failure throws Exception
     // "Ocurrio un error al tratar de descomprimir el archivo.".
     void ExtraerArchivo(const QString& pDirDestino, const QString& pNomArchivo);
@@ -35,7 +35,7 @@ public:
 
 private:
     // Throws the zip error's text; the callers turn it into their own.
-    void extraer(const QString& destino, const QString& spec);
+    void extraer(const QString& destino, const QString& patron);
 
     QString m_nombre;
     QString m_path;
