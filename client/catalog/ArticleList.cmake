@@ -9,4 +9,4 @@ target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.h ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.h ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.cpp
 )
-target_link_libraries(client_catalog PUBLIC client_orders platform_db platform_xls)
+target_link_libraries(client_catalog PUBLIC platform_db platform_xls)
