@@ -23,7 +23,9 @@ TConexionActualizacion::TConexionActualizacion()
     IBTActualizacion.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
                               << QStringLiteral("nowait");
     IBTActualizacion.SetDefaultDatabase(&IBDActualizacion);
-    IBTActualizacion.SetDefaultAction(TTransactionAction::TACommit);
+    // A script's work is committed explicitly once it has run; whatever is
+    // still open when the connection closes is unfinished and goes back.
+    IBTActualizacion.SetDefaultAction(TTransactionAction::TARollback);
     IBScript.SetDatabase(&IBDActualizacion);
     IBScript.SetTransaction(&IBTActualizacion);
     IBScript.SetTerminator(QByteArrayLiteral(";"));

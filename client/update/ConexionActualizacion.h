@@ -10,8 +10,9 @@
 // The second connection on which the update windows run a package's script:
 // IBDActualizacion (opened per package with the principal connection's path
 // and parameters), its transaction IBTActualizacion (read committed, record
-// versions, no wait, never started by itself, committed when the connection
-// closes while it is active) and the script runner IBScript bound to both.
+// versions, no wait, never started by itself, rolled back when the
+// connection closes while it is active: only an explicit commit keeps a
+// script's work) and the script runner IBScript bound to both.
 class TConexionActualizacion {
 public:
     TConexionActualizacion();
@@ -23,8 +24,8 @@ public:
     // connection and connects (closing first when still open). Database errors
     // pass on.
     void ConectarBaseActualizacion();
-    // Closes the connection (an active transaction commits); harmless when
-    // not connected.
+    // Closes the connection (an active transaction is rolled back); harmless
+    // when not connected.
     void DesconectarBaseActualizacion();
 
     // Start when idle; commit or roll back only when active.

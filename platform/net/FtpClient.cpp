@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "CurlEasy.h"
+#include "WriteAll.h"
 
 #include <QSaveFile>
 #include <QUrl>
@@ -12,10 +13,26 @@ size_t discardData(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
-size_t appendData(char* data, size_t size, size_t count, void* target)
+// A folder of update packages and program files lists in a few kilobytes; a
+// listing that goes on past this is a broken or hostile server.
+constexpr qsizetype kMaxListingBytes = 1024 * 1024;
+
+struct ListingState {
+    CurlEasy* easy = nullptr;
+    QByteArray listing;
+    bool tooLong = false;
+};
+
+size_t appendListing(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    auto* state = static_cast<ListingState*>(target);
+    const qsizetype length = qsizetype(size * count);
+    if (state->listing.size() + length > kMaxListingBytes) {
+        state->tooLong = true;
+        return 0;
+    }
+    state->listing.append(data, length);
+    return size_t(length);
 }
 
 QString quoted(const QString& name)
@@ -31,33 +48,42 @@ struct DownloadState {
     qint64 total = -1;
     qint64 reported = -1;
     bool cancelled = false;
+    // The size SIZE announced (-1 when none), and whether more than that came.
+    qint64 announced = -1;
+    bool overrun = false;
 };
 
 size_t writeToFile(char* data, size_t size, size_t count, void* target)
 {
     auto* state = static_cast<DownloadState*>(target);
     const qint64 length = qint64(size * count);
-    if (state->file->write(data, length) != length) {
+    // A server that sends more than it announced is not trusted with the
+    // disk: the transfer ends at the first byte too many.
+    if (state->announced >= 0 && state->received + length > state->announced) {
+        state->overrun = true;
+        return 0;
+    }
+    const QString failure = WriteAll(*state->file, data, length);
+    if (!failure.isNull()) {
         state->easy->Capture(std::make_exception_ptr(ENetError(
-            QStringLiteral("No pudo escribirse en %1: %2")
-                .arg(state->file->fileName(), state->file->errorString()),
-            0, 0)));
+            QStringLiteral("No pudo escribirse en %1: %2").arg(state->file->fileName(), failure), 0, 0)));
         return 0;
     }
     state->received += length;
     return size_t(length);
 }
 
-int reportProgress(void* target, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+int reportProgress(void* target, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<DownloadState*>(target);
-    if (dltotal > 0)
+    if (dltotal > 0 && state->announced < 0)
         state->total = dltotal;
     if (!state->progress || !*state->progress)
         return 0;
     try {
-        state->reported = dlnow;
-        if (!(*state->progress)(dlnow, state->total)) {
+        // What was taken, not what curl read off the wire.
+        state->reported = state->received;
+        if (!(*state->progress)(state->received, state->total)) {
             state->cancelled = true;
             return 1;
         }
@@ -115,6 +141,7 @@ void FtpClient::prepare(const QByteArray& url)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_settings.lowSpeedTime.count()));
     curl_easy_setopt(h, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
     // Each call states what it needs; nothing is left over from the last one.
     curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 0L);
@@ -175,18 +202,27 @@ void FtpClient::ChangeDir(const QString& folder)
 
 QStringList FtpClient::ListNames()
 {
-    QByteArray listing;
+    ListingState state;
+    state.easy = &easy();
     prepare(urlFor(m_dir, {}));
     CURL* h = easy().Handle();
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendData);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendListing);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
     const CURLcode code = easy().Perform();
+    if (state.tooLong) {
+        throw ENetError(QStringLiteral("No se pudo listar la carpeta %1 (servidor FTP %2:%3): el listado supera "
+                                       "los %4 bytes")
+                            .arg(quoted(CurrentDir()), m_settings.host)
+                            .arg(m_settings.port)
+                            .arg(kMaxListingBytes),
+            code, 0);
+    }
     if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo listar la carpeta %1").arg(quoted(CurrentDir())), code);
 
     QStringList names;
-    for (const QByteArray& line : listing.split('\n')) {
+    for (const QByteArray& line : state.listing.split('\n')) {
         const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
         if (!name.isEmpty())
             names.append(QString::fromUtf8(name));
@@ -217,16 +253,23 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     QSaveFile file(localPath);
     // The temporary file must be renamed, never copied, into place.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write carries the system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
 
     DownloadState state;
     state.easy = &easy();
     state.file = &file;
     state.progress = &progress;
+    // curl would stop reading at the announced size and call a download that
+    // the server made longer complete; the size is asked here and enforced in
+    // writeToFile instead.
+    state.announced = Size(name).value_or(-1);
+    state.total = state.announced;
 
     prepare(urlFor(m_dir, name));
     CURL* h = easy().Handle();
+    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -236,8 +279,17 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     const CURLcode code = easy().Perform(); // an exception leaves with the QSaveFile discarded
     if (state.cancelled)
         Abort();
-    if (code != CURLE_OK)
+    if (code != CURLE_OK && !state.overrun)
         fail(QStringLiteral("No se pudo descargar %1").arg(quoted(name)), code);
+    if (state.announced >= 0 && state.received != state.announced) {
+        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor envió %4 de los "
+                                       "%5 bytes anunciados")
+                            .arg(quoted(name), m_settings.host)
+                            .arg(m_settings.port)
+                            .arg(state.overrun ? QStringLiteral("más") : QString::number(state.received))
+                            .arg(state.announced),
+            state.overrun ? CURLE_WRITE_ERROR : CURLE_PARTIAL_FILE, 0);
+    }
 
     // The last progress call may come before the last bytes: end on the full count.
     if (progress && state.reported != state.received)

@@ -28,8 +28,8 @@ struct FtpSettings {
     // Longest wait for any single reply of the server.
     std::chrono::seconds responseTimeout{60};
     // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTime
-    // is given up.
-    long lowSpeedLimit = 1;
+    // is given up: a server that drips a few bytes a second is stalled.
+    long lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{60};
 };
 
@@ -71,7 +71,8 @@ public:
     QString CurrentDir() const { return m_dir.join(QLatin1Char('/')); }
 
     // The names of the current folder's entries as the server lists them
-    // (NLST: names only, in the server's order, letter case kept).
+    // (NLST: names only, in the server's order, letter case kept). A listing
+    // longer than 1 MiB throws.
     QStringList ListNames();
 
     // The size in bytes of a file of the current folder, or nullopt when the
@@ -82,7 +83,10 @@ public:
     // Downloads a file of the current folder to localPath, whose folder must
     // exist. The data goes to a temporary file beside localPath that replaces
     // localPath only once the transfer is complete: after a failure or a
-    // cancellation localPath is as it was and no temporary file remains.
+    // cancellation localPath is as it was and no temporary file remains. A
+    // server that sends more bytes than the size it announced fails the
+    // download at the first byte too many; a local file that cannot be
+    // written fails it with the system's reason.
     void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
 
 private:

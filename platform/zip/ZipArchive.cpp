@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "WriteAll.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -112,7 +114,8 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
 
         QSaveFile out(target);
         out.setDirectWriteFallback(false);
-        if (!out.open(QIODevice::WriteOnly))
+        // Unbuffered, so that a failed write carries the system's reason.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, out.errorString()));
         char buffer[64 * 1024];
         for (;;) {
@@ -124,8 +127,9 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
                                     .arg(member, m_path, QString::fromUtf8(zip_file_strerror(in.get()))));
             if (got == 0)
                 break;
-            if (out.write(buffer, got) != got)
-                throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, out.errorString()));
+            const QString failure = WriteAll(out, buffer, got);
+            if (!failure.isNull())
+                throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, failure));
         }
         if (!out.commit())
             throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, out.errorString()));

@@ -60,6 +60,10 @@ void FtpTestServer::Start()
         args.insert(args.end(), {"--stall", command.toStdString()});
     if (m_options.writeLimit > 0)
         args.insert(args.end(), {"--write-limit", std::to_string(m_options.writeLimit)});
+    if (m_options.announcedSize >= 0)
+        args.insert(args.end(), {"--announce-size", std::to_string(m_options.announcedSize)});
+    if (m_options.endlessListing)
+        args.emplace_back("--endless-list");
 
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)

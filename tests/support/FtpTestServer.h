@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <sys/types.h>
@@ -18,7 +19,10 @@ public:
         int passiveLast = 0;
         QStringList disabledCommands;    // answered "500 not understood", e.g. {"SIZE"}
         QStringList stalledCommands;     // accepted and never answered, e.g. {"RETR"}
-        int writeLimit = 0;              // bytes per second sent on data connections, 0 = no limit
+        int writeLimit = 0;              // bytes per second sent on data connections, 0 = no limit;
+                                         // a few bytes a second drips them
+        qint64 announcedSize = -1;       // every SIZE answered with this, whatever the file holds
+        bool endlessListing = false;     // NLST sends names that keep coming (some 16 MB)
     };
 
     explicit FtpTestServer(Options options);

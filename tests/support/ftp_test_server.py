@@ -5,7 +5,11 @@ Prints "PORT <n>" on its first stdout line once it listens, then serves until
 it is terminated. Extra behaviours let tests reproduce awkward servers:
   --disable CMD   answer CMD with "500 Command not understood" (e.g. SIZE)
   --stall CMD     accept CMD and never answer it (response time-outs)
-  --write-limit N send file data at most N bytes per second
+  --write-limit N send file data at most N bytes per second (a small N
+                  drips: a few bytes, then a pause)
+  --announce-size N  answer every SIZE with N, whatever the file holds
+  --endless-list  answer NLST with names that keep coming (some 16 MB,
+                  or until the client hangs up)
 """
 
 import argparse
@@ -13,7 +17,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -27,6 +31,8 @@ def main():
     parser.add_argument("--disable", action="append", default=[])
     parser.add_argument("--stall", action="append", default=[])
     parser.add_argument("--write-limit", type=int, default=0)
+    parser.add_argument("--announce-size", type=int, default=-1)
+    parser.add_argument("--endless-list", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -45,6 +51,18 @@ def main():
                 self.respond('500 Command "%s" not understood.' % cmd)
                 return
             FTPHandler.pre_process_command(self, line, cmd, arg)
+
+        def ftp_SIZE(self, path):
+            if args.announce_size < 0:
+                return FTPHandler.ftp_SIZE(self, path)
+            self.respond("213 %d" % args.announce_size)
+
+        def ftp_NLST(self, path):
+            if not args.endless_list:
+                return FTPHandler.ftp_NLST(self, path)
+            names = (b"Update%d.zip\r\n" % n for n in range(1, 1000000))
+            self.push_dtp_data(BufferedIteratorProducer(names), isproducer=True, cmd="NLST")
+            return path
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

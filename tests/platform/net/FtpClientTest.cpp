@@ -1,5 +1,6 @@
 #include "FtpClient.h"
 
+#include "FileSizeLimit.h"
 #include "FtpTestServer.h"
 #include "LoopbackHttpServer.h"
 
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -295,6 +299,81 @@ TEST_F(FtpClientTest, BrokenDownloadsKeepTheOldFileAndLeaveNoTemporary)
         EXPECT_EQ(readFile(target), QByteArray("old"));
         EXPECT_EQ(localFiles(), "Update12.zip");
     }
+}
+
+// Hostile peers: each must end in a clear error soon, with nothing written
+// under the local name.
+TEST_F(FtpClientTest, ADrippingServerIsGivenUp)
+{
+    // A few bytes, then a pause of two seconds: about two bytes a second.
+    writeFile(served(QStringLiteral("drip.bin")), QByteArray(60, 'd'));
+    FtpTestServer::Options options = serverOptions();
+    options.writeLimit = 4;
+    auto server = startServer(options);
+    FtpSettings settings = settingsFor(*server);
+    // The default floor, over a shorter time than the default.
+    settings.lowSpeedLimit = FtpSettings().lowSpeedLimit;
+    settings.lowSpeedTime = std::chrono::seconds(3);
+    FtpClient ftp(settings);
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+
+    const ENetError error = netError([&] {
+        ftp.Download(QStringLiteral("drip.bin"), local(QStringLiteral("drip.bin")));
+    });
+    EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT) << error.what();
+    EXPECT_EQ(localFiles(), "");
+}
+
+TEST_F(FtpClientTest, NoMoreBytesThanTheAnnouncedSizeAreTaken)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.announcedSize = 1000;
+    auto server = startServer(options);
+    FtpClient ftp(settingsFor(*server));
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+
+    qint64 most = 0;
+    const ENetError error = netError([&] {
+        ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")), [&](qint64 received, qint64) {
+            most = std::max(most, received);
+            return true;
+        });
+    });
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("1000"))) << error.what();
+    EXPECT_LE(most, 1000);
+    EXPECT_EQ(localFiles(), "");
+}
+
+TEST_F(FtpClientTest, AnEndlessListingIsCutShort)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.endlessListing = true;
+    auto server = startServer(options);
+    FtpClient ftp(settingsFor(*server));
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+
+    const ENetError error = netError([&] { ftp.ListNames(); });
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("WebSync"))) << error.what();
+    // The connection is still good for the next call.
+    EXPECT_EQ(ftp.Size(QStringLiteral("update13.zip")), std::optional<qint64>(2));
+}
+
+// A local file that cannot grow (a full disk) is reported with the system's
+// own reason, never as an unknown error.
+TEST_F(FtpClientTest, ALocalWriteFailureCarriesTheSystemsReason)
+{
+    auto server = startServer(serverOptions());
+    FtpClient ftp(settingsFor(*server));
+    ftp.ChangeDir(QStringLiteral("WebSync"));
+    writeFile(local(QStringLiteral("Update12.zip")), "old");
+
+    const FileSizeLimit full(100000);
+    const ENetError error = netError([&] {
+        ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")));
+    });
+    EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+    EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("old"));
+    EXPECT_EQ(localFiles(), "Update12.zip");
 }
 
 TEST_F(FtpClientTest, SilentServerEndsInTimeOut)

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <zip.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -173,6 +178,23 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
         EXPECT_EQ(readFile(m_target + QStringLiteral("/123.jpg")), QByteArray("old"));
         EXPECT_EQ(filesIn(m_target), "123.jpg");
     }
+}
+
+// A member that cannot be written out whole (a full disk) is reported with
+// the system's own reason, never as an unknown error, and leaves no file.
+TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
+{
+    const QString big = m_dir.filePath(QStringLiteral("big.zip"));
+    makeZip(big, {{"big.jpg", QByteArray(300000, 'x')}});
+    ZipArchive zip(big);
+    const FileSizeLimit full(100000);
+    try {
+        zip.Extract(QStringLiteral("*.jpg"), m_target);
+        ADD_FAILURE() << "extracted";
+    } catch (const EZipError& error) {
+        EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+    }
+    EXPECT_EQ(filesIn(m_target), "");
 }
 
 TEST(ZipWildcardTest, MatchesIgnoringCase)
