@@ -1,5 +1,6 @@
 #include "SeleccionarRubro.h"
 
+#include "ArbolRubros.h"
 #include "Guarded.h"
 #include "IBQuery.h"
 #include "MessageDlg.h"
@@ -9,10 +10,8 @@
 #include "dm_principal.h"
 #include "ui_SeleccionarRubro.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -131,26 +130,15 @@ void TfrmSeleccionarRubro::CargarArbol()
         QString codigo, nombre;
     };
     std::vector<Fila> filas;
-    QHash<int, int> porId;
+    std::vector<TNodoRubro> nodos;
     Qry->FetchAll();
     for (int r = 0; r < Qry->RecordCount(); ++r) {
         Fila f{Qry->RowValue(r, 0).toInt(), Qry->RowValue(r, 3).toInt(), Qry->RowValue(r, 1).toString(),
                Qry->RowValue(r, 2).toString()};
-        if (!porId.contains(f.id))
-            porId.insert(f.id, int(filas.size()));
+        nodos.push_back({f.id, f.padre});
         filas.push_back(std::move(f));
     }
-    auto llegaARaiz = [&](const Fila& f) {
-        QSet<int> vistos{f.id};
-        int padre = f.padre;
-        while (porId.contains(padre)) {
-            if (vistos.contains(padre))
-                return false;
-            vistos.insert(padre);
-            padre = filas[size_t(porId.value(padre))].padre;
-        }
-        return true;
-    };
+    const std::vector<int> padres = PadresEnArbol(nodos);
 
     dgrGrilla->clear();
     std::vector<QTreeWidgetItem*> items;
@@ -162,10 +150,8 @@ void TfrmSeleccionarRubro::CargarArbol()
         items.push_back(item);
     }
     for (size_t i = 0; i < filas.size(); ++i) {
-        const Fila& f = filas[i];
-        const bool conPadre = f.padre != f.id && porId.contains(f.padre) && llegaARaiz(f);
-        if (conPadre)
-            items[size_t(porId.value(f.padre))]->addChild(items[i]);
+        if (padres[i] >= 0)
+            items[size_t(padres[i])]->addChild(items[i]);
         else
             dgrGrilla->addTopLevelItem(items[i]);
     }

@@ -118,7 +118,7 @@ Tdmescritura::Tdmescritura()
     configurarProcedimiento(spMargenes, IBTWrite, "ACTUALIZAR_MARGENES");
     configurarProcedimiento(spActualizarPreciosArticulos, IBTWrite, "ACTUALIZAR_PRECIO_ARTICULOS");
     configurarProcedimiento(Set_NroComprobante, IBTWrite, "SET_PROXCODIGO");
-    configurarProcedimiento(spEliminarMargen, IBTWrite, "GET_DESCUENTO");
+    configurarProcedimiento(spEliminarMargen, IBTWrite, "ELIMINAR_MARGENES");
     configurarProcedimiento(spActualizarPrecios, IBTWrite, "ACTUALIZAR_PRECIOS");
 }
 

@@ -1,0 +1,389 @@
+// The margin list, the margin editor and the price recomputation they run.
+
+#include "MargenesFixture.h"
+
+#include "DataGrid.h"
+#include "DataSet.h"
+#include "EditMargen.h"
+#include "FABMMargenesUtilidades.h"
+#include "FListaMargenesUtilidades.h"
+#include "IBDataSet.h"
+#include "Margenes.h"
+#include "MessageRecorder.h"
+#include "ModalResult.h"
+#include "ZaqBitBtn.h"
+#include "dm_escritura.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kCero = QStringLiteral("No se permite cargar márgenes en cero.");
+const QString kError = QStringLiteral("Se produjo un error al actualizar los datos.");
+const QString kVacia = QStringLiteral("No hay registros según las opciones seleccionadas.");
+
+template <class W>
+W* abierta()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<W*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QTreeWidgetItem* itemDe(QTreeWidget* arbol, const QString& nombre)
+{
+    for (QTreeWidgetItemIterator it(arbol); *it; ++it)
+        if ((*it)->text(0) == nombre)
+            return *it;
+    return nullptr;
+}
+
+QStringList hijos(QTreeWidget* arbol, QTreeWidgetItem* padre)
+{
+    QStringList r;
+    const int n = padre ? padre->childCount() : arbol->topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+        r << (padre ? padre->child(i) : arbol->topLevelItem(i))->text(0);
+    return r;
+}
+
+QStringList encabezados(QTreeWidget* arbol)
+{
+    QStringList r;
+    for (int i = 0; i < arbol->columnCount(); ++i)
+        r << arbol->headerItem()->text(i);
+    return r;
+}
+
+QStringList textos(const std::array<double, 4>& m)
+{
+    QStringList r;
+    for (double v : m)
+        r << QString::number(v, 'f', 4);
+    return r;
+}
+
+QString registro(const char* que, int id, const std::array<double, 4>& m)
+{
+    return QStringLiteral("%1 %2 ").arg(QString::fromLatin1(que)).arg(id) + textos(m).join(QLatin1Char(' '));
+}
+
+const std::array<double, 4> kNuevos{12.5, 30, -5, 60};
+// The margins of a category that never had any (NULL), or cleared (zero).
+const QStringList kSinMargenes{QString()};
+const QStringList kCeros{"0.0000", "0.0000", "0.0000", "0.0000"};
+
+} // namespace
+
+class MargenesVentanasTest : public MargenesTest {
+protected:
+    // Opens the list of tipo modally and runs `pasos` in it; the list is
+    // closed afterwards.
+    void conLista(QChar tipo, std::function<void(TfrmLisMargenUtilidades*)> pasos)
+    {
+        Luego([pasos] {
+            auto* f = abierta<TfrmLisMargenUtilidades>();
+            if (!f) {
+                ADD_FAILURE() << "no se abrió la lista";
+                return;
+            }
+            pasos(f);
+            f->Close();
+        });
+        TfrmLisMargenUtilidades::ExecuteModal(nullptr, tipo);
+    }
+
+    // Opens the editor from the list's current row; when it opens, what it
+    // shows is kept, the margins are typed and "Aceptar" is clicked. The
+    // editor is cancelled when it is still open afterwards.
+    void editar(TfrmLisMargenUtilidades* f, const std::array<double, 4>& m, QString* nombre = nullptr,
+                QStringList* mostrados = nullptr, bool* quedoAbierto = nullptr)
+    {
+        Luego([=] {
+            auto* d = abierta<TfrmABMMargen>();
+            if (!d) {
+                ADD_FAILURE() << "no se abrió el editor";
+                return;
+            }
+            if (nombre)
+                *nombre = d->findChild<QLineEdit*>(QStringLiteral("dxenombre"))->text();
+            for (int i = 0; i < 4; ++i) {
+                auto* e = d->findChild<TEditMargen*>(QStringLiteral("dxceMargenLista%1").arg(i + 1));
+                if (mostrados)
+                    *mostrados << e->text();
+                e->setValue(m[size_t(i)]);
+            }
+            d->findChild<TZaqbAceptar*>()->click();
+            QCoreApplication::processEvents();
+            if (quedoAbierto)
+                *quedoAbierto = d->EnEjecucionModal();
+            if (d->EnEjecucionModal())
+                d->Close();
+        });
+        f->findChild<QAction*>(QStringLiteral("acAgregMargen"))->trigger();
+    }
+};
+
+TEST_F(MargenesVentanasTest, BrandMarginsAreWrittenOnceAndTheBrandsPricesFollowTheFormula)
+{
+    fx->messages().Answer(mrYes);
+    QStringList filas, titulos, mostrados, despues;
+    QString nombre, caption;
+    bool tabRubro = true;
+    conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) {
+        caption = f->windowTitle();
+        tabRubro = f->Paginas()->isTabVisible(0);
+        TDataGrid* g = f->GrillaMarcas();
+        while (g->Model()->canFetchMore())
+            g->Model()->fetchMore();
+        for (int r = 0; r < g->Model()->rowCount(); ++r)
+            filas << g->Model()->Value(r, QStringLiteral("NOMBRE")).toString();
+        for (int c = 2; c <= 5; ++c)
+            titulos << g->Model()->headerData(c, Qt::Horizontal).toString();
+        f->DataSetGrilla()->SetRecNo(1);  // Ferrox
+        editar(f, kNuevos, &nombre, &mostrados);
+        for (int c = 2; c <= 5; ++c)
+            despues << g->Model()->DisplayText(0, c);
+    });
+
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("Configuración de márgenes de Marcas"))) << caption.toStdString();
+    EXPECT_FALSE(tabRubro);
+    EXPECT_EQ(filas, (QStringList{"Ferrox", "Nordtec"}));
+    EXPECT_EQ(titulos, (QStringList{"Mostrador", "Taller", "Mayorista", "Especial"}));
+    EXPECT_EQ(nombre, QStringLiteral("Ferrox"));
+    EXPECT_EQ(mostrados, (QStringList{"% 0,00", "% 0,00", "% 0,00", "% 0,00"}));
+    // One brand row written, then one call for that brand.
+    EXPECT_EQ(llamadas(), (QStringList{registro("MARCA", 1, kNuevos), registro("ACTUALIZAR_MARGENES M", 1, kNuevos)}));
+    for (int articulo : {2, 3, 4}) {
+        EXPECT_EQ(netos(articulo), formula(kNuevos)) << articulo;
+        EXPECT_EQ(tipoMargen(articulo), QStringLiteral("M")) << articulo;
+    }
+    EXPECT_EQ(netos(1), formula(kNordtec));
+    // The list was refreshed: the new margins show in it.
+    EXPECT_EQ(despues, (QStringList{"% 12,50", "% 30,00", "-% 5,00", "% 60,00"}));
+    EXPECT_EQ(fx->messages().Texts().size(), 1);
+    EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MargenesVentanasTest, CategoryMarginsGoOnTheCategoryAndBothSubcategoriesWithOneCall)
+{
+    fx->messages().Answer(mrYes);
+    QStringList arriba, deMotor, titulos, despues;
+    bool expandido = false, tabMarca = true;
+    QString caption;
+    conLista(QLatin1Char('R'), [&](TfrmLisMargenUtilidades* f) {
+        caption = f->windowTitle();
+        tabMarca = f->Paginas()->isTabVisible(1);
+        QTreeWidget* arbol = f->Arbol();
+        arriba = hijos(arbol, nullptr);
+        QTreeWidgetItem* motor = itemDe(arbol, QStringLiteral("Motor"));
+        ASSERT_NE(motor, nullptr);
+        deMotor = hijos(arbol, motor);
+        expandido = motor->isExpanded();
+        titulos = encabezados(arbol);
+        arbol->setCurrentItem(motor);
+        editar(f, kNuevos);
+        // The refreshed tree keeps the category as the current row.
+        QTreeWidgetItem* actual = f->Arbol()->currentItem();
+        ASSERT_NE(actual, nullptr);
+        for (int c = 0; c <= 4; ++c)
+            despues << actual->text(c);
+    });
+
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("Configuración de márgenes de Rubros"))) << caption.toStdString();
+    EXPECT_FALSE(tabMarca);
+    EXPECT_EQ(arriba, (QStringList{"Frenos", "Motor"}));   // by name; Oculto is excluded
+    EXPECT_EQ(deMotor, (QStringList{"Filtros", "Juntas"}));
+    EXPECT_TRUE(expandido);
+    EXPECT_EQ(titulos, (QStringList{"Nombre", "Mostrador", "Taller", "Mayorista", "Especial"}));
+    EXPECT_EQ(llamadas(), (QStringList{registro("RUBRO", 1, kNuevos), registro("RUBRO", 2, kNuevos),
+                                       registro("RUBRO", 3, kNuevos),
+                                       registro("ACTUALIZAR_MARGENES R", 1, kNuevos)}));
+    // The category's margins beat the brand's; Frenos keeps the general ones.
+    for (int articulo : {1, 2, 4}) {
+        EXPECT_EQ(netos(articulo), formula(kNuevos)) << articulo;
+        EXPECT_EQ(tipoMargen(articulo), QStringLiteral("R")) << articulo;
+    }
+    EXPECT_EQ(netos(3), formula(kGenerales));
+    EXPECT_EQ(tipoMargen(3), QStringLiteral("G"));
+    EXPECT_EQ(despues, (QStringList{"Motor", "% 12,50", "% 30,00", "-% 5,00", "% 60,00"}));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MargenesVentanasTest, RemovingMarginsHandsThePricesBackToTheNextLevel)
+{
+    GrabarMargenes(QLatin1Char('R'), 1, kNuevos);
+    ASSERT_EQ(tipoMargen(1), QStringLiteral("R"));
+
+    // The category: its own articles go to the general margins, the one of
+    // brand Nordtec to its brand.
+    fx->messages().Answer(mrYes);
+    conLista(QLatin1Char('R'), [&](TfrmLisMargenUtilidades* f) {
+        f->Arbol()->setCurrentItem(itemDe(f->Arbol(), QStringLiteral("Motor")));
+        f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+    });
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(margenes("rubro", id), kCeros) << id;
+    EXPECT_EQ(netos(1), formula(kNordtec));
+    EXPECT_EQ(tipoMargen(1), QStringLiteral("M"));
+    for (int articulo : {2, 4}) {
+        EXPECT_EQ(netos(articulo), formula(kGenerales)) << articulo;
+        EXPECT_EQ(tipoMargen(articulo), QStringLiteral("G")) << articulo;
+    }
+
+    // The brand: its article goes to the general margins.
+    fx->messages().Answer(mrYes);
+    conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) {
+        f->DataSetGrilla()->SetRecNo(2);  // Nordtec
+        f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+    });
+    EXPECT_EQ(netos(1), formula(kGenerales));
+    EXPECT_EQ(tipoMargen(1), QStringLiteral("G"));
+    ASSERT_EQ(fx->messages().Texts().size(), 2);
+    EXPECT_EQ(fx->messages().Texts()[0],
+              QStringLiteral("Al eliminar los márgenes se van a actualizar los precios de los artículos según los "
+                             "márgenes propuestos por marcas, rubros o generales \nEste proceso puede demorar varios "
+                             "minutos. ¿Desea Continuar?."));
+    EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+}
+
+TEST_F(MargenesVentanasTest, AFailedRemovalIsRolledBackAndReported)
+{
+    GrabarMargenes(QLatin1Char('R'), 1, kNuevos);
+    // Another connection holds a change of the category: the removal meets
+    // its lock and must fail as a whole.
+    TIBDatabase otra;
+    otra.SetDatabaseName(fx->catalog().path());
+    otra.Params() = fx->catalog().db().Params();
+    otra.Open();
+    TIBTransaction bloqueo(&otra);
+    bloqueo.Params() << QStringLiteral("nowait");
+    bloqueo.StartTransaction();
+    TIBQuery q;
+    q.SetDatabase(&otra);
+    q.SetTransaction(&bloqueo);
+    q.SetSQL(QStringLiteral("update rubro set nombre = nombre where id_rubro = 3"));
+    q.ExecSQL();
+
+    fx->messages().Answer(mrYes);
+    conLista(QLatin1Char('R'), [&](TfrmLisMargenUtilidades* f) {
+        f->Arbol()->setCurrentItem(itemDe(f->Arbol(), QStringLiteral("Motor")));
+        f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+    });
+    bloqueo.Rollback();
+    otra.Close();
+
+    EXPECT_EQ(fx->messages().Last().text, kError);
+    EXPECT_EQ(fx->messages().Last().kind, mtError);
+    EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(margenes("rubro", id), textos(kNuevos)) << id;
+    EXPECT_EQ(netos(4), formula(kNuevos));
+}
+
+TEST_F(MargenesVentanasTest, ZeroMarginsAreRefusedAndTheEditorStaysOpen)
+{
+    for (int cero = 0; cero < 4; ++cero) {
+        SCOPED_TRACE(cero);
+        fx->messages().Clear();
+        std::array<double, 4> m = kNuevos;
+        m[size_t(cero)] = 0;
+        bool quedoAbierto = false;
+        conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) { editar(f, m, nullptr, nullptr, &quedoAbierto); });
+        EXPECT_TRUE(quedoAbierto);
+        EXPECT_EQ(fx->messages().Texts(), QStringList{kCero});
+        EXPECT_TRUE(llamadas().isEmpty());
+    }
+}
+
+TEST_F(MargenesVentanasTest, AnsweringNoOrAFailingRecomputationChangesNothing)
+{
+    struct Caso {
+        const char* nombre;
+        bool fallar;
+        int respuesta;
+        QStringList mensajes;
+    };
+    const QString pregunta = QStringLiteral("Al agregar los márgenes se van a actualizar los precios de los artículos."
+                                            "\nEste proceso puede demorar varios minutos. ¿Desea continuar?.");
+    for (const Caso& c : {Caso{"no", false, mrNo, {pregunta}}, Caso{"falla", true, mrYes, {pregunta, kError}}}) {
+        SCOPED_TRACE(c.nombre);
+        fx->messages().Clear();
+        if (c.fallar)
+            exec("INSERT INTO FALLAR VALUES (1);");
+        fx->messages().Answer(c.respuesta);
+        bool quedoAbierto = true;
+        conLista(QLatin1Char('R'), [&](TfrmLisMargenUtilidades* f) {
+            f->Arbol()->setCurrentItem(itemDe(f->Arbol(), QStringLiteral("Motor")));
+            editar(f, kNuevos, nullptr, nullptr, &quedoAbierto);
+        });
+        EXPECT_FALSE(quedoAbierto);
+        EXPECT_EQ(fx->messages().Texts(), c.mensajes);
+        // Nothing written: neither the categories nor the procedure's log.
+        EXPECT_TRUE(llamadas().isEmpty());
+        for (int id : {1, 2, 3})
+            EXPECT_EQ(margenes("rubro", id), kSinMargenes) << id;
+        EXPECT_EQ(netos(4), formula(kGenerales));
+        EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+        EXPECT_EQ(dmescritura->Rubro.State(), TDataSetState::dsInactive);
+    }
+}
+
+TEST_F(MargenesVentanasTest, OnAnEmptyListTheActionsDoNothing)
+{
+    exec("UPDATE MARCA SET EXCLUIR = 'S';\nDELETE FROM LLAMADAS;");
+    bool editor = false;
+    conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) {
+        Luego([&] {
+            if (auto* d = abierta<TfrmABMMargen>()) {
+                editor = true;
+                d->Close();
+            }
+        });
+        f->findChild<QAction*>(QStringLiteral("acAgregMargen"))->trigger();
+        f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+        QCoreApplication::processEvents();
+    });
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(fx->messages().Texts(), QStringList{kVacia});
+    EXPECT_TRUE(llamadas().isEmpty());
+}
+
+TEST_F(MargenesTest, AWriteTransactionAlreadyRunningKeepsTheMarginsUncommitted)
+{
+    TIBTransaction& escritura = dmescritura->TransEscritura();
+    escritura.StartTransaction();
+    GrabarMargenes(QLatin1Char('M'), 1, kNuevos);
+    EXPECT_TRUE(escritura.InTransaction());
+    EXPECT_EQ(margenes("marca", 1), QStringList{QString()});  // still NULL for the others
+    escritura.Rollback();
+    EXPECT_TRUE(llamadas().isEmpty());
+}
+
+TEST_F(MargenesTest, TheRecomputationShowsItsProgressAndCannotStartTwice)
+{
+    bool visible = false, reloj = false, segunda = true, corrioSegunda = false;
+    const bool corrio = TRecalculoPrecios::Ejecutar(nullptr, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                visible = d->labelText() == TRecalculoPrecios::Texto();
+        reloj = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        segunda = TRecalculoPrecios::Ejecutar(nullptr, [&] { corrioSegunda = true; });
+    });
+    EXPECT_TRUE(corrio);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(reloj);
+    EXPECT_FALSE(segunda);
+    EXPECT_FALSE(corrioSegunda);
+    EXPECT_FALSE(TRecalculoPrecios::EnCurso());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+}
