@@ -10,3 +10,12 @@ target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.h ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.cpp
 )
 target_link_libraries(client_catalog PUBLIC platform_db platform_xls)
+# The windows the article list opens: the article export dialog, the list of
+# equivalent and related parts with the article action frame.
+target_sources(client_catalog PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ExportarArticulos.h ${CMAKE_CURRENT_LIST_DIR}/ExportarArticulos.cpp
+)
+target_sources(client_catalog PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/FrameComun.h ${CMAKE_CURRENT_LIST_DIR}/FrameComun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosEquivalentes.h ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosEquivalentes.cpp
+)

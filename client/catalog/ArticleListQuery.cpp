@@ -182,6 +182,8 @@ QString ArticleListQuery::ArmarWhere()
         bind(QStringLiteral("id_rubro"), f.idRubro);
 
     QString w = QStringLiteral(" where (a.excluir <> 'S') ");
+    if (f.sinBajas)
+        w += QStringLiteral(" and (a.baja <> 'S') ");
     if (f.marcaVehiculo && f.idMarcaVehiculo)
         w += QStringLiteral(" and (mv.id_marcavehiculo = %1) ").arg(bind(QStringLiteral("id_marcavehiculo"), *f.idMarcaVehiculo));
     if (f.modelo)

@@ -51,6 +51,10 @@ struct ArticleListFilter {
     QString contencionTexto;               // dxeContencion
 
     Orden orden = Orden::Codigo;           // peOrden
+
+    // Only articles still sold (BAJA not 'S'): the article export lists
+    // these alone, under the same filters as the list.
+    bool sinBajas = false;
 };
 
 // A statement with ":name" markers and the values to bind to them.

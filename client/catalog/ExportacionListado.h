@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XlsTableWriter.h"
+
 #include <QString>
 
 #include <vector>
@@ -15,12 +17,41 @@ struct ColumnaExportada {
     bool moneda = false;  // shown with two decimals
 };
 
-// Writes the article list to an Excel 97 (.xls) file: a header row with the
-// captions of the visible columns in screen order, then the rows; numbers
-// as number cells, NULL values as blank cells. With a grouping, each category
-// and each brand inside it starts with a bold group row ("Rubro : Frenos")
-// over all columns, as the grouped grid shows them. A list longer than one
-// sheet continues on further sheets that repeat the header.
+// A table of dataset rows in an Excel 97 (.xls) workbook: a bold header row
+// with the columns' captions, then the rows as they are added; numbers as
+// number cells, NULL values as blank cells; group rows in bold, merged over
+// all columns. A table longer than one sheet continues on further sheets that
+// repeat the header.
+//
+// Rows are read with RowValue, so the dataset's cursor does not move. A
+// column whose field the dataset lacks stays empty.
+class TTablaXls {
+public:
+    TTablaXls(TDataSet& ds, std::vector<ColumnaExportada> columnas);
+    TTablaXls(const TTablaXls&) = delete;
+    TTablaXls& operator=(const TTablaXls&) = delete;
+
+    // The dataset's row at position `fila`.
+    void Fila(int fila);
+    // A group caption ("Rubro : Frenos") over all columns.
+    void FilaGrupo(const QString& texto);
+    // Writes the file: complete under its name, or, when it cannot be
+    // written (XlsError), the file that was there stays as it was.
+    void Guardar(const QString& archivo);
+
+private:
+    XlsWorkbook m_libro;
+    TDataSet& m_ds;
+    std::vector<ColumnaExportada> m_columnas;
+    std::vector<int> m_campos;
+    XlsFormat m_titulo, m_moneda, m_entero, m_grupo;
+    XlsTableWriter m_tabla;
+};
+
+// Writes the article list to an Excel 97 (.xls) file (TTablaXls): the
+// visible columns in screen order. With a grouping, each category and each
+// brand inside it starts with a bold group row ("Rubro : Frenos"), as the
+// grouped grid shows them.
 //
 // Reads every row of the dataset without moving its cursor. Throws (XlsError
 // and the dataset's errors) when the file cannot be written; the file is then

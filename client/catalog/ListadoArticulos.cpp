@@ -10,10 +10,12 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "ExportacionListado.h"
+#include "ExportarArticulos.h"
 #include "FileChooser.h"
 #include "FrameRubro.h"
 #include "Guarded.h"
 #include "IBQuery.h"
+#include "ListadoArticulosEquivalentes.h"
 #include "MessageDlg.h"
 #include "ModeloAgrupado.h"
 #include "TeclaControl.h"
@@ -1002,18 +1004,19 @@ void TfrmListadoArticulos::AcConsultarStockExecute(QObject*)
 void TfrmListadoArticulos::acMostrarArticulosEquivalentesExecute(QObject*)
 {
     if (hayFilaActual())
-        noDisponible(QStringLiteral("Mostrar Artículos Equivalentes"));
+        TfrmListadoArticulosEquivalentes::ExecuteModal(this, idArticuloActual(), QStringLiteral("E"));
 }
 
 void TfrmListadoArticulos::AcMostrarPartesRelacionadasExecute(QObject*)
 {
     if (hayFilaActual())
-        noDisponible(QStringLiteral("Mostrar Partes Relacionadas"));
+        TfrmListadoArticulosEquivalentes::ExecuteModal(this, idArticuloActual(), QStringLiteral("R"));
 }
 
 void TfrmListadoArticulos::AcExportarArticulosExecute(QObject*)
 {
-    noDisponible(QStringLiteral("Exportar Artículos"));
+    const TFiltrosSeleccionado filtros = FiltrosDelListado(Filtro(), frmeRubro->IdRubroSeleccionado());
+    TfrmExportarArticulos::ExecuteModal(this, &filtros);
 }
 
 // ---- panes ----

@@ -30,6 +30,7 @@ QString NombreVentana(TVentanaCliente ventana)
     case TVentanaCliente::ConfGeneral: return QStringLiteral("TfrmConfGeneral");
     case TVentanaCliente::AcercaDe: return QStringLiteral("TfrmAcercaDe");
     case TVentanaCliente::AutorizacionConf: return QStringLiteral("TfrmAutorizacionConf");
+    case TVentanaCliente::AgregarADocumento: return QStringLiteral("TfrmPedido");
     }
     return QString();
 }

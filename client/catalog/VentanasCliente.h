@@ -23,6 +23,7 @@ enum class TVentanaCliente {
     ConfGeneral,
     AcercaDe,
     AutorizacionConf,       // argument pTipo: "C" or "D"; result -1, 0 or 1
+    AgregarADocumento,      // argument QVariantList{pTipo "Ped" or "Pre", pId_Articulo}: add an article to an open order or quote
 };
 
 // The window's class name, e.g. "TfrmListadoPedidos".

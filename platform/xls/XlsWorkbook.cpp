@@ -442,6 +442,13 @@ void XlsWorkbook::save(const QString& path)
             throw fail(QStringLiteral("el libro supera el tamaño que admite el formato"));
     }
 
+    // The rename below would replace a file marked read-only (a folder we may
+    // write lets it): such a file is refused as the user's own would be.
+    const QFileInfo existing(target);
+    if (existing.exists() && (!existing.isWritable()
+                              || !(existing.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
+        throw fail(QStringLiteral("el archivo es de solo lectura"));
+
     TemporaryFile temp(target);
     if (!temp.file())
         throw fail(systemError(temp.error()));

@@ -8,3 +8,9 @@ arv_add_test(client_article_list_window_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosTest.cpp
   LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)
+# The article export dialog and the list of equivalent and related parts.
+arv_add_test(client_article_windows_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ExportarArticulosTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EquivalentesTest.cpp
+  LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)

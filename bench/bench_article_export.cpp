@@ -1,0 +1,196 @@
+// Measures "Exportar Artículos": the export of the whole catalog through the
+// dialog (statement, fetch, .xls file written under its name) against the
+// engine's own fetch of the same statement, a small program on Firebird's OO
+// API that reads every row into its message buffer and nothing else. Both are
+// attached before the clock; the runs alternate; medians and their ratio are
+// printed, with the export's peak memory over the resident size before it.
+//
+//     bench_article_export DEMO_DIR [rounds]
+//
+// DEMO_DIR is an installation folder (the program folder) made by
+// tools/make-catalog, e.g. `make-catalog --output /tmp/demo --articles 200000`.
+
+#include "Application.h"
+#include "Clases.h"
+#include "ExportarArticulos.h"
+#include "FileChooser.h"
+#include "GuardedApplication.h"
+#include "MessageRecorder.h"
+#include "ModulosDeDatos.h"
+#include "dm_principal.h"
+
+#include <firebird/Interface.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace Firebird;
+
+// A line of /proc/self/status, in kilobytes.
+long estadoProceso(const char* clave)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+        if (linea.startsWith(clave))
+            return linea.mid(qstrlen(clave)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void reiniciarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The engine alone: one attachment made before the clock; each run starts a
+// transaction, prepares, executes and fetches every row, and ends.
+class Motor {
+public:
+    explicit Motor(const QString& base)
+        : m_master(fb_get_master_interface()), m_status(m_master->getStatus()), m_st(m_status)
+    {
+        IProvider* prov = m_master->getDispatcher();
+        IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(&m_st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&m_st, isc_dpb_user_name, "sysdba");
+        dpb->insertString(&m_st, isc_dpb_password, "masterkey");
+        dpb->insertString(&m_st, isc_dpb_lc_ctype, "ISO8859_1");
+        const QByteArray ruta = QFile::encodeName(base);
+        m_att = prov->attachDatabase(&m_st, ruta.constData(), dpb->getBufferLength(&m_st), dpb->getBuffer(&m_st));
+        dpb->dispose();
+        prov->release();
+    }
+    ~Motor()
+    {
+        m_att->detach(&m_st);
+        m_status->dispose();
+    }
+
+    // Answers the rows read.
+    long Leer(const QByteArray& sql)
+    {
+        ITransaction* tra = m_att->startTransaction(&m_st, 0, nullptr);
+        IStatement* stmt = m_att->prepare(&m_st, tra, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* out = stmt->getOutputMetadata(&m_st);
+        std::vector<unsigned char> buffer(out->getMessageLength(&m_st));
+        IResultSet* rs = stmt->openCursor(&m_st, tra, nullptr, nullptr, out, 0);
+        long filas = 0;
+        while (rs->fetchNext(&m_st, buffer.data()) == IStatus::RESULT_OK)
+            ++filas;
+        rs->close(&m_st);
+        out->release();
+        stmt->free(&m_st);
+        tra->commit(&m_st);
+        return filas;
+    }
+
+private:
+    IMaster* m_master;
+    IStatus* m_status;
+    ThrowStatusWrapper m_st;
+    IAttachment* m_att = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    GuardedApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_article_export DEMO_DIR [rounds]\n");
+        return 2;
+    }
+    const QString carpeta = QString::fromLocal8Bit(argv[1]);
+    const int rondas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    qputenv("ARVENDIA_PROGRAM_DIR", carpeta.toLocal8Bit());
+    int resultado = 0;
+    Application().SetOnException([&](const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
+        resultado = 1;
+    });
+    try {
+        CrearConfiguracion();
+        CrearModulosDeDatos();
+        // The whole catalog, grouped by category, both prices.
+        OpcionesExportacion o;
+        o.precioNeto = o.precioFinal = true;
+        const BoundStatement st = ConsultaExportacion(TFiltrosSeleccionado(), o);
+        Motor motor(dmprincipal->IBD.DatabaseName());
+
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath(QStringLiteral("articulos.xls"));
+        MessageRecorder mensajes;
+        ScriptedFileChooser archivos;
+        const TFiltrosSeleccionado sinFiltros;
+        std::vector<double> tMotor, tNuestro;
+        long filasMotor = 0;
+        long picoKb = 0, antesKb = 0;
+        for (int i = 0; i < rondas && resultado == 0; ++i) {
+            QElapsedTimer t;
+            t.start();
+            filasMotor = motor.Leer(st.sql.toLatin1());
+            tMotor.push_back(t.nsecsElapsed() / 1e9);
+
+            archivos.Answer(archivo);
+            mensajes.Clear();
+            double s = 0;
+            QTimer::singleShot(0, qApp, [&] {
+                for (QWidget* v : QApplication::topLevelWidgets())
+                    if (v->objectName() == QLatin1String("frmExportarArticulos") && v->isVisible()) {
+                        v->findChild<QCheckBox*>(QStringLiteral("chbPrecioNeto"))->setChecked(true);
+                        v->findChild<QCheckBox*>(QStringLiteral("chbPrecioFinal"))->setChecked(true);
+                        antesKb = estadoProceso("VmRSS:");
+                        reiniciarPico();
+                        QElapsedTimer reloj;
+                        reloj.start();
+                        v->findChild<QPushButton*>(QStringLiteral("bAceptar"))->click();
+                        s = reloj.nsecsElapsed() / 1e9;
+                        picoKb = std::max(picoKb, estadoProceso("VmHWM:") - antesKb);
+                    }
+            });
+            TfrmExportarArticulos::ExecuteModal(nullptr, &sinFiltros);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (mensajes.Texts().size() != 1 || !mensajes.Texts()[0].startsWith(QStringLiteral("La exportación"))) {
+                std::fprintf(stderr, "the export failed: %s\n", qPrintable(mensajes.Texts().join(QLatin1Char('|'))));
+                resultado = 1;
+                break;
+            }
+            tNuestro.push_back(s);
+            std::printf("round %d: engine fetch %.3f s, export through the dialog %.3f s\n", i + 1, tMotor.back(), s);
+        }
+        if (resultado == 0) {
+            const double m = mediana(tMotor), n = mediana(tNuestro);
+            std::printf("%ld rows; engine fetch median %.3f s; export median %.3f s; ratio %.2fx; "
+                        "file %.1f MB; peak memory %.0f MB over %.0f MB before\n",
+                        filasMotor, m, n, n / m, QFileInfo(archivo).size() / 1048576.0, picoKb / 1024.0,
+                        antesKb / 1024.0);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
+        resultado = 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberarModulosDeDatos();
+    LiberarConfiguracion();
+    return resultado;
+}
