@@ -43,11 +43,11 @@ TEST_F(ZaqAcercaDe, ShowsTitleVersionAndLegalLine)
     });
     TfrmZaqForm::ExecuteModal<SondaAcercaDe>(nullptr);
 
-    EXPECT_EQ(ZaqFileVersion(), QStringLiteral("4.1.0.0"));
+    EXPECT_EQ(ZaqFileVersion(), QStringLiteral("4.1.2.0"));
     EXPECT_EQ(textos, (QStringList{
                           QStringLiteral("Catálogo KVZ 4.1 - Acerca de ..."),
                           QStringLiteral("Catálogo KVZ 4.1"),
-                          QStringLiteral("Versión 4.1.0.0"),
+                          QStringLiteral("Versión 4.1.2.0"),
                           QStringLiteral(" Catálogo KVZ 4.1\nCopyright ") + ZaqLegalCopyright()
                               + QStringLiteral(" - DORVAK informática"),
                       }));

@@ -229,8 +229,8 @@ TEST_F(ZaqExcepciones, MainWindowCreationFillsTheStatusBarAndTheLocalizerFile)
 {
     crearVentana();
     EXPECT_EQ(ventana->Panel(1), kTitulo);
-    EXPECT_EQ(ventana->Panel(2), QStringLiteral("Versión 4.1.0.0"));
-    EXPECT_EQ(ventana->Version(), QStringLiteral("4.1.0.0"));
+    EXPECT_EQ(ventana->Panel(2), QStringLiteral("Versión 4.1.2.0"));
+    EXPECT_EQ(ventana->Version(), QStringLiteral("4.1.2.0"));
     EXPECT_TRUE(ventana->windowTitle().startsWith(kTitulo + QStringLiteral(" - ")));
     QFile recursos(programa.file(QStringLiteral("devexpress_recursos_es.ini")));
     ASSERT_TRUE(recursos.open(QIODevice::ReadOnly));
