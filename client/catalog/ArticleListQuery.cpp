@@ -1,5 +1,7 @@
 #include "ArticleListQuery.h"
 
+#include "SqlParams.h"
+
 namespace {
 
 const QString kS = QStringLiteral("'S'");
@@ -92,10 +94,8 @@ QString ArticleListQuery::bind(const QString& name, const QVariant& value)
 
 QString ArticleListQuery::bindText(const QString& name, const QString& value)
 {
-    // Typed to the text's own length, so a text longer than the column it is
-    // compared with is searched for (and not found) instead of refused.
     m_params.emplace_back(name, value);
-    return QStringLiteral("cast(:%1 as varchar(%2))").arg(name).arg(std::max<qsizetype>(value.size(), 1));
+    return TextParamOfLength(name, value);
 }
 
 QStringList ArticleListQuery::ArmarSelect() const

@@ -4,6 +4,7 @@
 #include "Guarded.h"
 #include "IBQuery.h"
 #include "MessageDlg.h"
+#include "SqlParams.h"
 #include "TeclaControl.h"
 #include "ZaqBitBtn.h"
 #include "dm_lectura.h"
@@ -211,12 +212,10 @@ void TfrmSeleccionarRubro::BuscarRubro(const QString& texto)
         FQryBusqueda->Close();
         FQryBusqueda->SetDatabase(&dmprincipal->IBD);
         FQryBusqueda->SetTransaction(&dmlectura->IBTRead);
-        // The text is typed to its own length, so a text longer than a name
-        // simply finds nothing.
         FQryBusqueda->SetSQL(QStringList{
             QStringLiteral(" select r.Id_Rubro, r.Codigo, r.Nombre from Rubro r where (r.excluir = 'N') "),
-            QStringLiteral(" and (r.Nombre containing cast(:Nombre as varchar(%1))) Order By r.Nombre ")
-                .arg(texto.size())});
+            QStringLiteral(" and (r.Nombre containing %1) Order By r.Nombre ")
+                .arg(TextParamOfLength(QStringLiteral("Nombre"), texto))});
         FQryBusqueda->ParamByName(QStringLiteral("Nombre")).SetAsString(texto);
         FQryBusqueda->Open();
         FBusquedaHecha = true;

@@ -13,6 +13,7 @@
 #include "ImpresionReporte.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
+#include "SqlParams.h"
 #include "TransactionGuard.h"
 #include "ZaqPlataforma.h"
 #include "ZaqUtilStrings.h"
@@ -190,7 +191,8 @@ void TfrmListadoPedidos::ArmarWhere()
     if (dxchbNumero->isChecked())
         AgregarSQL(QStringLiteral(" and (pd.numero = :i_numero) "));
     if (dxchbNombre->isChecked())
-        AgregarSQL(QStringLiteral(" and (pd.nombre containing :i_nombre) "));
+        AgregarSQL(QStringLiteral(" and (pd.nombre containing %1) ")
+                       .arg(TextParamOfLength(QStringLiteral("i_nombre"), dxeNombre->text())));
     if (dxchbFechaEmision->isChecked())
         AgregarSQL(QStringLiteral(" and (pd.fecha_emision = :i_fecha_emision) "));
     if (dxchbEstado->isChecked())

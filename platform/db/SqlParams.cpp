@@ -1,5 +1,7 @@
 #include "SqlParams.h"
 
+#include <algorithm>
+
 static bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 static bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
@@ -52,4 +54,8 @@ TranslatedSql TranslateParams(const QString& sql) {
         }
     }
     return out;
+}
+
+QString TextParamOfLength(const QString& name, const QString& value) {
+    return QStringLiteral("cast(:%1 as varchar(%2))").arg(name).arg(std::max<qsizetype>(value.size(), 1));
 }

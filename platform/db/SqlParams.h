@@ -15,3 +15,9 @@ struct TranslatedSql {
 // literals, double-quoted identifiers and comments (-- and /* */) is left
 // as it is.
 TranslatedSql TranslateParams(const QString& sql);
+
+// The marker of a text parameter typed to the text's own length,
+// "cast(:name as varchar(N))". Without the cast the engine types the marker
+// after the column it is compared with, and a longer text is refused as a
+// truncation instead of simply finding nothing.
+QString TextParamOfLength(const QString& name, const QString& value);

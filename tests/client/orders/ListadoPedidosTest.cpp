@@ -152,6 +152,10 @@ TEST_F(ListadoPedidosTest, FiltersSelectTheListedOrders)
              l.hijo<QCheckBox>("dxchbNombre")->click();
              l.hijo<QLineEdit>("dxeNombre")->setText(QStringLiteral("SUR"));
          }, {2, 4}},
+        {"nombre mas largo que la columna", [](ListaAbierta& l) {
+             l.hijo<QCheckBox>("dxchbNombre")->click();
+             l.hijo<QLineEdit>("dxeNombre")->setText(QStringLiteral("Repuestos Sur") + QString(60, QLatin1Char('x')));
+         }, {}},
         {"emision: hoy por omision", [](ListaAbierta& l) { l.hijo<QCheckBox>("dxchbFechaEmision")->click(); }, {3}},
         {"estado: abierto por omision", [](ListaAbierta& l) { l.hijo<QCheckBox>("dxchbEstado")->click(); }, {1, 2, 3}},
         {"estado cerrado y nombre", [](ListaAbierta& l) {
@@ -168,6 +172,9 @@ TEST_F(ListadoPedidosTest, FiltersSelectTheListedOrders)
         c.filtrar(lista);
         lista.accion("acRefrescar").trigger();
         EXPECT_EQ(lista.ids(), c.ids);
+        // An empty result is said so; nothing fails.
+        for (const QString& texto : db.messages().Texts())
+            EXPECT_EQ(texto, QStringLiteral("No hay registros según las opciones seleccionadas."));
     }
     // Unchecking a box disables its editor again.
     ListaAbierta lista;
