@@ -46,7 +46,7 @@ QByteArray fetchWsdl(const QString& location, const HttpTimeouts& timeouts)
 {
     HttpResponse response;
     try {
-        response = HttpClient::Get(location, {}, timeouts);
+        response = HttpClient::Get(location, {}, timeouts, SoapEnvelope::MaxAnswerBytes);
     } catch (const ENetError& e) {
         throw ESoapError(QStringLiteral("No se pudo leer el WSDL %1: %2").arg(location, e.Message()));
     }
@@ -108,7 +108,7 @@ QString THTTPRIO::Invoke(const QString& soapAction, const QByteArray& envelope)
         response = HttpClient::Post(url, envelope,
             {{"Content-Type", "text/xml; charset=utf-8"},
                 {"SOAPAction", '"' + soapAction.toUtf8() + '"'}},
-            Timeouts);
+            Timeouts, SoapEnvelope::MaxAnswerBytes);
     } catch (const ENetError& e) {
         throw ESoapError(e.Message());
     }

@@ -3,6 +3,7 @@
 #include "ClasesNotaPedido.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -58,7 +59,7 @@ public:
     {
         m_xml.writeStartElement(name);
         m_xml.writeAttribute(XsiNs, QStringLiteral("type"), QStringLiteral("xsd:") + xsdType);
-        m_xml.writeCharacters(text);
+        characters(text);
         m_xml.writeEndElement();
     }
     void integer(const QString& name, int value) { scalar(name, QStringLiteral("int"), QString::number(value)); }
@@ -68,6 +69,24 @@ public:
     QXmlStreamWriter& xml() { return m_xml; }
 
 private:
+    // A carriage return travels as a character reference: a parser turns a
+    // literal CR LF into LF. Control characters that XML cannot carry become
+    // a blank rather than making the message unwritable.
+    void characters(const QString& text)
+    {
+        QString limpio = text;
+        for (QChar& c : limpio)
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+                c = QLatin1Char(' ');
+        const QStringList partes = limpio.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < partes.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            if (!partes[i].isEmpty())
+                m_xml.writeCharacters(partes[i]);
+        }
+    }
+
     QXmlStreamWriter m_xml;
 };
 
@@ -115,6 +134,11 @@ std::unique_ptr<Node> parse(const QByteArray& body)
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
+            // The tree is walked and freed recursively: a hostile depth must
+            // end here, not in a stack overflow.
+            if (open.size() >= size_t(MaxAnswerDepth))
+                throw ESoapError(QStringLiteral("La respuesta del servidor anida sus elementos a más de %1 niveles.")
+                                     .arg(MaxAnswerDepth));
             auto node = std::make_unique<Node>();
             node->ns = reader.namespaceUri().toString();
             node->name = reader.name().toString();

@@ -36,7 +36,14 @@ inline const QString EncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soa
 inline const QString XsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString XsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-// A request with one xsd:int parameter, as utf-8.
+// Limits on an answer: its size in bytes (bodies beyond it are not read) and
+// the depth of its elements. A real answer is a few elements and a short text.
+inline constexpr qint64 MaxAnswerBytes = 1024 * 1024;
+inline constexpr int MaxAnswerDepth = 64;
+
+// A request with one xsd:int parameter, as utf-8. Texts travel with a
+// carriage return as "&#13;"; control characters that XML cannot carry
+// (below U+0020 except tab, line feed and carriage return) as blanks.
 QByteArray IntRequest(const QString& ns, const QString& operation, const QString& parameter, int value);
 // A request whose parameter is an order note (type TNotaPedido of
 // notaNs, its lines an encoded array of TItemsNotaPedido).
@@ -47,7 +54,8 @@ QByteArray NotaPedidoRequest(const QString& ns, const QString& operation, const 
 // element of the body, or the element its href points at; a nil value gives
 // "". Elements are matched by namespace URI, never by prefix. Throws
 // ESoapError with the fault string for a SOAP fault, and with a description
-// for anything that is not a readable response.
+// for anything that is not a readable response (elements nested deeper than
+// MaxAnswerDepth included).
 QString ReturnText(const QByteArray& body);
 
 } // namespace SoapEnvelope

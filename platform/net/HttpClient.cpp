@@ -10,9 +10,21 @@ struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct BodySink {
+    QByteArray* body;
+    qint64 max; // 0: no limit
+    bool exceeded = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    auto* sink = static_cast<BodySink*>(target);
+    const qint64 n = qint64(size * count);
+    if (sink->max > 0 && sink->body->size() + n > sink->max) {
+        sink->exceeded = true;
+        return 0; // ends the transfer
+    }
+    sink->body->append(data, qsizetype(n));
     return size * count;
 }
 
@@ -33,7 +45,8 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target)
 // The part every call shares: headers, no redirects, time-outs, the response
 // collected; `prepare` sets the method on the handle.
 template <class Prepare>
-HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts, Prepare prepare)
+HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts, qint64 maxBody,
+    Prepare prepare)
 {
     CurlEasy easy;
     CURL* h = easy.Handle();
@@ -60,12 +73,18 @@ HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpT
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeouts.total.count()));
+    BodySink sink{&response.body, maxBody};
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // An announced length beyond the limit is refused before any byte.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody > 0 ? maxBody : 0));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
 
     const CURLcode code = easy.Perform();
+    if (sink.exceeded || code == CURLE_FILESIZE_EXCEEDED)
+        throw ENetError(QStringLiteral("La respuesta de %1 supera el tamaño máximo de %2 bytes.").arg(url).arg(maxBody),
+            int(CURLE_FILESIZE_EXCEEDED), easy.ResponseCode());
     if (code != CURLE_OK)
         throw ENetError(QStringLiteral("No se pudo enviar la petición a %1: %2 [curl %3]")
                             .arg(url, easy.ErrorText(code))
@@ -86,16 +105,17 @@ QByteArray HttpResponse::Header(const QByteArray& name) const
 }
 
 HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const HttpHeaders& headers,
-    const HttpTimeouts& timeouts)
+    const HttpTimeouts& timeouts, qint64 maxBody)
 {
-    return perform(url, headers, timeouts, [&body](CURL* h) {
+    return perform(url, headers, timeouts, maxBody, [&body](CURL* h) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     });
 }
 
-HttpResponse HttpClient::Get(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts)
+HttpResponse HttpClient::Get(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts,
+    qint64 maxBody)
 {
-    return perform(url, headers, timeouts, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
+    return perform(url, headers, timeouts, maxBody, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
 }

@@ -36,9 +36,11 @@ public:
     // whatever the server answered: a status outside 2xx is a response, not
     // an error, so that a caller can read fault bodies. A header with an
     // empty value is not sent and removes the default one of that name. Throws ENetError when no response came
-    // (refused or unreachable peer, time-out, broken connection).
+    // (refused or unreachable peer, time-out, broken connection), and when
+    // maxBody is above 0 and the response body would be longer than that.
     static HttpResponse Post(const QString& url, const QByteArray& body, const HttpHeaders& headers = {},
-        const HttpTimeouts& timeouts = {});
+        const HttpTimeouts& timeouts = {}, qint64 maxBody = 0);
     // GETs url by the same rules (documents such as a service description).
-    static HttpResponse Get(const QString& url, const HttpHeaders& headers = {}, const HttpTimeouts& timeouts = {});
+    static HttpResponse Get(const QString& url, const HttpHeaders& headers = {}, const HttpTimeouts& timeouts = {},
+        qint64 maxBody = 0);
 };

@@ -168,6 +168,39 @@ TEST_F(IwsKVZWireTest, OrderNoteTravelsWithItsElementsInOrder)
     EXPECT_EQ(miembro(segunda, QStringLiteral("Pjeiva")).toDouble(), 10.5);
 }
 
+TEST_F(IwsKVZWireTest, OrderNoteTextsKeepTheirLineBreaksAndLoseUnwritableCharacters)
+{
+    struct Caso {
+        const char* nombre;
+        QString escrito;
+        QString recibido;
+    };
+    const Caso casos[] = {
+        {"CR LF", QStringLiteral("Línea 1\r\nLínea 2\rfin"), QStringLiteral("Línea 1\r\nLínea 2\rfin")},
+        {"controles", QStringLiteral("a\x01" "b\x0b\x0c\x1f\tc\nd\x00" "e"), QStringLiteral("a b   \tc\nd e")},
+    };
+    auto ws = clienteEn(distribuidor.SoapUrl());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TNotaPedido nota;
+        nota.SetCodigoCliente(QStringLiteral("000123"));
+        nota.SetDescripcion(c.escrito);
+        nota.DefinirCantItems(1);
+        nota.AddItem(7, 1, 0, 1, 1, 21, QStringLiteral("A-1"), c.escrito);
+        EXPECT_EQ(ws->GenerarNotaDePedido(nota), QStringLiteral("S"));
+        const QJsonObject r = distribuidor.Received().back();
+        const QJsonArray campos = r[QStringLiteral("params")].toArray()[0][QStringLiteral("value")].toArray();
+        EXPECT_EQ(miembro(campos, QStringLiteral("Descripcion")).toString(), c.recibido);
+        QJsonArray lineas;
+        for (const QJsonValue& m : campos)
+            if (m[QStringLiteral("name")].toString() == QLatin1String("Items"))
+                lineas = m[QStringLiteral("value")].toArray();
+        ASSERT_EQ(lineas.size(), 1);
+        EXPECT_EQ(miembro(lineas[0][QStringLiteral("value")].toArray(), QStringLiteral("Nombre")).toString(), c.recibido);
+        EXPECT_FALSE(r[QStringLiteral("body")].toString().contains(QLatin1Char('\r')));
+    }
+}
+
 TEST_F(IwsKVZWireTest, RefusalTextsComeBackAsTheyAre)
 {
     auto ws = clienteEn(distribuidor.SoapUrl());
@@ -256,6 +289,57 @@ TEST(IwsKVZErrorTest, EveryFailureThrowsWithItsText)
             if (!c.mensaje.isEmpty())
                 EXPECT_EQ(e.Message(), c.mensaje);
             EXPECT_EQ(e.HttpStatus(), c.estado);
+        }
+    }
+}
+
+// A document of `niveles` nested elements inside a SOAP body.
+QByteArray anidado(int niveles)
+{
+    QByteArray cuerpo = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>";
+    cuerpo.reserve(cuerpo.size() + niveles * 7 + 100);
+    for (int i = 0; i < niveles; ++i)
+        cuerpo += "<a>";
+    for (int i = 0; i < niveles; ++i)
+        cuerpo += "</a>";
+    return cuerpo + "</e:Body></e:Envelope>";
+}
+
+TEST(IwsKVZHostileTest, DeepOrLargeAnswersEndInAClearError)
+{
+    // The parser alone: 2 MB nested 300,000 levels deep.
+    const QByteArray profundo = anidado(300000);
+    ASSERT_GT(profundo.size(), 2000000);
+    try {
+        SoapEnvelope::ReturnText(profundo);
+        ADD_FAILURE() << "no error";
+    } catch (const ESoapError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La respuesta del servidor anida sus elementos a más de 64 niveles."));
+    }
+
+    struct Caso {
+        const char* nombre;
+        QByteArray cuerpo;
+        QString mensaje;
+    };
+    LoopbackHttpServer servidor;
+    const QString url = servidor.Url(QStringLiteral("/soap/IwsKVZ"));
+    const QString demasiado =
+        QStringLiteral("La respuesta de %1 supera el tamaño máximo de 1048576 bytes.").arg(url);
+    const Caso casos[] = {
+        {"2 MB anidados", profundo, demasiado},
+        {"bajo el limite pero profundo", anidado(100000),
+            QStringLiteral("La respuesta del servidor anida sus elementos a más de 64 niveles.")},
+        {"texto enorme", QByteArray(3 * 1024 * 1024, 'x'), demasiado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor.Enqueue({200, c.cuerpo, {{"Content-Type", "text/xml; charset=utf-8"}}});
+        try {
+            clienteEn(url)->ConsultarActualizacion(1);
+            ADD_FAILURE() << "no error";
+        } catch (const ESoapError& e) {
+            EXPECT_EQ(e.Message(), c.mensaje);
         }
     }
 }
