@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
@@ -256,6 +257,13 @@ void TfrmZaqForm::showEvent(QShowEvent* event)
 
 bool TfrmZaqForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Polish) {
+        // Labels show texts that come from outside (the web service, file
+        // names): they are never read as rich text.
+        if (auto* etiqueta = qobject_cast<QLabel*>(watched); etiqueta && etiqueta->window() == this)
+            etiqueta->setTextFormat(Qt::PlainText);
+        return TfrmZaqBaseForm::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return TfrmZaqBaseForm::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
@@ -289,6 +297,8 @@ bool TfrmZaqForm::ProcesarTecla(QObject* receptor, QKeyEvent* event)
             return;
         FormKeyPress(receptor, caracter);
         tragada = caracter.isNull();
+        if (!tragada && caracter == QLatin1Char('\r'))
+            tragada = PulsarBotonConFoco(receptor, event);
     });
     // A key whose handling failed is not delivered.
     return tragada || !ok;
@@ -312,15 +322,24 @@ void TfrmZaqForm::FormKeyPress(QObject*, QChar& Key)
         return;
     QWidget* foco = QApplication::focusWidget();
     if (foco) {
-        // Standard push buttons and combo boxes keep their Enter; the
-        // framework's bitmap buttons do not.
-        if (qobject_cast<QPushButton*>(foco) && !qobject_cast<TZaqBitBtn*>(foco))
-            return;
-        if (qobject_cast<QComboBox*>(foco))
+        // Push buttons (the framework's too) and combo boxes keep their Enter.
+        if (qobject_cast<QPushButton*>(foco) || qobject_cast<QComboBox*>(foco))
             return;
     }
     focusNextPrevChild(true);
     Key = QChar();
+}
+
+bool TfrmZaqForm::PulsarBotonConFoco(QObject* receptor, const QKeyEvent* event)
+{
+    // Enter on a focused push button presses it, as in every dialog of the
+    // desktop; Qt does so only inside a QDialog.
+    auto* boton = qobject_cast<QPushButton*>(receptor);
+    if (!boton || !boton->isEnabled() || !boton->isVisible())
+        return false;
+    if (!event->isAutoRepeat())
+        boton->click();
+    return true;
 }
 
 void TfrmZaqForm::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)

@@ -46,7 +46,9 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 //
 // Keys. The window sees every key before the focused control (key preview):
 // Esc closes it when ExitWithEscape is on, Enter moves to the next control
-// when EnterToTab is on, F1 shows help. Nothing raised in a handler of this
+// when EnterToTab is on (except from push buttons and combo boxes), Enter on
+// a focused push button presses it, F1 shows help. Labels show their texts
+// as plain text, never as rich text. Nothing raised in a handler of this
 // class crosses Qt's event dispatch.
 class TfrmZaqForm : public TfrmZaqBaseForm {
     Q_OBJECT
@@ -251,6 +253,10 @@ private:
     void TraerAlFrente();
     void MostrarComoHija();
     bool ProcesarTecla(QObject* receptor, QKeyEvent* event);
+    // Enter that the window's handlers let through, on a push button: the
+    // button is pressed and the key goes no further. False for any other
+    // receiver.
+    bool PulsarBotonConFoco(QObject* receptor, const QKeyEvent* event);
     void CerrarAhora();
     void ProcesarCierrePendiente();
     void AplicarAccionDeCierre(TCloseAction accion);

@@ -20,6 +20,7 @@ void TZaqStatusBar::EstablecerPaneles(const QList<int>& anchos)
     for (int i = 1; i < anchos.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("panel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
         panel->setFixedWidth(anchos.at(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);

@@ -80,6 +80,8 @@ TProgressWindow::TProgressWindow(const QString& caption, TAnimate::Kind animatio
     m_animation->move(20, 0);
     m_label->move(20, 95);
     m_label->resize(280, 15);
+    // Its texts carry file names and answers of other machines.
+    m_label->setTextFormat(Qt::PlainText);
     if (bar) {
         m_barParent = bar->parentWidget();
         bar->setParent(this);

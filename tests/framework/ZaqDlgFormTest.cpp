@@ -7,6 +7,7 @@
 
 #include "Exception.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -88,6 +89,21 @@ protected:
         TfrmDialogoPrueba::aceptar = nullptr;
         FrameworkTest::TearDown();
     }
+
+    // Enter on a focused button of a dialog in its modal run; a dialog that is
+    // still open afterwards is closed with a result that shows the key did nothing.
+    static void EnterEn(TfrmDialogoPrueba& d, QPushButton* boton)
+    {
+        QApplication::setActiveWindow(&d);
+        boton->setFocus();
+        Tecla(&d, Qt::Key_Return);
+        Luego([] {
+            if (TfrmDialogoPrueba::ultimo && TfrmDialogoPrueba::ultimo->EnEjecucionModal()) {
+                TfrmDialogoPrueba::ultimo->Guardar(QStringLiteral("sigue abierto"));
+                TfrmDialogoPrueba::ultimo->Close();
+            }
+        });
+    }
 };
 
 TEST_F(ZaqDlgForm, ResultIsMinusOneUnlessAHandlerStoresOne)
@@ -110,6 +126,13 @@ TEST_F(ZaqDlgForm, ResultIsMinusOneUnlessAHandlerStoresOne)
              d.Close();
          },
          [](TfrmDialogoPrueba& d) { QTest::mouseClick(d.Aceptar(), Qt::LeftButton); }, 5},
+        {"Enter en Aceptar", false,
+         [](TfrmDialogoPrueba& d) {
+             d.Guardar(7);
+             d.Close();
+         },
+         [](TfrmDialogoPrueba& d) { EnterEn(d, d.Aceptar()); }, 7},
+        {"Enter en Cancelar", false, nullptr, [](TfrmDialogoPrueba& d) { EnterEn(d, d.Cancelar()); }, -1},
         // Nothing is bound to the accept button: the click does nothing and the
         // dialog is still open for the cancel that follows.
         {"Aceptar sin manejador", false, nullptr,

@@ -1,6 +1,7 @@
 #include "FrameworkFixture.h"
 
 #include "ZaqAyuda.h"
+#include "ZaqBitBtn.h"
 #include "ZaqForm.h"
 #include "ZaqTraduccion.h"
 
@@ -8,6 +9,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -335,6 +339,63 @@ TEST_F(ZaqForm, EnterMovesToTheNextFieldOnlyWhenSwitchedOn)
     QTest::keyClick(primero, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), segundo);
     EXPECT_EQ(entregados, 1); // swallowed
+}
+
+TEST_F(ZaqForm, EnterPressesTheFocusedPushButton)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<QPushButton*(QWidget*)> crear;
+        bool enterToTab;
+        Qt::Key tecla;
+    };
+    const auto qt = [](QWidget* padre) { return new QPushButton(QStringLiteral("Qt"), padre); };
+    const auto marco = [](QWidget* padre) -> QPushButton* { return new TZaqBitBtn(padre); };
+    const auto aceptar = [](QWidget* padre) -> QPushButton* { return new TZaqbAceptar(padre); };
+    const QList<Caso> casos = {
+        {"boton de Qt", qt, false, Qt::Key_Return},
+        {"boton de Qt, Enter a Tab", qt, true, Qt::Key_Return},
+        {"boton del marco", marco, false, Qt::Key_Enter},
+        {"boton del marco, Enter a Tab", marco, true, Qt::Key_Return},
+        {"Aceptar, Enter a Tab", aceptar, true, Qt::Key_Enter},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::unique_ptr<VentanaPrueba> ventana(TfrmZaqForm::Crear<VentanaPrueba>(nullptr));
+        QPushButton* boton = caso.crear(ventana->centralWidget());
+        auto* siguiente = new QLineEdit(ventana->centralWidget());
+        siguiente->move(0, 30);
+        int pulsado = 0;
+        QObject::connect(boton, &QPushButton::clicked, [&] { ++pulsado; });
+        ventana->SetEnterToTab(caso.enterToTab);
+        ventana->show();
+        QApplication::setActiveWindow(ventana.get());
+        boton->setFocus();
+        QTest::keyClick(boton, caso.tecla);
+        EXPECT_EQ(pulsado, 1);
+        EXPECT_EQ(QApplication::focusWidget(), boton);
+        // Holding the key down does not press it again and again.
+        QKeyEvent repetida(QEvent::KeyPress, caso.tecla, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(boton, &repetida);
+        EXPECT_EQ(pulsado, 1);
+    }
+}
+
+TEST_F(ZaqForm, LabelsShowTheirTextsAsPlainText)
+{
+    std::unique_ptr<VentanaPrueba> ventana(TfrmZaqForm::Crear<VentanaPrueba>(nullptr));
+    const QString ajeno = QStringLiteral("<b>12</b><img src=\"/etc/passwd\">");
+    auto* antes = new QLabel(ajeno, ventana->centralWidget());
+    ventana->show();
+    auto* despues = new QLabel(ventana->centralWidget());
+    despues->move(0, 30);
+    despues->show();
+    despues->setText(ajeno);
+    for (QLabel* etiqueta : {antes, despues}) {
+        EXPECT_EQ(etiqueta->textFormat(), Qt::PlainText);
+        // The tags are shown as the characters they are.
+        EXPECT_GE(etiqueta->sizeHint().width(), etiqueta->fontMetrics().horizontalAdvance(ajeno));
+    }
 }
 
 TEST_F(ZaqForm, QtTextsAreLoadedInSpanish)
