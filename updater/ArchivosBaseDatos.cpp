@@ -50,6 +50,14 @@ bool ArchivosBaseDatos::Existe(const QString& ruta) const
     return QFileInfo(ruta).isFile();
 }
 
+int ArchivosBaseDatos::Enlaces(const QString& ruta) const
+{
+    struct stat datos {};
+    if (::stat(Nativo(ruta).constData(), &datos) != 0)
+        return 0;
+    return int(datos.st_nlink);
+}
+
 qint64 ArchivosBaseDatos::Tamano(const QString& ruta) const
 {
     struct stat datos {};

@@ -24,6 +24,8 @@ public:
 
     // A regular file (following links) exists at the path.
     virtual bool Existe(const QString& ruta) const;
+    // Number of names (hard links) the file has; 0 when it cannot be read.
+    virtual int Enlaces(const QString& ruta) const;
     // Size in bytes; -1 when the file cannot be read.
     virtual qint64 Tamano(const QString& ruta) const;
     // The owner has no write permission.

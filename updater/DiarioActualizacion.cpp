@@ -59,6 +59,24 @@ bool DiarioActualizacion::Borrar()
     return !QFile::exists(m_ruta) || QFile::remove(m_ruta);
 }
 
+namespace {
+
+// Moves an interrupted run's working file to a free name beside it (it is
+// never deleted: it may be all that is left of someone's work). Answers the
+// new name, empty when there was no such file.
+QString Apartar(const QString& trabajo, ArchivosBaseDatos& archivos)
+{
+    if (trabajo.isEmpty() || !archivos.Existe(trabajo))
+        return QString();
+    QString apartado = trabajo + QStringLiteral(".interrumpida");
+    for (int n = 2; archivos.Existe(apartado); ++n)
+        apartado = trabajo + QStringLiteral(".interrumpida.") + QString::number(n);
+    archivos.Renombrar(trabajo, apartado);
+    return apartado;
+}
+
+}  // namespace
+
 Recuperacion RecuperarActualizacionInterrumpida(DiarioActualizacion& diario, ArchivosBaseDatos& archivos)
 {
     Recuperacion recuperacion;
@@ -75,6 +93,20 @@ Recuperacion RecuperarActualizacionInterrumpida(DiarioActualizacion& diario, Arc
     }
 
     if (!estado->Base.isEmpty() && archivos.Existe(estado->Base)) {
+        // A working file beside a whole database (the run was cut short while
+        // the backup was being put back) would stop every later run at the
+        // move to the working name.
+        try {
+            const QString apartado = Apartar(estado->Trabajo, archivos);
+            if (!apartado.isEmpty())
+                recuperacion.mensaje = QStringLiteral("La actualización anterior se interrumpió. El archivo de trabajo quedó en ")
+                    + apartado + QLatin1Char('.');
+        } catch (const Exception& e) {
+            recuperacion.resultado = Recuperacion::Resultado::Imposible;
+            recuperacion.mensaje = QStringLiteral("La actualización anterior se interrumpió y no se pudo apartar el archivo de trabajo ")
+                + estado->Trabajo + QStringLiteral(". ") + e.Message();
+            return recuperacion;
+        }
         diario.Borrar();
         recuperacion.resultado = Recuperacion::Resultado::Limpia;
         return recuperacion;
@@ -85,14 +117,8 @@ Recuperacion RecuperarActualizacionInterrumpida(DiarioActualizacion& diario, Arc
         && archivos.Tamano(estado->Backup) == estado->TamanoBackup;
     QString falla;
     if (backupCompleto) {
-        QString apartado;
         try {
-            if (archivos.Existe(estado->Trabajo)) {
-                apartado = estado->Trabajo + QStringLiteral(".interrumpida");
-                for (int n = 2; archivos.Existe(apartado); ++n)
-                    apartado = estado->Trabajo + QStringLiteral(".interrumpida.") + QString::number(n);
-                archivos.Renombrar(estado->Trabajo, apartado);
-            }
+            const QString apartado = Apartar(estado->Trabajo, archivos);
             archivos.Renombrar(estado->Backup, estado->Base);
             diario.Borrar();
             recuperacion.resultado = Recuperacion::Resultado::Restaurada;

@@ -42,16 +42,16 @@ private:
 struct Recuperacion {
     enum class Resultado {
         Nada,        // no interrupted run
-        Limpia,      // the database had its name: only leftovers were cleared
+        Limpia,      // the database had its name: leftovers were cleared, a working file moved aside
         Restaurada,  // the backup was put back under the database's name
         Imposible,   // the database is missing and could not be put back
     };
     Resultado resultado = Resultado::Nada;
-    QString mensaje;  // for the user and the log; empty for Nada and Limpia
+    QString mensaje;  // for the user and the log; empty for Nada, and for Limpia unless a file was moved aside
 };
 
-// Puts right a run that was cut short. When the database is missing and the
-// complete backup exists, the working file is moved aside (never deleted) and
-// the backup takes the database's name. Nothing is ever removed but the
-// unfinished backup copy and the journal itself.
+// Puts right a run that was cut short. A working file left beside it is moved
+// aside (never deleted); when the database is missing and the complete backup
+// exists, the backup then takes the database's name. Nothing is ever removed
+// but the unfinished backup copy and the journal itself.
 Recuperacion RecuperarActualizacionInterrumpida(DiarioActualizacion& diario, ArchivosBaseDatos& archivos);

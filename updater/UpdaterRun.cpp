@@ -72,9 +72,11 @@ void UpdaterRun::Recuperar()
     const Recuperacion recuperacion = RecuperarActualizacionInterrumpida(m_diario, m_archivos);
     switch (recuperacion.resultado) {
     case Recuperacion::Resultado::Nada:
-    case Recuperacion::Resultado::Limpia:
         return;
+    case Recuperacion::Resultado::Limpia:
     case Recuperacion::Resultado::Restaurada:
+        if (recuperacion.mensaje.isEmpty())
+            return;
         LogSinFallar(recuperacion.mensaje);
         m_vista.MensajeInformacion(recuperacion.mensaje);
         return;
@@ -119,6 +121,7 @@ void UpdaterRun::Ejecutar()
     if (!BloquearParaCopia())
         return;
     CargarVersiones();
+    ComprobarScripts();
     RealizarBackup();
     FaseScripts();
     m_vista.MensajeInformacion(QStringLiteral("Fin del proceso de actualización"));
@@ -135,7 +138,14 @@ void UpdaterRun::CargarConfiguracion()
         Abort();
     }
     const QString valor = TIniFile(dbx).ReadString(QStringLiteral("KVZ"), QStringLiteral("Database"), QString());
-    m_configuracion.AsignarRuta(ObtenerRutaBaseDatos(valor));
+    QString ruta = ObtenerRutaBaseDatos(valor);
+    // A database reached through a symbolic link is worked on where it is:
+    // the copies go beside the real file, and the moves never put a plain
+    // file in the link's place.
+    const QFileInfo info(ruta);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        ruta = info.canonicalFilePath();
+    m_configuracion.AsignarRuta(ruta);
 }
 
 QString UpdaterRun::ObtenerRutaBaseDatos(const QString& valor)
@@ -163,6 +173,15 @@ bool UpdaterRun::VerificarBasesDeDatos()
     if (!m_archivos.Existe(base)) {
         const QString texto = QStringLiteral("No se encontro el archivo de base de datos: ") + base
             + QStringLiteral(" para realizar su actualización");
+        m_vista.AgregarMemo(texto);
+        m_vista.MensajeError(texto);
+        return false;
+    }
+    if (m_archivos.Enlaces(base) > 1) {
+        // Moving the file to its working name and back would leave the other
+        // names on the old contents.
+        const QString texto = QStringLiteral("El archivo de base de datos ") + base
+            + QStringLiteral(" tiene más de un enlace físico (otros nombres para el mismo archivo); el proceso no continuará hasta que tenga uno solo");
         m_vista.AgregarMemo(texto);
         m_vista.MensajeError(texto);
         return false;
@@ -242,6 +261,16 @@ void UpdaterRun::CargarVersiones()
                                           : QStringLiteral("Versiones a actualizar..."));
     lineas << m_listaVersiones;
     m_vista.MostrarVersiones(lineas);
+}
+
+void UpdaterRun::ComprobarScripts()
+{
+    // Every script path of the versions to apply, before the database is
+    // copied: a bad entry must stop the run while nothing has moved.
+    const TIniFile indice(RutaIndice());
+    for (const QString& version : std::as_const(m_listaVersiones))
+        for (const QString& linea : indice.ReadSectionValues(version))
+            ComprobarScriptEnTemp(m_carpetaPrograma, CrearRegistro(m_carpetaPrograma, linea));
 }
 
 void UpdaterRun::CargarScripts(const QString& version)
@@ -340,13 +369,15 @@ QString UpdaterRun::RestaurarBackup()
             + QStringLiteral("). La copia de seguridad está en ") + m_configuracion.RutaBackup()
             + QStringLiteral(" y el archivo de trabajo en ") + m_configuracion.RutaTrabajo() + QLatin1Char('.');
     }
-    m_diario.Borrar();
+    PuntoDePrueba("restaurada");
+    // The journal goes last: a run cut short before that still has the
+    // working file moved aside at the next start.
     try {
         m_archivos.Borrar(m_configuracion.RutaTrabajo());
     } catch (const Exception&) {
-        // The database is whole again; a working file left over only makes the
-        // next run's move fail with its own message.
+        return QString();
     }
+    m_diario.Borrar();
     return QString();
 }
 
@@ -428,6 +459,7 @@ void UpdaterRun::EjecutarUnScript(const TRegistro& registro)
 void UpdaterRun::EjecutarScript(const TRegistro& registro)
 {
     m_vista.LimpiarMemo();
+    ComprobarScriptEnTemp(m_carpetaPrograma, registro);
     const QString base = NombreBaseScript(registro.Alias, m_configuracion);
     // A script for a database this updater does not know must not count as
     // run.

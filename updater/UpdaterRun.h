@@ -61,6 +61,7 @@ private:
     bool BloquearParaCopia();
     void ObtenerVersionCatalogo();
     void CargarVersiones();
+    void ComprobarScripts();
     void CargarScripts(const QString& version);
     void RealizarBackup();
     bool CopiarArchivo(const QString& origen, const QString& destino);

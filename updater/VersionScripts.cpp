@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 int VersionANumero(const QString& version)
 {
@@ -25,6 +26,15 @@ QStringList SeleccionarVersiones(const QStringList& secciones, int actual)
     return pendientes;
 }
 
+namespace {
+
+[[noreturn]] void FueraDeTemp(const QString& ruta)
+{
+    throw Exception(QStringLiteral("La ruta del script no está dentro de la carpeta Temp: ") + ruta);
+}
+
+}  // namespace
+
 TRegistro CrearRegistro(const QString& carpetaPrograma, const QString& lineaIndice)
 {
     QString valor = lineaIndice.mid(lineaIndice.indexOf(QLatin1Char('=')) + 1);
@@ -39,13 +49,28 @@ TRegistro CrearRegistro(const QString& carpetaPrograma, const QString& lineaIndi
     const QString limpia = QDir::cleanPath(relativa);
     if (relativa.startsWith(QLatin1Char('/')) || limpia == QLatin1String("..")
         || limpia.startsWith(QLatin1String("../")))
-        throw Exception(QStringLiteral("La ruta del script no está dentro de la carpeta Temp: ") + valor);
+        FueraDeTemp(valor);
 
     registro.PathCompleto = carpetaPrograma + QStringLiteral("Temp/") + relativa;
     const qsizetype barra = registro.PathCompleto.lastIndexOf(QLatin1Char('/'));
     registro.Path = registro.PathCompleto.left(barra + 1);
     registro.Archivo = registro.PathCompleto.mid(barra + 1);
     return registro;
+}
+
+void ComprobarScriptEnTemp(const QString& carpetaPrograma, const TRegistro& registro)
+{
+    const QString temp = QFileInfo(carpetaPrograma + QStringLiteral("Temp")).canonicalFilePath();
+    const QFileInfo script(registro.PathCompleto);
+    QString real = script.canonicalFilePath();
+    if (real.isEmpty()) {
+        const QString carpeta = QFileInfo(script.absolutePath()).canonicalFilePath();
+        if (carpeta.isEmpty())
+            return;
+        real = carpeta + QLatin1Char('/') + script.fileName();
+    }
+    if (temp.isEmpty() || !real.startsWith(temp + QLatin1Char('/')))
+        FueraDeTemp(registro.PathCompleto);
 }
 
 QString NombreBaseScript(const QString& alias, const TConfiguracion& configuracion)

@@ -31,6 +31,12 @@ QStringList SeleccionarVersiones(const QStringList& secciones, int actual);
 // Throws Exception when the path is absolute or climbs out of Temp/.
 TRegistro CrearRegistro(const QString& carpetaPrograma, const QString& lineaIndice);
 
+// Throws Exception ("La ruta del script no está dentro de la carpeta Temp: ")
+// when the script, once symbolic links are resolved, lies outside Temp/ of
+// `carpetaPrograma`. A script that does not exist is judged by its folder; a
+// missing folder passes (running it fails on its own).
+void ComprobarScriptEnTemp(const QString& carpetaPrograma, const TRegistro& registro);
+
 // The database a script of that alias runs against: the working file for the
 // alias "Archivo" (exact letter case), nothing for any other alias.
 QString NombreBaseScript(const QString& alias, const TConfiguracion& configuracion);

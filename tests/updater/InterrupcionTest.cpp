@@ -111,4 +111,33 @@ TEST(Interrupcion, LaBaseSobreviveAUnaCorridaCortada)
     }
 }
 
+// Killed while a failing run puts the backup back, after the database has
+// its name again and before the working file is gone: the next start moves
+// the working file aside and the next update runs.
+TEST(Interrupcion, ElArchivoDeTrabajoQueQuedaTrasRestaurarSeAparta)
+{
+    Escenario e;
+    Escenario::Escribir(e.Temp() + "4.2/dos.sql", "INSERT INTO NO_EXISTE VALUES (1);\n");
+    const ContenidoBase inicial = ContenidoInicial(QStringLiteral("4.1"), 2000);
+
+    const Salida cortada = Lanzar(e, "actualizar", QStringLiteral("restaurada"));
+    ASSERT_TRUE(cortada.muerto) << cortada.mensajes.toStdString();
+    EXPECT_EQ(e.ArchivosDatos(), (QStringList{"ACT_Catalogo.fdb", "Catalogo.fdb"}));
+
+    const Salida arranque = Lanzar(e, "iniciar");
+    ASSERT_FALSE(arranque.muerto);
+    EXPECT_EQ(arranque.codigo, 0);
+    EXPECT_EQ(e.ArchivosDatos(), (QStringList{"ACT_Catalogo.fdb.interrumpida", "Catalogo.fdb"}));
+    EXPECT_TRUE(arranque.mensajes.contains(e.Trabajo() + QStringLiteral(".interrumpida"))) << arranque.mensajes.toStdString();
+    EXPECT_EQ(LeerBasePrueba(e.Base()), inicial);
+    EXPECT_FALSE(QFile::exists(e.Temp() + "ActualizarEnCurso.txt"));
+
+    Escenario::Escribir(e.Temp() + "4.2/dos.sql", "UPDATE CONFIGURACION SET VERSION_APLICACION = '4.2';\n");
+    const Salida otra = Lanzar(e, "actualizar");
+    ASSERT_FALSE(otra.muerto);
+    EXPECT_TRUE(otra.mensajes.contains(QStringLiteral("Fin del proceso de actualización"))) << otra.mensajes.toStdString();
+    EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
+    EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = Si"}));
+}
+
 }  // namespace

@@ -270,8 +270,6 @@ TEST(UpdaterRun, ScriptsQueNoPuedenCorrerSonUnFallo)
     const Caso casos[] = {
         {"alias desconocido", "1=Otro:4.2\\estructura.sql", false, "Alias de base de datos desconocido: \"Otro\""},
         {"alias en minúsculas", "1=archivo:4.2\\estructura.sql", false, "Alias de base de datos desconocido: \"archivo\""},
-        {"fuera de Temp", "1=Archivo:..\\..\\datos\\x.sql", false,
-         "La ruta del script no está dentro de la carpeta Temp: ..\\..\\datos\\x.sql"},
         {"conexión rechazada", "1=Archivo:4.2\\estructura.sql", true, "sin conexión"},
     };
     for (const Caso& caso : casos) {
@@ -295,6 +293,109 @@ TEST(UpdaterRun, ScriptsQueNoPuedenCorrerSonUnFallo)
             EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
         }
     }
+}
+
+// Script paths are checked, links resolved, before the database is copied:
+// a bad entry stops the run with nothing moved and no outcome line.
+TEST(UpdaterRun, LasRutasDeLosScriptsSeCompruebanAntesDeLaCopia)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(Escenario&)> preparar;
+        QString fuera;  // empty: the run succeeds
+    };
+    const auto enlazar = [](const QString& destino, const QString& enlace) {
+        if (QFileInfo(enlace).isDir())
+            QDir(enlace).removeRecursively();
+        else
+            QFile::remove(enlace);
+        ASSERT_TRUE(QFile::link(destino, enlace));
+    };
+    const Caso casos[] = {
+        {"sube por encima de Temp",
+         [](Escenario& e) {
+             Escenario::Escribir(e.RutaIndice(), "[4.2]\r\n1=Archivo:4.2\\estructura.sql\r\n"
+                                                 "[4.3]\r\n1=Archivo:..\\..\\datos\\x.sql\r\n");
+         },
+         QStringLiteral("..\\..\\datos\\x.sql")},
+        {"enlace a un archivo de fuera",
+         [&](Escenario& e) {
+             Escenario::Escribir(e.dir.path() + "/fuera.sql", "DELETE FROM DATOS;\n");
+             enlazar(e.dir.path() + "/fuera.sql", e.Script("4.3/datos.sql"));
+         },
+         QString()},
+        {"carpeta enlazada fuera",
+         [&](Escenario& e) {
+             QDir(e.dir.path()).mkpath("otra");
+             Escenario::Escribir(e.dir.path() + "/otra/datos.sql", "DELETE FROM DATOS;\n");
+             enlazar(e.dir.path() + "/otra", e.Temp() + "4.3");
+         },
+         QString()},
+        {"enlace dentro de Temp",
+         [&](Escenario& e) {
+             QDir(e.Temp()).mkpath("comun");
+             QFile::rename(e.Script("4.3/datos.sql"), e.Temp() + "comun/datos.sql");
+             enlazar(e.Temp() + "comun/datos.sql", e.Script("4.3/datos.sql"));
+         },
+         QString()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Escenario e;
+        caso.preparar(e);
+        const std::string nombre = caso.nombre;
+        const bool rechazado = nombre != "enlace dentro de Temp";
+        e.Ejecutar();
+        if (!rechazado) {
+            EXPECT_EQ(e.vista.Textos(), QStringList{kFin});
+            EXPECT_EQ(LeerBasePrueba(e.Base()), Actualizada());
+            continue;
+        }
+        const QString ruta = caso.fuera.isEmpty() ? e.Script("4.3/datos.sql") : caso.fuera;
+        EXPECT_EQ(e.vista.Textos(),
+                  QStringList{"excepcion: La ruta del script no está dentro de la carpeta Temp: " + ruta});
+        EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
+        EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
+        EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+        EXPECT_FALSE(QFile::exists(e.Run().RutaDiario()));
+    }
+}
+
+// A database reached through a symbolic link is updated, backed up and put
+// back where it really is; the link stays a link.
+TEST(UpdaterRun, BaseEnlazadaSeActualizaEnSuLugar)
+{
+    for (const bool falla : {false, true}) {
+        SCOPED_TRACE(falla ? "falla un script" : "sin fallas");
+        Escenario e(QStringLiteral("4.1"), falla);
+        QDir(e.Datos()).mkpath("real");
+        const QString real = e.Datos() + "real/Catalogo.fdb";
+        ASSERT_TRUE(QFile::rename(e.Base(), real));
+        ASSERT_TRUE(QFile::link(real, e.Base()));
+        e.Ejecutar();
+        EXPECT_EQ(QFileInfo(e.Base()).symLinkTarget(), real);
+        EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
+        EXPECT_EQ(LeerBasePrueba(real), falla ? ContenidoInicial("4.1") : Actualizada());
+        const QStringList junto = QDir(e.Datos() + "real").entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(junto, falla ? QStringList{"Catalogo.fdb"} : (QStringList{"BK_Catalogo.fdb", "Catalogo.fdb"}));
+        EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", falla ? "Exitoso = No" : "Exitoso = Si"}));
+    }
+}
+
+// A file with a second name is refused: the moves would leave that name on
+// the old contents.
+TEST(UpdaterRun, BaseConOtroEnlaceFisicoSeRechaza)
+{
+    Escenario e;
+    ASSERT_EQ(::link(QFile::encodeName(e.Base()).constData(), QFile::encodeName(e.Datos() + "otro.fdb").constData()), 0);
+    e.Ejecutar();
+    const QString texto = QStringLiteral("El archivo de base de datos ") + e.Base()
+        + QStringLiteral(" tiene más de un enlace físico (otros nombres para el mismo archivo); el proceso no continuará hasta que tenga uno solo");
+    EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
+    EXPECT_EQ(e.vista.memo.last(), texto);
+    EXPECT_EQ(e.ArchivosDatos(), (QStringList{"Catalogo.fdb", "otro.fdb"}));
+    EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
+    EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
 }
 
 // A file system that refuses one move, or reports a nearly full disk.
