@@ -172,13 +172,6 @@ void AvanzarProgresoScript(QProgressBar* barra)
     barra->setValue(barra->value() + 1);
 }
 
-void EliminarArchivo(const QString& ruta)
-{
-    const QFileInfo info(ruta);
-    if (info.isFile())
-        QFile::remove(ruta);
-}
-
 void EliminarArchivosDeScript()
 {
     EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("ArchivoImp")));

@@ -74,8 +74,6 @@ void ReiniciarProgreso(QProgressBar* barra, int maximo);
 // events run, then moves the bar one step.
 void AvanzarProgresoScript(QProgressBar* barra);
 
-// Deletes a regular file when there is one; a failure is not reported.
-void EliminarArchivo(const QString& ruta);
 // Deletes the script ([Importar] ArchivoImp) and the [Importar] Update file.
 void EliminarArchivosDeScript();
 

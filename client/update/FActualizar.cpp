@@ -1,5 +1,6 @@
 #include "FActualizar.h"
 
+#include "AplicacionPaquetes.h"
 #include "Clases.h"
 #include "LibreriaSync.h"
 #include "ui_FActualizar.h"
@@ -207,18 +208,9 @@ void TfrmActualizar::ExtraerIni()
 
 void TfrmActualizar::DescomprimirActualizacionManual()
 {
-    const QString descargas = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
-    CrearDirectorio(descargas);
+    CrearDirectorio(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")));
     AgregarDetalle(QStringLiteral("Descomprimiendo actualización."));
-    try {
-        FUpdate->ExtraerArchivo(descargas, QStringLiteral("*.sql"));
-        FUpdate->ExtraerPorExtension(configuracionLocal->get_Path_Catalogo(QStringLiteral("ubicacion")),
-                                     QStringLiteral("pdf"));
-        FUpdate->ExtraerPorExtension(configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")),
-                                     QStringLiteral("jpg"));
-    } catch (const std::exception&) {
-        throw Exception(QStringLiteral("Error al descomprimir los archivos."));
-    }
+    DescomprimirPaquete(*FUpdate);
 }
 
 bool TfrmActualizar::ActualizarManual()
@@ -227,8 +219,13 @@ bool TfrmActualizar::ActualizarManual()
     Linea(QStringLiteral("Verificando versión de la actualización... "));
     Linea(QStringLiteral("Descomprimiendo archivos... "));
 
-    // The chosen package is the user's file: it stays where it is.
-    const auto limpiar = [this] {
+    // The chosen package is the user's file: it stays where it is. What it
+    // unpacked stays only when it was applied.
+    const auto limpiar = [this](bool aplicado) {
+        if (aplicado)
+            FUpdate->Extraidos().Confirmar();
+        else
+            FUpdate->Extraidos().Deshacer();
         FActualizacion.EliminarCatalogosExcluidos(true);
         FActualizacion.DesconectarBaseActualizacion();
         EliminarArchivosDeScript();
@@ -254,7 +251,7 @@ bool TfrmActualizar::ActualizarManual()
         }
     } catch (...) {
         try {
-            limpiar();
+            limpiar(false);
         } catch (...) {
         }
         throw;
@@ -263,7 +260,7 @@ bool TfrmActualizar::ActualizarManual()
         MessageDlg(QStringLiteral("La actualización del catálogo se realizó exitosamente."), mtInformation, mbOK);
         Linea(QStringLiteral("La actualización del catálogo se realizó exitosamente."));
     }
-    limpiar();
+    limpiar(exitoso);
     return exitoso;
 }
 
@@ -282,55 +279,10 @@ bool TfrmActualizar::ActualizarAutomatica()
         return false;
     }
 
-    bool exitoso = true;
-    int aplicadas = 0;
-    for (const QString& n : SepararLista(*pendientes)) {
-        if (!exitoso)
-            break;
-        Linea(QStringLiteral("Descargando actualizaciones... "));
-        Application().ProcessMessages();
-        if (!DescargarPaquete(n))
-            continue;
-        bool instalada = false;
-        try {
-            Application().ProcessMessages();
-            DescomprimirPaquete(n);
-            Application().ProcessMessages();
-            ConectarBaseActualizacion();
-            FActualizacion.IniciarTransaccion();
-            AgregarDetalle(QStringLiteral("Actualización nro. ") + n);
-            AgregarDetalle(QStringLiteral("Actualizando datos"));
-            Application().ProcessMessages();
-            try {
-                instalada = EjecutarScriptActualizacion();
-                if (instalada)
-                    FActualizacion.ConfirmarTransaccion();
-            } catch (const std::exception&) {
-                // The script could not be read, or its work not committed.
-                instalada = false;
-                MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
-            }
-            if (!instalada) {
-                FActualizacion.DeshacerTransaccion();
-                exitoso = false;
-            }
-        } catch (...) {
-            try {
-                LimpiarPaquete(n);
-            } catch (...) {
-            }
-            throw;
-        }
-        LimpiarPaquete(n);
-        if (instalada) {
-            ++aplicadas;
-            Linea(QStringLiteral("Actualización instalada... "));
-        }
-    }
-
-    if (!exitoso)
+    const TResultadoPaquetes resultado = AplicarPaquetes(FActualizacion, SepararLista(*pendientes), *this);
+    if (resultado.Fallido)
         return true;
-    if (aplicadas == 0) {
+    if (resultado.Aplicados == 0) {
         // Every listed package was missing from the server: nothing applied.
         AgregarDetalle(QStringLiteral("No se encuentran actualizaciones disponibles."));
         return false;
@@ -339,16 +291,44 @@ bool TfrmActualizar::ActualizarAutomatica()
     return true;
 }
 
+void TfrmActualizar::Preparando(const QString&)
+{
+    Linea(QStringLiteral("Descargando actualizaciones... "));
+}
+
 bool TfrmActualizar::DescargarPaquete(const QString& n)
 {
     AgregarDetalle(QStringLiteral("Descargando actualización."));
     return ::DescargarPaquete(FTP, this, FProgresoTransferenciaFTP, n);
 }
 
-void TfrmActualizar::DescomprimirPaquete(const QString& n)
+void TfrmActualizar::NoDisponible(const QString&)
+{
+}
+
+void TfrmActualizar::Descargado(const QString&)
+{
+}
+
+void TfrmActualizar::Descomprimiendo(const QString&)
 {
     AgregarDetalle(QStringLiteral("Descomprimiendo actualización."));
-    DescomprimirActualizacion(n);
+}
+
+void TfrmActualizar::Aplicando(const QString& n)
+{
+    AgregarDetalle(QStringLiteral("Actualización nro. ") + n);
+    AgregarDetalle(QStringLiteral("Actualizando datos"));
+}
+
+void TfrmActualizar::Instalada(const QString&)
+{
+    Linea(QStringLiteral("Actualización instalada... "));
+}
+
+bool TfrmActualizar::BorrarImagenesExcluidas() const
+{
+    return true;
 }
 
 void TfrmActualizar::ConectarBaseActualizacion()
@@ -366,11 +346,6 @@ bool TfrmActualizar::EjecutarScriptActualizacion()
         return false;
     }
     return true;
-}
-
-void TfrmActualizar::LimpiarPaquete(const QString& n)
-{
-    FActualizacion.LimpiarPaquete(n, true);
 }
 
 void TfrmActualizar::FTPWork(qint64 AWorkCount)

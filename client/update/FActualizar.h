@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActualizacionEnCurso.h"
+#include "AplicacionPaquetes.h"
 #include "CL_Update.h"
 #include "ConexionActualizacion.h"
 #include "FzaqDlgFormCatalogo.h"
@@ -24,9 +25,9 @@ class QToolBar;
 // accept button ("Actualizar") runs acActualizar:
 //
 // - automatic mode (default): asks the web service for the pending packages
-//   and downloads, unpacks and applies them in order; a failing script is
-//   rolled back and ends the run, and the window closes without the success
-//   message;
+//   and downloads, unpacks and applies them in order; a failing script (or
+//   a package without one) is rolled back, what the package unpacked is taken
+//   back, the run ends and the window closes without the success message;
 // - manual mode: applies the package file chosen with "&Explorar" (its
 //   number is taken from the name, "Update" + n + ".zip"); a failing script
 //   is rolled back and the window stays open.
@@ -35,7 +36,7 @@ class QToolBar;
 // and reach the application's error reporting; the window stays open. The
 // buttons are disabled during a run and the window cannot be closed then.
 // While the window exists it holds the one-update-at-a-time mark.
-class TfrmActualizar : public TfrmZaqDlgFormCatalogo {
+class TfrmActualizar : public TfrmZaqDlgFormCatalogo, protected TPasosPaquete {
     Q_OBJECT
 public:
     explicit TfrmActualizar(QWidget* AOwner = nullptr);
@@ -90,13 +91,21 @@ protected:
     bool ActualizarManual();
     void DescomprimirActualizacionManual();
     bool ActualizarAutomatica();
-    bool DescargarPaquete(const QString& n);
-    void DescomprimirPaquete(const QString& n);
-    void ConectarBaseActualizacion();
+    // The package steps write their lines to the log.
+    void Preparando(const QString& n) override;
+    bool DescargarPaquete(const QString& n) override;
+    void NoDisponible(const QString& n) override;
+    void Descargado(const QString& n) override;
+    void Descomprimiendo(const QString& n) override;
+    void Aplicando(const QString& n) override;
     // Loads the script (a file error passes on), prepares the bar and runs
     // it. A failing statement shows "Ha ocurrido un error en el script: " and
     // the error, and answers false.
-    bool EjecutarScriptActualizacion();
+    bool EjecutarScriptActualizacion() override;
+    void Instalada(const QString& n) override;
+    // A withdrawn catalog loses its pdf and its preview picture.
+    bool BorrarImagenesExcluidas() const override;
+    void ConectarBaseActualizacion();
     // "Actualizando: " + texto in the log.
     void AgregarDetalle(const QString& texto);
     void Linea(const QString& texto);
@@ -108,9 +117,6 @@ protected:
     QProgressBar* FProgresoTransferenciaFTP = nullptr;
 
 private:
-    // The package of a package-wise clean-up: the withdrawn catalogs' files,
-    // the connection, the package file, the script and the Update file.
-    void LimpiarPaquete(const QString& n);
     // A TUpdate for the chosen file (see the .cpp on letter case).
     std::unique_ptr<TUpdate> PaqueteElegido(const QString& n);
 

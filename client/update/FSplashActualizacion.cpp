@@ -1,7 +1,7 @@
 #include "FSplashActualizacion.h"
 
 #include "ActualizacionEnCurso.h"
-#include "CL_Update.h"
+#include "AplicacionPaquetes.h"
 #include "Clases.h"
 #include "LibreriaSync.h"
 #include "ui_FSplashActualizacion.h"
@@ -138,44 +138,9 @@ void TfrmSplashActualizacion::Inicializar()
         lActualizaciones->setText(QStringLiteral("Actualizaciones pendientes: ")
                                   + QString(pendientes).replace(QLatin1Char('|'), QStringLiteral(" - ")));
         FListaActualizaciones = SepararLista(pendientes);
-
-        for (const QString& n : std::as_const(FListaActualizaciones)) {
-            lDescarga->setText(QStringLiteral("Descarga: Preparando descarga de actualización ") + n);
-            Refrescar();
-            if (!DescargarPaquete(n)) {
-                lDescarga->setText(QStringLiteral("Descarga: Actualización ") + n + QStringLiteral(" no esta disponible"));
-                Refrescar();
-                continue;
-            }
-            lDescarga->setText(QStringLiteral("Descarga: Actualización ") + n + QStringLiteral(" descargada"));
-            Refrescar();
-            try {
-                lEstado->setText(QStringLiteral("Estado: Descomprimiendo actualización ") + n);
-                DescomprimirActualizacion(n);
-                Refrescar();
-                ConectarBaseActualizacion();
-                Refrescar();
-                lEstado->setText(QStringLiteral("Estado: Aplicando actualización ") + n);
-                try {
-                    EjecutarScriptActualizacion();
-                    // Committed here rather than by the closing connection, so
-                    // that a failing commit counts as a failed script.
-                    FActualizacion.ConfirmarTransaccion();
-                } catch (const std::exception&) {
-                    FActualizacion.DeshacerTransaccion();
-                    MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
-                }
-            } catch (...) {
-                // The package's clean-up still runs; the first error is the
-                // one the user needs to see.
-                try {
-                    LimpiarPaquete(n);
-                } catch (...) {
-                }
-                throw;
-            }
-            LimpiarPaquete(n);
-        }
+        // A refused package has been reported; it stays pending and start-up
+        // goes on.
+        AplicarPaquetes(FActualizacion, FListaActualizaciones, *this);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
         MessageDlg(ExceptionMessage(e), mtError, mbOK);
@@ -187,26 +152,52 @@ std::optional<QString> TfrmSplashActualizacion::ConsultarActualizacionesPendient
     return ConsultarActualizaciones(n);
 }
 
+void TfrmSplashActualizacion::Preparando(const QString& n)
+{
+    lDescarga->setText(QStringLiteral("Descarga: Preparando descarga de actualización ") + n);
+}
+
 bool TfrmSplashActualizacion::DescargarPaquete(const QString& n)
 {
     lDescarga->setText(QStringLiteral("Descargando: Actualización ") + n);
     return ::DescargarPaquete(FTP, this, FProgresoTransferenciaFTP, n);
 }
 
-void TfrmSplashActualizacion::ConectarBaseActualizacion()
+void TfrmSplashActualizacion::NoDisponible(const QString& n)
 {
-    FActualizacion.ConectarBaseActualizacion();
+    lDescarga->setText(QStringLiteral("Descarga: Actualización ") + n + QStringLiteral(" no esta disponible"));
 }
 
-void TfrmSplashActualizacion::EjecutarScriptActualizacion()
+void TfrmSplashActualizacion::Descargado(const QString& n)
+{
+    lDescarga->setText(QStringLiteral("Descarga: Actualización ") + n + QStringLiteral(" descargada"));
+}
+
+void TfrmSplashActualizacion::Descomprimiendo(const QString& n)
+{
+    lEstado->setText(QStringLiteral("Estado: Descomprimiendo actualización ") + n);
+}
+
+void TfrmSplashActualizacion::Aplicando(const QString& n)
+{
+    lEstado->setText(QStringLiteral("Estado: Aplicando actualización ") + n);
+}
+
+bool TfrmSplashActualizacion::EjecutarScriptActualizacion()
 {
     ReiniciarProgreso(ProgressBar, MaximoProgresoScript(FActualizacion.CargarScript()));
     FActualizacion.EjecutarScript();
+    return true;
 }
 
-void TfrmSplashActualizacion::LimpiarPaquete(const QString& n)
+void TfrmSplashActualizacion::Instalada(const QString&)
 {
-    FActualizacion.LimpiarPaquete(n, false);
+}
+
+bool TfrmSplashActualizacion::BorrarImagenesExcluidas() const
+{
+    // Only the pdf goes; the preview picture stays.
+    return false;
 }
 
 void TfrmSplashActualizacion::FTPWork(qint64 AWorkCount)

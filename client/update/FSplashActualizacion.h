@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AplicacionPaquetes.h"
 #include "ConexionActualizacion.h"
 #include "IdFTP.h"
 #include "ZaqForm.h"
@@ -15,11 +16,12 @@ class QProgressBar;
 // packages and downloads, unpacks and applies each in turn, before the main
 // window exists.
 //
-// A package whose script fails is rolled back ("Se produjo un error al
-// actualizar los datos.") and the next one is tried. A download, unpacking or
-// connection error is shown with its message and ends the run (no further
-// package); start-up goes on either way.
-class TfrmSplashActualizacion : public TfrmZaqForm {
+// A package whose script fails, or that has none, is rolled back and taken
+// back ("Se produjo un error al actualizar los datos.") and ends the run: it
+// stays pending and is tried again at the next start. A download, unpacking
+// or connection error is shown with its message and ends the run too;
+// start-up goes on either way.
+class TfrmSplashActualizacion : public TfrmZaqForm, protected TPasosPaquete {
     Q_OBJECT
 public:
     explicit TfrmSplashActualizacion(QWidget* AOwner = nullptr);
@@ -51,15 +53,20 @@ protected:
 
     // The steps of a run.
     std::optional<QString> ConsultarActualizacionesPendientes(int n);
+    // The package steps show their texts in lDescarga and lEstado.
+    void Preparando(const QString& n) override;
     // "Descargando: Actualización " + n, then the download with a bar of its
     // own; false when the server does not hold the package.
-    bool DescargarPaquete(const QString& n);
-    void ConectarBaseActualizacion();
+    bool DescargarPaquete(const QString& n) override;
+    void NoDisponible(const QString& n) override;
+    void Descargado(const QString& n) override;
+    void Descomprimiendo(const QString& n) override;
+    void Aplicando(const QString& n) override;
     // Loads the script, prepares the bar and runs it; errors pass on.
-    void EjecutarScriptActualizacion();
-    // After a package: withdrawn catalogs' pdf files, the connection, the
-    // package file, the script and the [Importar] Update file.
-    void LimpiarPaquete(const QString& n);
+    bool EjecutarScriptActualizacion() override;
+    void Instalada(const QString& n) override;
+    // A withdrawn catalog loses its pdf only.
+    bool BorrarImagenesExcluidas() const override;
 
     TConexionActualizacion FActualizacion;
     TIdFTP FTP;

@@ -17,6 +17,12 @@ void CrearDirectorio(const QString& carpeta)
         QDir().mkdir(carpeta);
 }
 
+void EliminarArchivo(const QString& ruta)
+{
+    if (QFileInfo(ruta).isFile())
+        QFile::remove(ruta);
+}
+
 void ConfigurarFTP(TIdFTP& FTP)
 {
     FTP.Host = configuracionServer->FTP_Servidor();

@@ -17,11 +17,14 @@ class QProgressBar;
 //
 // A pending-package list is the web service's text: empty when nothing is
 // pending, else package numbers joined by "|" in the order they are to be
-// applied, used as they come (neither sorted, trimmed nor checked).
+// applied, neither sorted nor trimmed (the windows take only decimal numbers
+// as packages: NumeroDePaqueteValido).
 
 // Creates the folder when it does not exist (one level); a failure is not
 // reported.
 void CrearDirectorio(const QString& carpeta);
+// Deletes a regular file when there is one; a failure is not reported.
+void EliminarArchivo(const QString& ruta);
 
 // Copies server, user, password, port and passive mode ('S') from the system
 // configuration into the FTP client, read fresh.

@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include "WriteAll.h"
+#include "ZipErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,6 @@
 #include <memory>
 
 namespace {
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
 
 struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -40,7 +32,7 @@ ZipArchive::ZipArchive(const QString& path)
     // anything is extracted from them.
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip)
-        throw EZipError(QStringLiteral("No se pudo abrir el archivo comprimido %1: %2").arg(path, zipErrorText(code)));
+        throw EZipError(QStringLiteral("No se pudo abrir el archivo comprimido %1: %2").arg(path, ZipErrorText(code)));
 }
 
 ZipArchive::~ZipArchive()
@@ -90,6 +82,23 @@ bool ZipArchive::Matches(const QString& name, const QString& wildcard)
     return w == wildcard.size();
 }
 
+bool ZipArchive::extractable(const QString& flat, const QString& wildcard)
+{
+    return !flat.isEmpty() && flat != QLatin1String(".") && flat != QLatin1String("..") && Matches(flat, wildcard);
+}
+
+QStringList ZipArchive::Targets(const QString& wildcard, const QString& targetFolder) const
+{
+    QStringList targets;
+    for (const QString& member : MemberNames()) {
+        const QString flat = FlatName(member);
+        const QString target = QDir(targetFolder).filePath(flat);
+        if (extractable(flat, wildcard) && !targets.contains(target))
+            targets.append(target);
+    }
+    return targets;
+}
+
 QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFolder)
 {
     QStringList written;
@@ -100,7 +109,7 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
             continue;
         const QString member = QString::fromUtf8(rawName);
         const QString flat = FlatName(member);
-        if (flat.isEmpty() || flat == QLatin1String(".") || flat == QLatin1String("..") || !Matches(flat, wildcard))
+        if (!extractable(flat, wildcard))
             continue;
 
         if (!QDir().mkpath(targetFolder))

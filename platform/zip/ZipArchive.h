@@ -40,6 +40,9 @@ public:
     // replaces an earlier one). Throws EZipError at the first member that
     // cannot be read or written; members written before it stay.
     QStringList Extract(const QString& wildcard, const QString& targetFolder);
+    // The paths that Extract would write for the same arguments, each once,
+    // without writing anything.
+    QStringList Targets(const QString& wildcard, const QString& targetFolder) const;
 
     // The file name part of a member name ("img/a.jpg" and "img\a.jpg" give "a.jpg").
     static QString FlatName(const QString& memberName);
@@ -48,6 +51,8 @@ public:
     static bool Matches(const QString& name, const QString& wildcard);
 
 private:
+    static bool extractable(const QString& flat, const QString& wildcard);
+
     QString m_path;
     struct zip* m_zip;
 };

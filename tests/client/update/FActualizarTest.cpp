@@ -231,6 +231,9 @@ TEST_F(ActualizarTest, ManualModeRollsBackAFailingScriptAndStaysOpen)
     EXPECT_TRUE(inst.Aplicados().isEmpty());
     EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra = 666")), 0);
     EXPECT_FALSE(Existe(inst.Script()));
+    // The refused package's catalog and picture went with it.
+    EXPECT_FALSE(Existe(inst.Catalogos() + QStringLiteral("M6.pdf")));
+    EXPECT_FALSE(Existe(inst.Imagenes() + QStringLiteral("M6.jpg")));
     EXPECT_FALSE(w.Cerrada());
     EXPECT_TRUE(w->BotonesHabilitados());
 }

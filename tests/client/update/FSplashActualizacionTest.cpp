@@ -2,9 +2,13 @@
 
 #include "Clases.h"
 #include "InstalacionActualizable.h"
+#include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -61,23 +65,113 @@ TEST_F(SplashActualizacionTest, AppliesThePendingPackagesInOrder)
         EXPECT_FALSE(Existe(inst.Descargas() + resto)) << resto.toStdString();
 }
 
-// Package 3's script fails half-way: its work is rolled back and reported,
-// package 4 still comes; the next query starts from 4.
-TEST_F(SplashActualizacionTest, AFailingScriptIsRolledBackAndTheNextPackageFollows)
+// The last-package numbers that the ConsultarActualizacion requests sent, in order.
+QList<int> ultimosPedidos(const DistributorStandIn& d)
 {
-    DistributorStandIn& d = inst.Distribuidor(QStringLiteral("2-4"));
-    EscribirPaquete(d.WebSync() + QStringLiteral("/Update3.zip"), 3,
-                    ScriptPaquete(3, 999, "INSERT INTO TABLA_QUE_NO_EXISTE (X) VALUES (1);\r\n"));
+    QList<int> numeros;
+    for (const QJsonObject& r : d.Received())
+        if (r[QStringLiteral("operation")].toString() == QStringLiteral("ConsultarActualizacion"))
+            numeros << r[QStringLiteral("params")].toArray().at(0).toObject()[QStringLiteral("value")].toInt();
+    return numeros;
+}
+
+// Pending 12|13 with 11 applied, where 12 is refused (its script fails, or
+// it carries none while an old script lies in the download folder): the run
+// stops there, 13 is not applied, what 12 unpacked is taken back (the picture
+// it replaced comes back) and 12 stays pending: the next start asks from 11
+// again.
+TEST(SplashPaqueteRechazadoTest, ARefusedPackageStopsTheRunAndStaysPending)
+{
+    struct Caso {
+        const char* nombre;
+        bool conScript;
+    };
+    for (const Caso c : {Caso{"failing script", true}, Caso{"no script", false}}) {
+        SCOPED_TRACE(c.nombre);
+        InstalacionActualizable inst;
+        inst.Automatica(true);
+        inst.db().exec("insert into actualizacion (numero, fecha, hora, tipo) values (11, '2024-03-05', '10:00:00', 'D');");
+        DistributorStandIn& d = inst.Distribuidor(QStringLiteral("12-13"));
+        Miembros miembros = {
+            {QStringLiteral("sql/Extra12.sql"), "DELETE FROM ARTICULO;\r\n"},
+            {QStringLiteral("catalogos/Nuevo12.pdf"), "%PDF-1.4 nuevo"},
+            {QStringLiteral("imagenes/A1.jpg"), "jpg nueva"},
+        };
+        if (c.conScript)
+            miembros.push_back({QStringLiteral("Update.sql"),
+                                ScriptPaquete(12, 999, "INSERT INTO TABLA_QUE_NO_EXISTE (X) VALUES (1);\r\n")});
+        EscribirZip(d.WebSync() + QStringLiteral("/Update12.zip"), miembros);
+        // A script left from an earlier run must not pass for package 12's.
+        {
+            QFile viejo(inst.Script());
+            ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+            viejo.write(ScriptPaquete(99, 777));
+            QFile imagen(inst.Imagenes() + QStringLiteral("A1.jpg"));
+            ASSERT_TRUE(imagen.open(QIODevice::WriteOnly));
+            imagen.write("jpg vieja");
+        }
+
+        auto w = ventanaDeInicio();
+        w->Inicializar();
+
+        EXPECT_EQ(inst.mensajes().Texts(), QStringList({kErrorScript}));
+        EXPECT_EQ(inst.Aplicados(), QList<int>({11}));
+        EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra in (999, 777)")), 0);
+        EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo")), 6);
+        EXPECT_EQ(w->lDescarga->text(), QStringLiteral("Descarga: Actualización 12 descargada"));
+        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(inst.Catalogos()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(inst.Imagenes()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("A1.jpg")}));
+        QFile imagen(inst.Imagenes() + QStringLiteral("A1.jpg"));
+        ASSERT_TRUE(imagen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(imagen.readAll(), QByteArray("jpg vieja"));
+
+        // The next start asks again from 11, and again applies nothing.
+        inst.mensajes().Clear();
+        auto otra = ventanaDeInicio();
+        otra->Inicializar();
+        EXPECT_EQ(ultimosPedidos(d), QList<int>({11, 11}));
+        EXPECT_EQ(inst.Aplicados(), QList<int>({11}));
+    }
+}
+
+// Only a decimal number is a package: whatever else the web service lists is
+// not available, even when the server holds a file of that name.
+TEST_F(SplashActualizacionTest, OnlyDecimalNumbersArePackages)
+{
+    DistributorStandIn& d = inst.Distribuidor(QStringLiteral("13"));
+    const QStringList raros = {QStringLiteral("x12"), QStringLiteral("\u0661\u0662"), QStringLiteral(" 12"),
+                               QStringLiteral("1234567890"), QString()};
+    int numero = 50;
+    for (const QString& raro : raros) {
+        EscribirPaquete(d.WebSync() + QStringLiteral("/Update") + raro + QStringLiteral(".zip"), numero,
+                        ScriptPaquete(numero, 500));
+        ++numero;
+    }
+    LoopbackHttpServer servicio;
+    servicio.SetHandler([&](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply r;
+        r.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+        r.body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body>"
+                                "<NS1:ConsultarActualizacionResponse xmlns:NS1=\"urn:wsKVZIntf-IwsKVZ\">"
+                                "<return xsi:type=\"xsd:string\">%1|13</return>"
+                                "</NS1:ConsultarActualizacionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>")
+                     .arg(raros.join(QLatin1Char('|')))
+                     .toUtf8();
+        return r;
+    });
+    inst.db().exec(QStringLiteral("update configuracion set ws_url = '%1';").arg(servicio.Url()).toUtf8());
 
     auto w = ventanaDeInicio();
     w->Inicializar();
 
-    EXPECT_EQ(inst.mensajes().Texts(), QStringList({kErrorScript}));
-    EXPECT_EQ(inst.Aplicados(), QList<int>({2, 4}));
-    EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra = 999")), 0);
-    EXPECT_EQ(configuracionServer->Numero_Ult_Actualizacion(), 4);
-    EXPECT_EQ(w->lDescarga->text(), QStringLiteral("Descarga: Actualización 4 descargada"));
-    EXPECT_FALSE(Existe(inst.Descargas() + QStringLiteral("Update3.zip")));
+    EXPECT_EQ(inst.mensajes().Texts(), QStringList());
+    EXPECT_EQ(inst.Aplicados(), QList<int>({13}));
+    EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra = 500")), 0);
+    EXPECT_EQ(w->lDescarga->text(), QStringLiteral("Descarga: Actualización 13 descargada"));
 }
 
 // A COMMIT inside the script keeps what came before it when a later

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,8 @@ QStringList archivos(const QString& carpeta)
 class PaqueteTest : public ::testing::Test {
 protected:
     TempDir carpetas;
-    ClientFixture cliente{QStringLiteral("[Importar]\nZip=%1/base/importar/\n[CATALOGO]\nubicacion=%1/base/catalogos/\n"
+    ClientFixture cliente{QStringLiteral("[Importar]\nZip=%1/base/importar/\nArchivoImp=%1/base/importar/Update.sql\n"
+                                         "[CATALOGO]\nubicacion=%1/base/catalogos/\n"
                                          "[IMAGENES]\nubicacion=%1/base/imagenes/\n")
                               .arg(carpetas.path())
                               .toUtf8()};
@@ -95,6 +99,37 @@ TEST_F(PaqueteTest, MembersLandFlatInTheirFolders)
     EXPECT_TRUE(cliente.messages().Shown().empty());
 }
 
+// A refused package is taken back: what it wrote goes, what it replaced comes
+// back; a script from an earlier package is gone before unpacking, so a
+// package without its own has none.
+TEST_F(PaqueteTest, ARefusedPackageIsTakenBack)
+{
+    QDir().mkpath(descargas());
+    QDir().mkpath(catalogos());
+    carpetas.write(QStringLiteral("base/catalogos/cat.pdf"), "viejo");
+    carpetas.write(QStringLiteral("base/importar/Update.sql"), "script de otro paquete");
+    escribirZip(descargas() + QStringLiteral("Update12.zip"),
+        {{"docs/cat.pdf", "nuevo"}, {"a.jpg", "jpg"}, {"sql/extra.sql", "otro script"}});
+
+    TArchivosExtraidos extraidos = DescomprimirActualizacion(QStringLiteral("12"));
+    EXPECT_EQ(archivos(descargas()), (QStringList{QStringLiteral("Update12.zip"), QStringLiteral("extra.sql")}));
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("nuevo"));
+
+    extraidos.Deshacer();
+    EXPECT_EQ(archivos(descargas()), QStringList{QStringLiteral("Update12.zip")});
+    EXPECT_EQ(archivos(catalogos()), QStringList{QStringLiteral("cat.pdf")});
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("viejo"));
+    EXPECT_EQ(archivos(imagenes()), QStringList{});
+
+    // Applied, the replaced copy goes for good.
+    TArchivosExtraidos aplicado = DescomprimirActualizacion(QStringLiteral("12"));
+    aplicado.Confirmar();
+    aplicado.Deshacer();
+    EXPECT_EQ(archivos(catalogos()), QStringList{QStringLiteral("cat.pdf")});
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("nuevo"));
+    EXPECT_EQ(archivos(imagenes()), QStringList{QStringLiteral("a.jpg")});
+}
+
 TEST_F(PaqueteTest, APackageWithoutPicturesOrCatalogsIsNormal)
 {
     QDir().mkpath(descargas());
@@ -129,6 +164,8 @@ TEST_F(PaqueteTest, ABrokenPackageEndsWithTheUnpackingError)
         ASSERT_EQ(cliente.messages().Shown().size(), 1u);
         EXPECT_EQ(cliente.messages().Last().kind, mtCustom);
         EXPECT_FALSE(cliente.messages().Last().text.isEmpty());
+        // What was unpacked before the failure is taken back.
+        EXPECT_EQ(archivos(descargas()), (QStringList{QStringLiteral("Update5.zip"), QStringLiteral("Update6.zip")}));
     }
 }
 
@@ -153,6 +190,70 @@ TEST_F(PaqueteTest, SingleMemberExtractionAndItsMessage)
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Ocurrio un error al tratar de descomprimir los archivos."));
+    }
+}
+
+// What the packing side packs is read back by the unpacking side and by an
+// independent reader; a failed packing leaves the archive as it was.
+TEST_F(PaqueteTest, PackedFilesAreReadBackByTheUnpackingAndByUnzip)
+{
+    QByteArray foto(100000, Qt::Uninitialized);
+    QRandomGenerator azar(3);
+    for (char& c : foto)
+        c = char(azar.bounded(256));
+    const QString sql = carpetas.write(QStringLiteral("origen/Update.sql"), "insert into x values (1);");
+    const QString jpg = carpetas.write(QStringLiteral("origen/fotos/123.jpg"), foto);
+    const QString pdf = carpetas.write(QStringLiteral("origen/Catalogo Frenos.pdf"), "%PDF-1.4 frenos");
+    const QString mensaje = QStringLiteral("Ocurrio un error al tratar de comprimir los archivos.");
+
+    TUpdate update(carpetas.path() + QStringLiteral("/no/existe/"), QStringLiteral("12"));
+    for (const QString& archivo : {sql, jpg, pdf})
+        update.AgregarArchivo(archivo);
+    try {
+        update.CrearZip();
+        ADD_FAILURE() << "packed into a folder that does not exist";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), mensaje);
+    }
+    EXPECT_EQ(update.GetSize(), 0);
+
+    // Moved to the download folder: nothing listed any more.
+    QDir().mkpath(descargas());
+    update.ReasignarPath(descargas());
+    EXPECT_EQ(update.ZipFileName(), descargas() + QStringLiteral("Update12.zip"));
+    update.CrearZip();
+    EXPECT_EQ(update.GetSize(), 0);
+    for (const QString& archivo : {sql, jpg, pdf})
+        update.AgregarArchivo(archivo);
+    update.CrearZip();
+    const qint64 tamano = QFileInfo(update.ZipFileName()).size();
+    EXPECT_GT(tamano, 0);
+    EXPECT_EQ(update.GetSize(), tamano);
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), update.ZipFileName()});
+    ASSERT_TRUE(unzip.waitForFinished(10000)) << "unzip did not run";
+    EXPECT_EQ(unzip.exitCode(), 0);
+    const QString listado = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const char* nombre : {"Update.sql", "123.jpg", "Catalogo Frenos.pdf"})
+        EXPECT_TRUE(listado.contains(QStringLiteral("  ") + QLatin1String(nombre) + QLatin1Char('\n'))) << nombre;
+    EXPECT_FALSE(listado.contains(QStringLiteral("fotos/"))) << listado.toStdString();
+    EXPECT_TRUE(listado.contains(QStringLiteral("3 files"))) << listado.toStdString();
+
+    DescomprimirActualizacion(QStringLiteral("12"));
+    EXPECT_EQ(leer(descargas() + QStringLiteral("Update.sql")), QByteArray("insert into x values (1);"));
+    EXPECT_EQ(leer(imagenes() + QStringLiteral("123.jpg")), foto);
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("Catalogo Frenos.pdf")), QByteArray("%PDF-1.4 frenos"));
+
+    // A file that is not there, or two of the same name: the archive stays.
+    for (const QString& malo : {carpetas.file(QStringLiteral("origen/falta.jpg")), carpetas.write(
+                                    QStringLiteral("origen/otra/Update.sql"), "otro")}) {
+        SCOPED_TRACE(malo.toStdString());
+        update.AgregarArchivo(malo);
+        EXPECT_THROW(update.CrearZip(), Exception);
+        EXPECT_EQ(update.GetSize(), tamano);
+        update.ReasignarPath(descargas());
+        update.AgregarArchivo(sql);
     }
 }
 

@@ -121,7 +121,15 @@ TEST_F(ZipArchiveTest, ExtractsMatchingMembersFlatIntoTheTargetOnly)
         SCOPED_TRACE(c.wildcard);
         QDir(m_dir.filePath(QStringLiteral("sandbox"))).removeRecursively();
         ZipArchive zip(m_zip);
-        EXPECT_EQ(zip.Extract(QString::fromUtf8(c.wildcard), m_target).size(), c.written);
+        QStringList planned = zip.Targets(QString::fromUtf8(c.wildcard), m_target);
+        EXPECT_TRUE(filesIn(m_dir.filePath(QStringLiteral("sandbox"))).empty());
+        QStringList written = zip.Extract(QString::fromUtf8(c.wildcard), m_target);
+        EXPECT_EQ(written.size(), c.written);
+        // The plan names each file written, once.
+        planned.sort();
+        written.sort();
+        written.removeDuplicates();
+        EXPECT_EQ(planned, written);
         EXPECT_EQ(filesIn(m_target), c.files);
         // Nothing lands beside or above the target folder.
         EXPECT_EQ(filesIn(m_dir.filePath(QStringLiteral("sandbox"))), c.written ? "target" : "");
