@@ -11,6 +11,9 @@
 #include "DataGrid.h"
 #include "ExportacionListado.h"
 #include "ExportarArticulos.h"
+#include "FArticulo.h"
+#include "FConsultaStock.h"
+#include "FImagen.h"
 #include "FileChooser.h"
 #include "FrameRubro.h"
 #include "Guarded.h"
@@ -959,7 +962,7 @@ void TfrmListadoArticulos::dxdbListaDblClick(QObject*)
 {
     if (!hayFilaActual())
         return;
-    noDisponible(QStringLiteral("Artículo"));
+    TfrmArticulo::ExecuteModal(this, idArticuloActual());
 }
 
 void TfrmListadoArticulos::dxGrillaDblClick(QObject* Sender)
@@ -971,7 +974,7 @@ void TfrmListadoArticulos::VisualizarRegistro()
 {
     TfrmZaqListIBQueryABMFormCatalogo::VisualizarRegistro();
     if (hayFilaActual())
-        noDisponible(QStringLiteral("Artículo"));
+        TfrmArticulo::ExecuteModal(this, idArticuloActual());
 }
 
 void TfrmListadoArticulos::fComun1acAgregPedidoExecute(QObject*)
@@ -992,13 +995,13 @@ void TfrmListadoArticulos::fComun1tbConsultarStockClick(QObject*)
 {
     if (!hayFilaActual())
         Abort();
-    noDisponible(QStringLiteral("Consultar Stock"));
+    TfrmConsultaStock::ExecuteModal(this, idArticuloActual());
 }
 
 void TfrmListadoArticulos::AcConsultarStockExecute(QObject*)
 {
     if (hayFilaActual())
-        noDisponible(QStringLiteral("Consultar Stock"));
+        TfrmConsultaStock::ExecuteModal(this, idArticuloActual());
 }
 
 void TfrmListadoArticulos::acMostrarArticulosEquivalentesExecute(QObject*)
@@ -1137,5 +1140,5 @@ void TfrmListadoArticulos::cxGridImagenesVistaCellDblClick(QObject*)
     const QString ruta =
         configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + item->data(Qt::UserRole).toString();
     if (QFileInfo(ruta).isFile())
-        noDisponible(QStringLiteral("Imagen"));
+        TfrmImagen::ExecuteModal(this, idArticuloActual(), item->data(Qt::UserRole + 1).toInt());
 }

@@ -1,5 +1,6 @@
 #include "RecursosCliente.h"
 
+#include "FListaCatalogosDigitales.h"
 #include "Facercade.h"
 #include "VentanasCliente.h"
 #include "ZaqBitBtn.h"
@@ -26,6 +27,10 @@ void RegistrarVentanasCatalogo()
 {
     RegistrarVentana(TVentanaCliente::AcercaDe, [](QWidget* owner, const QVariant&) {
         TfrmZaqForm::ExecuteModal<TfrmAcercaDe>(owner);
+        return QVariant();
+    });
+    RegistrarVentana(TVentanaCliente::ListadoCatalogoDigital, [](QWidget* owner, const QVariant&) {
+        TfrmZaqForm::ExecuteModal<TfrmListadoCatalogoDigital>(owner);
         return QVariant();
     });
 }

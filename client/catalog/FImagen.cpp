@@ -1,0 +1,148 @@
+#include "FImagen.h"
+
+#include "Clases.h"
+#include "IBQuery.h"
+#include "ImagenProporcional.h"
+#include "dm_lectura.h"
+#include "dm_principal.h"
+#include "ui_FImagen.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+TNavegacionImagenes::TNavegacionImagenes(const std::vector<std::optional<int>>& ordenes, int orden)
+    : m_filas(int(ordenes.size()))
+{
+    const auto it = std::find(ordenes.begin(), ordenes.end(), std::optional<int>(orden));
+    m_posicion = it != ordenes.end() ? int(it - ordenes.begin()) : m_filas - 1;
+}
+
+void TNavegacionImagenes::Anterior()
+{
+    if (HayAnterior())
+        --m_posicion;
+}
+
+void TNavegacionImagenes::Siguiente()
+{
+    if (HaySiguiente())
+        ++m_posicion;
+}
+
+TfrmImagen::TfrmImagen(QWidget* AOwner)
+    : TfrmZaqDlgOKFormCatalogo(AOwner), Qry(std::make_unique<TIBQuery>())
+{
+    Ui::TfrmImagen ui;
+    ui.setupUi(pDatos);
+    setObjectName(QStringLiteral("frmImagen"));
+    setWindowTitle(QStringLiteral("Imagen"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint);
+    resize(600, 480 + 73 + 20);
+    pBot->hide();
+    bAnterior = ui.bAnterior;
+    bSiguiente = ui.bSiguiente;
+    iImagen = ui.iImagen;
+    StaticText1 = ui.StaticText1;
+
+    QFont fuente = StaticText1->font();
+    fuente.setPixelSize(24);
+    fuente.setBold(true);
+    StaticText1->setFont(fuente);
+    QPalette paleta = StaticText1->palette();
+    paleta.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    StaticText1->setPalette(paleta);
+
+    acAnterior = new QAction(style()->standardIcon(QStyle::SP_ArrowLeft), QStringLiteral("Anterior"), this);
+    acAnterior->setObjectName(QStringLiteral("acAnterior"));
+    acAnterior->setToolTip(QStringLiteral("Imagen principal del artículo"));
+    acSiguiente = new QAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Siguiente"), this);
+    acSiguiente->setObjectName(QStringLiteral("acSiguiente"));
+    acSiguiente->setToolTip(QStringLiteral("Imagen secundaria del artículo"));
+    bAnterior->setDefaultAction(acAnterior);
+    bSiguiente->setDefaultAction(acSiguiente);
+    EnlazarManejador(acAnterior, &QAction::triggered, &TfrmImagen::acAnteriorExecute);
+    EnlazarManejador(acSiguiente, &QAction::triggered, &TfrmImagen::acSiguienteExecute);
+
+    Qry->SetSQL(QStringList{QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
+                            QStringLiteral("from articulo_imagen ari"),
+                            QStringLiteral("where ari.id_articulo = :id_articulo"),
+                            QStringLiteral("order by ari.orden")});
+}
+
+TfrmImagen::~TfrmImagen() = default;
+
+int TfrmImagen::ExecuteModal(QWidget* AOwner, int pId_Articulo, int pImagen)
+{
+    auto* f = Crear<TfrmImagen>(AOwner);
+    EjecutarModal(f, [f, pId_Articulo, pImagen] {
+        f->FValorRetorno = -1;
+        f->FId_Articulo = pId_Articulo;
+        f->FImagen = pImagen;
+    });
+    return f->FValorRetorno;
+}
+
+void TfrmImagen::InicializarForm()
+{
+    Qry->SetDatabase(&dmprincipal->BaseDeDatos());
+    Qry->SetTransaction(&dmlectura->TransLectura());
+    Qry->Close();
+    Qry->ParamByName(QStringLiteral("ID_ARTICULO")).SetAsInteger(FId_Articulo);
+    Qry->Open();
+    Qry->FetchAll();
+    const int fNombre = Qry->FieldByName(QStringLiteral("NOMBRE")).Index();
+    const int fOrden = Qry->FieldByName(QStringLiteral("ORDEN")).Index();
+    std::vector<std::optional<int>> ordenes;
+    m_nombres.clear();
+    for (int r = 0; r < Qry->RecordCount(); ++r) {
+        const QVariant orden = Qry->RowValue(r, fOrden);
+        ordenes.push_back(orden.isValid() && !orden.isNull() ? std::optional<int>(orden.toInt()) : std::nullopt);
+        m_nombres.push_back(Qry->RowValue(r, fNombre).toString());
+    }
+    m_navegacion = std::make_unique<TNavegacionImagenes>(ordenes, FImagen);
+    MostrarActual();
+    SetExitWithEscape(true);
+    TfrmZaqDlgOKFormCatalogo::InicializarForm();
+}
+
+QString TfrmImagen::NombreActual() const
+{
+    const int p = m_navegacion ? m_navegacion->Posicion() : -1;
+    return p >= 0 ? m_nombres[size_t(p)] : QString();
+}
+
+void TfrmImagen::MostrarActual()
+{
+    MostrarNombre(NombreActual());
+    acAnterior->setEnabled(m_navegacion->HayAnterior());
+    acSiguiente->setEnabled(m_navegacion->HaySiguiente());
+}
+
+void TfrmImagen::MostrarNombre(const QString& nombre)
+{
+    iImagen->Vaciar();
+    if (nombre.isEmpty()) {
+        StaticText1->show();
+        return;
+    }
+    StaticText1->hide();
+    if (!iImagen->Cargar(configuracionLocal->get_Path_Imagenes(QStringLiteral("UBICACION")) + nombre))
+        StaticText1->show();
+}
+
+void TfrmImagen::acAnteriorExecute(QObject*)
+{
+    m_navegacion->Anterior();
+    MostrarActual();
+}
+
+void TfrmImagen::acSiguienteExecute(QObject*)
+{
+    m_navegacion->Siguiente();
+    MostrarActual();
+}
