@@ -1,5 +1,6 @@
 #include "FrameComun.h"
 
+#include "FConsultaStock.h"
 #include "Guarded.h"
 #include "VentanasCliente.h"
 #include "ui_FrameComun.h"
@@ -78,5 +79,5 @@ void TfComun::acVisualizarPresupuestoExecute(QObject*)
 
 void TfComun::AcConsultarStockExecute(QObject*)
 {
-    VentanaNoDisponible(QStringLiteral("Consultar Stock"));
+    TfrmConsultaStock::ExecuteModal(window(), FId_Articulo);
 }

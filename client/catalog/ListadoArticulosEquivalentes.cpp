@@ -3,6 +3,7 @@
 #include "Clases.h"
 #include "DataGrid.h"
 #include "Exception.h"
+#include "FArticulo.h"
 #include "FrameComun.h"
 #include "Guarded.h"
 #include "IBQuery.h"
@@ -204,7 +205,7 @@ void TfrmListadoArticulosEquivalentes::abrirDetalle()
 {
     if (!TieneRegistroActual())
         return;
-    VentanaNoDisponible(QStringLiteral("Artículo"));
+    TfrmArticulo::ExecuteModal(this, idArticuloActual());
 }
 
 void TfrmListadoArticulosEquivalentes::dxDBGrid1DblClick(QObject*)

@@ -5,7 +5,9 @@
 #include "FConsultaStock.h"
 #include "FImagen.h"
 #include "FormatSettings.h"
+#include "FrameComun.h"
 #include "ListadoArticulos.h"
+#include "ListadoArticulosEquivalentes.h"
 #include "LoopbackHttpServer.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <map>
 #include <memory>
@@ -299,6 +302,33 @@ TEST_F(ArticuloTest, TheArticleListOpensTheDetailAndTheViewer)
     TfrmListadoArticulos::ExecuteModal(nullptr, 0);
     EXPECT_EQ(codigos, (QStringList{QStringLiteral("PF-200"), QStringLiteral("BJ-300"), QStringLiteral("SE-600")}));
     EXPECT_EQ(imagen, QStringLiteral("a.jpg"));
+    SinErrores();
+}
+
+// The list of equivalent parts opens the detail of its row, and the action
+// frame asks for the stock of the row it was given.
+TEST_F(ArticuloTest, TheEquivalentsListOpensTheDetailAndTheFrameAsksForStock)
+{
+    cliente->catalog().exec(
+        "insert into articulo_equivalente (id_articulo_equivalente, id_articulo, id_articulo_relacionado, tipo)"
+        " values (1, 1, 2, 'E');\n"
+        "update configuracion set ws_url = 'http://127.0.0.1:" + QByteArray::number(UnusedLoopbackPort()) + "/';\n");
+    dmlectura->TransLectura().Rollback();  // the list starts its own
+    QStringList vistos;
+    CuandoSeAbra<TfrmListadoArticulosEquivalentes>([&vistos](TfrmListadoArticulosEquivalentes* lista) {
+        ASSERT_TRUE(lista->DataSetGrilla()->Locate(QStringLiteral("ID_ARTICULO"), 2));
+        CuandoSeAbra<TfrmArticulo>([&vistos](TfrmArticulo* w) {
+            vistos << w->findChild<QLineEdit*>(QStringLiteral("dxeCodigo"))->text();
+        });
+        lista->findChild<QAction*>(QStringLiteral("acVisualizar"))->trigger();
+        CuandoSeAbra<TfrmConsultaStock>([&vistos](TfrmConsultaStock* w) {
+            vistos << w->findChild<QLabel*>(QStringLiteral("lArticulo"))->text();
+        });
+        lista->Frame()->tbConsultarStock->click();
+    });
+    TfrmListadoArticulosEquivalentes::ExecuteModal(nullptr, 1, QStringLiteral("E"));
+    LiberarPendientes();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("PF-200"), QStringLiteral("(PF-200) PASTILLA DE FRENO")}));
     SinErrores();
 }
 
