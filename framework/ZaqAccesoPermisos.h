@@ -21,6 +21,7 @@ public:
     virtual bool Puede_Refrescar() = 0;
     // Must the window's actions be written to the security log.
     virtual bool Hacer_Log_Seg() = 0;
-    // Writes one security-log entry for the session user.
-    virtual void Registrar_Seg_Log_Usuario(int pAccion, const QString& pDescripcion) = 0;
+    // Writes one security-log entry for the session user; false when it could
+    // not be written (the failure was reported to the user).
+    virtual bool Registrar_Seg_Log_Usuario(int pAccion, const QString& pDescripcion) = 0;
 };

@@ -6,6 +6,9 @@
 #include "IBDataSet.h"
 #include "ModalResult.h"
 #include "TestDatabase.h"
+#include "Acceso.h"
+#include "Clock.h"
+#include "UsuariosFixture.h"
 #include "ZaqAccesoPermisos.h"
 #include "ZaqBitBtn.h"
 #include "ZaqDlgABMDSIBForm.h"
@@ -99,9 +102,10 @@ public:
     bool Puede_Imprimir() override { return true; }
     bool Puede_Refrescar() override { return true; }
     bool Hacer_Log_Seg() override { return true; }
-    void Registrar_Seg_Log_Usuario(int pAccion, const QString& pDescripcion) override
+    bool Registrar_Seg_Log_Usuario(int pAccion, const QString& pDescripcion) override
     {
         log << QString::number(pAccion) + QLatin1Char(':') + pDescripcion;
+        return true;
     }
     QStringList log;
 };
@@ -333,6 +337,40 @@ TEST_F(DlgABMTest, CaptionsViewModeAndSecurityLog)
     LiberarPendientes();
     EXPECT_EQ(titulo, QStringLiteral("Catálogo - Pedido - Nuevo/a"));
     EXPECT_EQ(acceso.log, QStringList{QStringLiteral("0:Inserción de registro ID = %1").arg(nuevo)});
+}
+
+} // namespace
+
+namespace {
+
+// The access model's own object: a logged window leaves one row per action in
+// the security log, for the session user and the window.
+TEST_F(DlgABMTest, ALoggedWindowWritesTheSecurityLog)
+{
+    CrearTablasUsuarios(tdb);
+    FixedClock reloj(QDateTime(QDate(2026, 12, 10), QTime(11, 5, 0)));
+    TSesionUsuario sesion(1, 1, 1, &tdb.db());
+    sesion.SetHacerControlSesion(true);
+    TAcceso acceso(&sesion, &sesion.BDUsuario());
+    acceso.SetId_Modulo(1);
+
+    esc.alMostrar = [&](TfrmPedidoPrueba& d) {
+        QTest::keyClicks(d.nombre, QStringLiteral("Nuevo"));
+        d.Aceptar()->click();
+    };
+    const int nuevo = TfrmZaqDlgABMDSForm::Agregar<TfrmPedidoPrueba>(nullptr, &ds, QStringLiteral("ID_PEDIDO"), &acceso);
+    LiberarPendientes();
+    esc.alMostrar = [&](TfrmPedidoPrueba& d) { d.Aceptar()->click(); };
+    TfrmZaqDlgABMDSForm::Visualizar<TfrmPedidoPrueba>(nullptr, &ds, 100, &acceso);
+    LiberarPendientes();
+
+    EXPECT_EQ(valor(QStringLiteral("select list(accion || ':' || id_usr_form_sistema || ':' || id_usr_usuario || ':' "
+                                   "|| descripcion || ':' || fecha, '|') from (select * from usr_seg_log_usuario "
+                                   "order by accion)"))
+                  .toString(),
+              QStringLiteral("0:2:1:Inserción de registro ID = %1:2026-12-10|3:2:1:Visualización de registro ID = -1:2026-12-10")
+                  .arg(nuevo));
+    EXPECT_FALSE(sesion.BDUsuario().IBTUsuario()->InTransaction());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "IBQuery.h"
 #include "IniFile.h"
 #include "TestDatabase.h"
+#include "Acceso.h"
+#include "Exception.h"
+#include "UsuariosFixture.h"
 #include "ZaqAccesoPermisos.h"
 #include "ZaqListIBQueryABMForm.h"
 
@@ -52,6 +55,7 @@ public:
     static void Luego(std::function<void()> paso) { QTimer::singleShot(0, qApp, std::move(paso)); }
 
     TIBQuery& Consulta() { return *Qry; }
+    void Reporte() { ImprimirReporte(); }
     TDataGrid& Grilla() { return *dgrLista; }
     QAction& Accion(const char* nombre) { return *findChild<QAction*>(QString::fromLatin1(nombre)); }
     bool Inicio() const { return FInicioTransaccion; }
@@ -105,7 +109,7 @@ public:
     bool Puede_Imprimir() override { return true; }
     bool Puede_Refrescar() override { return refrescar; }
     bool Hacer_Log_Seg() override { return false; }
-    void Registrar_Seg_Log_Usuario(int, const QString&) override {}
+    bool Registrar_Seg_Log_Usuario(int, const QString&) override { return true; }
 
     int idForm = 1;
     bool insertar = true;
@@ -257,6 +261,62 @@ TEST_F(ListasTest, DeniedPermissionsShowTheirMessageAndStopTheAction)
     esc.alMostrar = [&](TfrmListaPrueba& lista) { lista.Accion("acNuevo").trigger(); };
     TfrmZaqForm::ExecuteModal<TfrmListaPrueba>(nullptr);
     EXPECT_TRUE(cajas.Texts().isEmpty());
+}
+
+// The access model's own object behind a real list: the user's grants in the
+// session's branch decide each action.
+TEST_F(ListasTest, TheUsersGrantsDecideTheListActions)
+{
+    CrearTablasUsuarios(tdb);
+    const QString kSinPermiso = QStringLiteral("El usuario no tiene permiso para realizar esta operación.");
+    esc.respuestaNuevo = -1;
+    esc.respuestaEditar = -1;
+    struct Caso {
+        const char* quien;
+        int usuario, empresa, sucursal;
+        QStringList esperado;
+    };
+    // dario's group may add, edit and refresh, not delete, view or print;
+    // ana's groups together may do everything in her branch. (A user without
+    // any grant of the window cannot even see its first refresh: the model's
+    // own tests cover that.)
+    const Caso casos[] = {
+        {"Ventas", 4, 2, 3,
+         {QStringLiteral("acNuevo: -"), QStringLiteral("acEditar: -"), QStringLiteral("acEliminar: ") + kSinPermiso,
+          QStringLiteral("acVisualizar: ") + kSinPermiso, QStringLiteral("acRefrescar: -"),
+          QStringLiteral("imprimir: ") + kSinPermiso}},
+        {"Ventas and Supervisores", 1, 1, 1,
+         {QStringLiteral("acNuevo: -"), QStringLiteral("acEditar: -"), QStringLiteral("acEliminar: -"),
+          QStringLiteral("acVisualizar: -"), QStringLiteral("acRefrescar: -"),
+          QStringLiteral("imprimir: No se encuentra el reporte asociado.")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.quien);
+        TSesionUsuario sesion(c.usuario, c.empresa, c.sucursal, &tdb.db());
+        sesion.SetHacerControlSesion(true);
+        TAcceso acceso(&sesion, &sesion.BDUsuario());
+        acceso.SetId_Modulo(1);
+        acceso.SetId_Form(99);
+        QStringList respuestas;
+        esc.alMostrar = [&](TfrmListaPrueba& lista) {
+            for (const char* nombre : {"acNuevo", "acEditar", "acEliminar", "acVisualizar", "acRefrescar"}) {
+                cajas.Clear();
+                lista.Accion(nombre).trigger();
+                respuestas << QString::fromLatin1(nombre) + QStringLiteral(": ")
+                        + (cajas.Texts().isEmpty() ? QStringLiteral("-") : cajas.Texts().join(QLatin1Char('|')));
+            }
+            cajas.Clear();
+            try {
+                lista.Reporte();
+            } catch (const EAbort&) {
+            }
+            respuestas << QStringLiteral("imprimir: ") + cajas.Texts().join(QLatin1Char('|'));
+        };
+        TfrmZaqForm::ExecuteModal<TfrmListaPrueba>(nullptr, &acceso);
+        LiberarPendientes();
+        EXPECT_EQ(respuestas, c.esperado);
+        EXPECT_EQ(acceso.Id_Form(), 99) << "the form id is given back";
+    }
 }
 
 TEST_F(ListasTest, ColumnWidthsAreKeptInThePlacementFile)
