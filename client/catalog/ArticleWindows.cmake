@@ -2,6 +2,7 @@
 # stock query (through the web service) and the list of digital catalogs.
 target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ImagenProporcional.h ${CMAKE_CURRENT_LIST_DIR}/ImagenProporcional.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TarjetasImagenes.h ${CMAKE_CURRENT_LIST_DIR}/TarjetasImagenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FConsultaStock.h ${CMAKE_CURRENT_LIST_DIR}/FConsultaStock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FImagen.h ${CMAKE_CURRENT_LIST_DIR}/FImagen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FArticulo.h ${CMAKE_CURRENT_LIST_DIR}/FArticulo.cpp

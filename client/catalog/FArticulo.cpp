@@ -8,6 +8,7 @@
 #include "FormatSettings.h"
 #include "Guarded.h"
 #include "IBQuery.h"
+#include "TarjetasImagenes.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
 #include "ui_FArticulo.h"
@@ -373,32 +374,11 @@ void TfrmArticulo::PageControl1Change(QObject*)
 
 void TfrmArticulo::CargarImagenes()
 {
-    cxGridImagenes->setUpdatesEnabled(false);
-    cxGridImagenes->clear();
-    if (qryImagenes->Active()) {
-        qryImagenes->FetchAll();
-        // Every entry reads the files again: a fresh set of pictures.
-        TImagenesArticulo imagenes(64 * 1024);
-        const int fNombre = qryImagenes->FieldByName(QStringLiteral("NOMBRE")).Index();
-        const int fOrden = qryImagenes->FieldByName(QStringLiteral("ORDEN")).Index();
-        for (int r = 0; r < qryImagenes->RecordCount(); ++r) {
-            const QString nombre = qryImagenes->RowValue(r, fNombre).toString();
-            auto* tarjeta = new QListWidgetItem(cxGridImagenes);
-            // A missing file, or one that is no picture, leaves the card empty.
-            const QImage img = imagenes.Imagen(RutaImagen(nombre));
-            if (!img.isNull())
-                tarjeta->setIcon(QIcon(QPixmap::fromImage(img)));
-            tarjeta->setData(kNombreRole, nombre);
-            tarjeta->setData(kOrdenRole, qryImagenes->RowValue(r, fOrden));
-            tarjeta->setSizeHint(QSize(kAnchoTarjeta, kAltoImagen));
-        }
-    }
-    cxGridImagenes->setUpdatesEnabled(true);
-    const bool hay = cxGridImagenes->count() > 0;
-    cxGridImagenes->setVisible(hay);
-    lSinImagen->setVisible(!hay);
-    if (hay)
-        cxGridImagenes->setCurrentRow(0);
+    // Every entry reads the files again: a fresh set of pictures. A missing
+    // file, or one that is no picture, leaves its card empty.
+    TImagenesArticulo imagenes(64 * 1024);
+    LlenarTarjetasImagenes(cxGridImagenes, lSinImagen, *qryImagenes, QSize(kAnchoTarjeta, kAltoImagen),
+                           [&](const QString& nombre) { return imagenes.Imagen(RutaImagen(nombre)); });
 }
 
 void TfrmArticulo::cxGridImagenesVistaCellDblClick(QObject*)

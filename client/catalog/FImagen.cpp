@@ -49,13 +49,7 @@ TfrmImagen::TfrmImagen(QWidget* AOwner)
     iImagen = ui.iImagen;
     StaticText1 = ui.StaticText1;
 
-    QFont fuente = StaticText1->font();
-    fuente.setPixelSize(24);
-    fuente.setBold(true);
-    StaticText1->setFont(fuente);
-    QPalette paleta = StaticText1->palette();
-    paleta.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    StaticText1->setPalette(paleta);
+    EstiloSinImagen(StaticText1, 24, QColor(255, 0, 0));
 
     acAnterior = new QAction(style()->standardIcon(QStyle::SP_ArrowLeft), QStringLiteral("Anterior"), this);
     acAnterior->setObjectName(QStringLiteral("acAnterior"));

@@ -80,13 +80,8 @@ TfrmListadoCatalogoDigital::TfrmListadoCatalogoDigital(QWidget* AOwner)
     stImagenNoDisponible = new QLabel(QStringLiteral("Imagen no disponible"), pImagen);
     stImagenNoDisponible->setObjectName(QStringLiteral("stImagenNoDisponible"));
     stImagenNoDisponible->setAlignment(Qt::AlignCenter);
-    QFont fuente(QStringLiteral("Arial"));
-    fuente.setPixelSize(16);
-    fuente.setBold(true);
-    stImagenNoDisponible->setFont(fuente);
-    QPalette paleta = stImagenNoDisponible->palette();
-    paleta.setColor(QPalette::WindowText, QColor(0xFF, 0x55, 0x55));
-    stImagenNoDisponible->setPalette(paleta);
+    stImagenNoDisponible->setFont(QFont(QStringLiteral("Arial")));
+    EstiloSinImagen(stImagenNoDisponible, 16, QColor(0xFF, 0x55, 0x55));
     layImagen->addWidget(Image, 0, 0);
     layImagen->addWidget(stImagenNoDisponible, 0, 0);
     layCuerpo->addWidget(pImagen);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 
 TImagenProporcional::TImagenProporcional(QWidget* parent) : QWidget(parent)
@@ -36,4 +37,15 @@ void TImagenProporcional::paintEvent(QPaintEvent*)
     const QSize tam = m_imagen.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect destino(QPoint((width() - tam.width()) / 2, (height() - tam.height()) / 2), tam);
     p.drawImage(destino, m_imagen);
+}
+
+void EstiloSinImagen(QLabel* rotulo, int pixeles, const QColor& color)
+{
+    QFont fuente = rotulo->font();
+    fuente.setPixelSize(pixeles);
+    fuente.setBold(true);
+    rotulo->setFont(fuente);
+    QPalette paleta = rotulo->palette();
+    paleta.setColor(QPalette::WindowText, color);
+    rotulo->setPalette(paleta);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
+
+class QLabel;
 
 // A picture stretched to the widget keeping its proportions, centred: the
 // large pictures of the article viewer and the catalog previews.
@@ -22,3 +25,7 @@ protected:
 private:
     QImage m_imagen;
 };
+
+// The "Imagen no disponible" text over a picture: bold, `pixeles` high, in
+// `color`.
+void EstiloSinImagen(QLabel* rotulo, int pixeles, const QColor& color);

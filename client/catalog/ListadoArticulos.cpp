@@ -21,6 +21,7 @@
 #include "ListadoArticulosEquivalentes.h"
 #include "MessageDlg.h"
 #include "ModeloAgrupado.h"
+#include "TarjetasImagenes.h"
 #include "TeclaControl.h"
 #include "VentanasCliente.h"
 #include "ZaqPlataforma.h"
@@ -1093,29 +1094,8 @@ QImage TfrmListadoArticulos::Imagen(const QString& nombre)
 
 void TfrmListadoArticulos::CargarImagenes()
 {
-    cxGridImagenes->setUpdatesEnabled(false);
-    cxGridImagenes->clear();
-    if (qryImagenes->Active()) {
-        qryImagenes->FetchAll();
-        const int fNombre = qryImagenes->FieldByName(QStringLiteral("NOMBRE")).Index();
-        const int fOrden = qryImagenes->FieldByName(QStringLiteral("ORDEN")).Index();
-        for (int r = 0; r < qryImagenes->RecordCount(); ++r) {
-            const QString nombre = qryImagenes->RowValue(r, fNombre).toString();
-            auto* item = new QListWidgetItem(cxGridImagenes);
-            const QImage img = Imagen(nombre);
-            if (!img.isNull())
-                item->setIcon(QIcon(QPixmap::fromImage(img)));
-            item->setData(Qt::UserRole, nombre);
-            item->setData(Qt::UserRole + 1, qryImagenes->RowValue(r, fOrden));
-            item->setSizeHint(QSize(kAnchoTarjeta, kAltoTarjeta));
-        }
-    }
-    cxGridImagenes->setUpdatesEnabled(true);
-    const bool hay = cxGridImagenes->count() > 0;
-    cxGridImagenes->setVisible(hay);
-    lSinImagen->setVisible(!hay);
-    if (hay)
-        cxGridImagenes->setCurrentRow(0);
+    LlenarTarjetasImagenes(cxGridImagenes, lSinImagen, *qryImagenes, QSize(kAnchoTarjeta, kAltoTarjeta),
+                           [this](const QString& nombre) { return Imagen(nombre); });
 }
 
 void TfrmListadoArticulos::bAnteriorClick(QObject*)
