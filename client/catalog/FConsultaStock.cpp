@@ -25,6 +25,7 @@ TfrmConsultaStock::TfrmConsultaStock(QWidget* AOwner)
     fuente.setPixelSize(27);
     lStock->setFont(fuente);
     pBot->hide();
+    resize(538, 215);
 
     QryArticulo->SetSQL(QStringList{QStringLiteral("select CODIGO, NOMBRE "), QStringLiteral("from ARTICULO"),
                                     QStringLiteral("where (ID_ARTICULO = :I_ID_ARTICULO)")});

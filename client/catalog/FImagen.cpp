@@ -42,7 +42,7 @@ TfrmImagen::TfrmImagen(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Imagen"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint);
-    resize(600, 480 + 73 + 20);
+    resize(600, 480);
     pBot->hide();
     bAnterior = ui.bAnterior;
     bSiguiente = ui.bSiguiente;

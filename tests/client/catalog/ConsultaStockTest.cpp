@@ -143,8 +143,8 @@ TEST_F(ConsultaStockTest, TheCallRunsUnderTheBusyCursor)
 {
     // A service that notes the cursor while the window waits for it, then
     // fails.
-    LoopbackHttpServer servidor;
     std::atomic<int> forma{-1};
+    LoopbackHttpServer servidor;
     servidor.SetHandler([&forma](const LoopbackHttpServer::Request&) {
         const QCursor* c = QGuiApplication::overrideCursor();
         forma = c ? int(c->shape()) : -2;
