@@ -16,6 +16,7 @@
 #include "FileChooser.h"
 #include "GuardedApplication.h"
 #include "MessageRecorder.h"
+#include "MedicionMemoria.h"
 #include "ModulosDeDatos.h"
 #include "dm_principal.h"
 
@@ -36,25 +37,6 @@
 namespace {
 
 using namespace Firebird;
-
-// A line of /proc/self/status, in kilobytes.
-long estadoProceso(const char* clave)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linea : f.readAll().split('\n'))
-        if (linea.startsWith(clave))
-            return linea.mid(qstrlen(clave)).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void reiniciarPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 double mediana(std::vector<double> v)
 {

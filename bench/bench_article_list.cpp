@@ -25,6 +25,7 @@
 #include "IBQuery.h"
 #include "IBTransaction.h"
 #include "ListadoArticulos.h"
+#include "MedicionMemoria.h"
 #include "ModulosDeDatos.h"
 
 #include <QAbstractItemView>
@@ -101,26 +102,6 @@ double isqlAllRows(const QString& db, const QString& sql)
     return s;
 }
 
-
-// A line of /proc/self/status, in kilobytes.
-long estadoProceso(const char* clave)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linea : f.readAll().split('\n'))
-        if (linea.startsWith(clave))
-            return linea.mid(qstrlen(clave)).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Starts the peak resident size afresh (Linux: "5" to clear_refs).
-void reiniciarPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 struct OpcionesVentana {
     QString carpeta;

@@ -21,9 +21,9 @@ TGridColumn simbolo(const char* campo, const QString& titulo)
     return c;
 }
 
-TGridColumn precio(const char* campo, const QString& titulo)
+TGridColumn precio(const char* campo, const QString& titulo, int ancho = 130, bool visible = true)
 {
-    TGridColumn c = col(campo, titulo, 130);
+    TGridColumn c = col(campo, titulo, ancho, visible);
     c.DisplayFormat = kMoneda;
     c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     return c;
@@ -73,6 +73,30 @@ std::vector<TGridColumn> ColumnasAplicaciones()
         col("ID_APLICACION_ARTICULO", QString(), -1, false),
         col("ID_MODELO", QString(), -1, false),
         col("ID_MARCAVEHICULO", QString(), -1, false),
+    };
+}
+
+std::vector<TGridColumn> ColumnasEquivalentes()
+{
+    auto marca = [](const char* campo, const QString& titulo) {
+        TGridColumn c = col(campo, titulo, 60);
+        c.Kind = TGridColumnKind::Check;
+        c.Alignment = Qt::AlignCenter;
+        return c;
+    };
+    return {
+        col("CODIGO", QStringLiteral("Código"), 100),
+        col("NOMBRE", QStringLiteral("Nombre"), 200),
+        col("MARCA", QStringLiteral("Marca"), 150),
+        precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
+        precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio final de KVZ"), 100),
+        precio("PV_FINAL1", QString(), 90, false),
+        precio("PV_FINAL2", QString(), 90, false),
+        precio("PV_FINAL3", QString(), 90, false),
+        col("DESCRIPCION", QStringLiteral("Descripción"), 300),
+        marca("EXCLUIR", QStringLiteral("Excluir")),
+        marca("BAJA", QStringLiteral("Baja")),
+        col("ID_ARTICULO", QString(), -1, false),
     };
 }
 

@@ -19,6 +19,9 @@
 std::vector<TGridColumn> ColumnasArticulos();
 // The applications grid.
 std::vector<TGridColumn> ColumnasAplicaciones();
+// The grid of equivalent and related parts; the three sale-price columns
+// start hidden (the configuration shows them), the key goes last.
+std::vector<TGridColumn> ColumnasEquivalentes();
 
 // The background of a symbol cell: "$" offers, "!" news, "=" equivalents and
 // "R" related parts each have their colour; nothing for other cells.

@@ -1,5 +1,6 @@
 #include "ListadoArticulosEquivalentes.h"
 
+#include "ArticleListColumns.h"
 #include "Clases.h"
 #include "DataGrid.h"
 #include "Exception.h"
@@ -19,49 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
-
-std::vector<TGridColumn> columnas()
-{
-    std::vector<TGridColumn> c;
-    auto agregar = [&c](const char* campo, const QString& titulo, int ancho) -> TGridColumn& {
-        TGridColumn col;
-        col.FieldName = QString::fromLatin1(campo);
-        col.Caption = titulo;
-        col.Width = ancho;
-        c.push_back(col);
-        return c.back();
-    };
-    auto precio = [&](const char* campo, const QString& titulo, int ancho) -> TGridColumn& {
-        TGridColumn& col = agregar(campo, titulo, ancho);
-        col.DisplayFormat = kMoneda;
-        col.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return col;
-    };
-    auto marca = [&](const char* campo, const QString& titulo) {
-        TGridColumn& col = agregar(campo, titulo, 60);
-        col.Kind = TGridColumnKind::Check;
-        col.Alignment = Qt::AlignCenter;
-    };
-    agregar("ID_ARTICULO", QString(), -1).Visible = false;
-    agregar("CODIGO", QStringLiteral("Código"), 100);
-    agregar("NOMBRE", QStringLiteral("Nombre"), 200);
-    agregar("MARCA", QStringLiteral("Marca"), 150);
-    precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA"), 130);
-    precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio final de KVZ"), 100);
-    precio("PV_FINAL1", QString(), 90).Visible = false;
-    precio("PV_FINAL2", QString(), 90).Visible = false;
-    precio("PV_FINAL3", QString(), 90).Visible = false;
-    agregar("DESCRIPCION", QStringLiteral("Descripción"), 300);
-    marca("EXCLUIR", QStringLiteral("Excluir"));
-    marca("BAJA", QStringLiteral("Baja"));
-    return c;
-}
-
-}  // namespace
 
 TfrmListadoArticulosEquivalentes::TfrmListadoArticulosEquivalentes(QWidget* AOwner)
     : TfrmZaqListIBQueryABMFormCatalogo(AOwner)
@@ -83,7 +41,7 @@ TfrmListadoArticulosEquivalentes::TfrmListadoArticulosEquivalentes(QWidget* AOwn
 
     cxGrid1 = new TDataGrid(centralWidget());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->SetColumns(columnas());
+    cxGrid1->SetColumns(ColumnasEquivalentes());
     cxGrid1->Model()->SetKeyField(QStringLiteral("ID_ARTICULO"));
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->Model()->SetCellStyle(

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ArticleCatalogFixture.h"
+#include "XlsLeido.h"
 #include "ArticleListQuery.h"
 #include "ClientFixture.h"
 #include "ExportarArticulos.h"
@@ -45,29 +46,6 @@ INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RU
   PJEIVA, PRECIO_COSTO_NETO, BAJA, EXCLUIR)
   VALUES (8, 'ACEITE PARA FILTRO', 'ACEITE', 'AC-800', 1, 0, 1, 10.5, 1234.5678, 'N', 'N');
 )SQL";
-
-// What python3-xlrd reads: per sheet its rows of values (null for empty or
-// blank cells), the number format of each cell and the merged ranges.
-QJsonObject LeerXls(const QString& archivo)
-{
-    static const char* script = R"PY(
-import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-out = []
-for sh in book.sheets():
-    vals = [[None if c.ctype in (0, 6) else c.value for c in sh.row(r)] for r in range(sh.nrows)]
-    fmts = [[book.format_map[book.xf_list[c.xf_index].format_key].format_str for c in sh.row(r)] for r in range(sh.nrows)]
-    bold = [[book.font_list[book.xf_list[c.xf_index].font_index].weight >= 700 for c in sh.row(r)] for r in range(sh.nrows)]
-    out.append({"name": sh.name, "values": vals, "formats": fmts, "bold": bold,
-                "merged": [list(m) for m in sh.merged_cells]})
-json.dump({"sheets": out}, sys.stdout)
-)PY";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), archivo});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 // (group, code) of every article row of a file, in file order, skipping the
 // header of each sheet; group rows give the group of the rows after them.

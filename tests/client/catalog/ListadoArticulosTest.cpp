@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "BannerView.h"
 #include "ArticleCatalogFixture.h"
+#include "XlsLeido.h"
 #include "ClientFixture.h"
 #include "Clock.h"
 #include "DataGrid.h"
@@ -45,27 +46,6 @@
 namespace {
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-// What python3-xlrd reads in a file: per sheet, the rows of cell values
-// (null for empty and blank cells) and of cell types.
-QJsonObject LeerXls(const QString& archivo)
-{
-    static const char* script = R"PY(
-import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-out = []
-for sh in book.sheets():
-    vals = [[None if c.ctype in (0, 6) else c.value for c in sh.row(r)] for r in range(sh.nrows)]
-    types = [[c.ctype for c in sh.row(r)] for r in range(sh.nrows)]
-    out.append({"name": sh.name, "values": vals, "types": types, "merged": [list(m) for m in sh.merged_cells]})
-json.dump({"sheets": out}, sys.stdout)
-)PY";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), archivo});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 class ListadoArticulosTest : public ::testing::Test {
 protected:
