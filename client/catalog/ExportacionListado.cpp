@@ -77,8 +77,14 @@ void TTablaXls::Fila(int r)
             QString t = v.toString();
             while (!t.isEmpty() && t.back() == QLatin1Char(' '))
                 t.chop(1);
-            if (!t.isEmpty())
-                s.writeText(row, col, t.left(XlsSheet::MaxTextLength));
+            if (t.isEmpty())
+                break;
+            if (t.size() > XlsSheet::MaxTextLength)
+                t.truncate(XlsSheet::MaxTextLength);
+            if (m_columnas[c].textoUnico)
+                s.writeUniqueText(row, col, t);
+            else
+                s.writeText(row, col, t);
         }
         }
     }

@@ -15,6 +15,9 @@ struct ColumnaExportada {
     QString titulo;
     int anchoPixeles = 100;
     bool moneda = false;  // shown with two decimals
+    // Texts of the column are seldom repeated (codes, names): each is stored
+    // without a search for an equal one (XlsSheet::writeUniqueText).
+    bool textoUnico = false;
 };
 
 // A table of dataset rows in an Excel 97 (.xls) workbook: a bold header row

@@ -69,12 +69,12 @@ BoundStatement ConsultaExportacion(const TFiltrosSeleccionado& filtros, const Op
 
 int ExportarArticulosXls(const QString& archivo, TDataSet& ds, const OpcionesExportacion& opciones)
 {
-    std::vector<ColumnaExportada> columnas{{QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false}};
+    std::vector<ColumnaExportada> columnas{{QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false, true}};
     if (opciones.precioNeto)
         columnas.push_back({QStringLiteral("PRECIO_COSTO_NETO"), QStringLiteral("Precio Neto"), 100, true});
     if (opciones.precioFinal)
         columnas.push_back({QStringLiteral("PRECIO_COSTO_FINAL"), QStringLiteral("Precio Final"), 100, true});
-    columnas.push_back({QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 350, false});
+    columnas.push_back({QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 350, false, true});
     TTablaXls tabla(ds, std::move(columnas));
 
     const QString titulo = opciones.porMarca ? QStringLiteral("Marca") : QStringLiteral("Rubro");

@@ -103,6 +103,16 @@ void XlsSheet::noteCell(int row, int column)
 
 void XlsSheet::writeText(int row, int column, const QString& text, XlsFormat format)
 {
+    writeLabel(row, column, text, format, true);
+}
+
+void XlsSheet::writeUniqueText(int row, int column, const QString& text, XlsFormat format)
+{
+    writeLabel(row, column, text, format, false);
+}
+
+void XlsSheet::writeLabel(int row, int column, const QString& text, XlsFormat format, bool shared)
+{
     if (text.isEmpty()) {
         writeBlank(row, column, format);
         return;
@@ -115,7 +125,7 @@ void XlsSheet::writeText(int row, int column, const QString& text, XlsFormat for
                            .arg(column + 1)
                            .arg(text.size())
                            .arg(MaxTextLength));
-    const quint32 index = m_book.stringIndex(text);
+    const quint32 index = shared ? m_book.stringIndex(text) : m_book.appendString(text);
     char* p = appendCell(m_cells, biff::rec::LabelSst, 10, row, column, format.m_xf);
     biff::put32(p, index);
     ++m_labels;

@@ -39,6 +39,11 @@ public:
     // XlsError beyond the sheet's limits or for a text longer than
     // MaxTextLength.
     void writeText(int row, int column, const QString& text, XlsFormat format = {});
+    // The same for a text that is seldom repeated (an article's code or
+    // name): it goes into the file's string table without a search for an
+    // equal text there, which is most of the time of a long export. A text
+    // written twice this way is then stored twice; readers show it alike.
+    void writeUniqueText(int row, int column, const QString& text, XlsFormat format = {});
     // A number cell shown with the format's number format. Throws XlsError
     // beyond the limits and for NaN or infinity, which a cell cannot hold.
     void writeNumber(int row, int column, double value, XlsFormat format = {});
@@ -62,6 +67,7 @@ private:
     };
 
     void checkCell(int row, int column, XlsFormat format) const;
+    void writeLabel(int row, int column, const QString& text, XlsFormat format, bool shared);
     void noteCell(int row, int column);
     // Puts the cell records in row order, dropping overwritten cells.
     void sortCells();

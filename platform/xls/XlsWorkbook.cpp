@@ -276,15 +276,48 @@ XlsFormat XlsWorkbook::addFormat(const XlsStyle& style)
     return XlsFormat(quint16(StandardXfs + at));
 }
 
+namespace {
+
+// A quick 64-bit hash of a text's UTF-16 code units (multiply and fold, eight
+// bytes a step). The texts are the program's own data, so no seed is needed.
+size_t textHash(const QString& text)
+{
+    const char* p = reinterpret_cast<const char*>(text.constData());
+    size_t n = size_t(text.size()) * 2;
+    quint64 h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    quint64 v = 0;
+    std::memcpy(&v, p, n);
+    h = (h ^ v) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return size_t(h);
+}
+
+} // namespace
+
 quint32 XlsWorkbook::stringIndex(const QString& text)
 {
-    auto it = m_stringIndex.constFind(text);
-    if (it != m_stringIndex.constEnd())
-        return it.value();
-    const quint32 index = quint32(m_strings.size());
-    m_stringIndex.insert(text, index);
-    m_strings.append(text);
+    // One look-up: a text not seen before gets the next index.
+    const qsizetype before = m_stringIndex.size();
+    quint32& index = m_stringIndex[TextKey{text, textHash(text)}];
+    if (m_stringIndex.size() != before) {
+        index = quint32(m_strings.size());
+        m_strings.append(text);
+    }
     return index;
+}
+
+quint32 XlsWorkbook::appendString(const QString& text)
+{
+    m_strings.append(text);
+    return quint32(m_strings.size() - 1);
 }
 
 void XlsWorkbook::writeSharedStrings(QByteArray& out, quint32 labelTotal) const

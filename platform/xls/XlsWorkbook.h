@@ -69,6 +69,8 @@ private:
 
     // Index of text in the shared string table, adding it when new.
     quint32 stringIndex(const QString& text);
+    // Index of text as a new entry of the table, equal entries or not.
+    quint32 appendString(const QString& text);
     bool validFormat(XlsFormat format) const { return format.m_xf < 16 + m_xfs.size(); }
 
     // The workbook globals; sheetOffsetFields receives where each sheet's
@@ -77,7 +79,16 @@ private:
     void writeSharedStrings(QByteArray& out, quint32 labelTotal) const;
 
     std::vector<std::unique_ptr<XlsSheet>> m_sheets;
-    QHash<QString, quint32> m_stringIndex;
+    // A text of the shared string table with its hash, worked out once: the
+    // general string hash was most of the time of a large export, and the
+    // table rehashes every text each time it grows.
+    struct TextKey {
+        QString text;
+        size_t hash;
+        friend bool operator==(const TextKey& a, const TextKey& b) { return a.hash == b.hash && a.text == b.text; }
+        friend size_t qHash(const TextKey& key, size_t = 0) { return key.hash; }
+    };
+    QHash<TextKey, quint32> m_stringIndex;
     QList<QString> m_strings;
     QList<FontKey> m_fonts;               // fonts after the four default ones
     QList<QString> m_numberFormats;       // custom formats, from index 164 on

@@ -226,6 +226,28 @@ TEST_F(XlsWorkbookTest, LongStringTableGoesOnInContinueRecords)
     }
 }
 
+TEST_F(XlsWorkbookTest, UniqueTextsReadBackBesideSharedOnes)
+{
+    XlsWorkbook book;
+    XlsSheet& sheet = book.addSheet(QStringLiteral("Hoja"));
+    const XlsFormat bold = book.addFormat({QString(), true});
+    for (int i = 0; i < 3; ++i) {
+        sheet.writeText(i, 0, QStringLiteral("Rubro"));
+        sheet.writeUniqueText(i, 1, QStringLiteral("Código ñ"), bold);  // the same text each time
+        sheet.writeUniqueText(i, 2, QStringLiteral("Ω %1").arg(i));
+    }
+    sheet.writeUniqueText(3, 0, QString());  // empty: a blank cell
+    EXPECT_THROW(sheet.writeUniqueText(0, 256, QStringLiteral("x")), XlsError);
+    book.save(path(QStringLiteral("u.xls")));
+
+    const QJsonObject s = sheetOf(readBack(path(QStringLiteral("u.xls")), Detail::Values), 0);
+    const QJsonArray expected{QJsonArray{QStringLiteral("Rubro"), QStringLiteral("Código ñ"), QStringLiteral("Ω 0")},
+                              QJsonArray{QStringLiteral("Rubro"), QStringLiteral("Código ñ"), QStringLiteral("Ω 1")},
+                              QJsonArray{QStringLiteral("Rubro"), QStringLiteral("Código ñ"), QStringLiteral("Ω 2")},
+                              QJsonArray{QJsonValue(), QJsonValue(), QJsonValue()}};
+    EXPECT_EQ(s[QStringLiteral("cells")].toArray(), expected) << str(s[QStringLiteral("cells")]);
+}
+
 TEST_F(XlsWorkbookTest, LongTableContinuesOnNewSheetsWithTheHeaderRepeated)
 {
     constexpr int rows = 140000;
@@ -338,6 +360,21 @@ TEST_F(XlsWorkbookTest, FailedSaveLeavesNoFileBehind)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.xls")));
     EXPECT_THROW(book.save(path(QStringLiteral("taken.xls"))), XlsError);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("taken.xls")});
+
+    // A file marked read-only is not replaced, although its folder would
+    // let the rename through.
+    const QString protegido = path(QStringLiteral("protegido.xls"));
+    QFile p(protegido);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("antes");
+    p.close();
+    ASSERT_TRUE(QFile::setPermissions(protegido, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_THROW(book.save(protegido), XlsError);
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAll(), QByteArray("antes"));
+    p.close();
+    ASSERT_TRUE(QFile::setPermissions(protegido, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::remove(protegido));
 
     // A save replaces an existing file completely.
     QFile old(path(QStringLiteral("listado.xls")));
