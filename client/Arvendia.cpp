@@ -15,12 +15,16 @@
 
 #include "Application.h"
 #include "GuardedApplication.h"
+#include "IBDatabase.h"
 #include "MessageDlg.h"
+#include "TerminationSignals.h"
 #include "ZaqTraduccion.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -57,13 +61,27 @@ void capturarYSalirSiSePide(QWidget* ventana)
     });
 }
 
+// SIGTERM or SIGINT (a logout, Ctrl+C): whatever window or step is running,
+// open transactions are rolled back, the connections detach and the program
+// ends at once; nothing half-done is committed on the way out.
+[[noreturn]] void terminarPorSenal(int)
+{
+    TIBDatabase::RollbackAndCloseAll();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any library starts a thread: the termination signals are taken
+    // by one thread of ours only.
+    TerminationSignals::BloquearEnElProceso();
     PrepararBannerWeb();
     GuardedApplication app(argc, argv);
     CargarTraduccionQt(app);
+    TerminationSignals senales(terminarPorSenal);
     Programa programa;
 
     try {

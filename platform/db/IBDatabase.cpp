@@ -7,12 +7,35 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace fbapi;
 
-TIBDatabase::TIBDatabase() = default;
+namespace {
+
+// Every connection alive in the process, for the way out on a signal.
+std::vector<TIBDatabase*>& vivas() {
+    static std::vector<TIBDatabase*> lista;
+    return lista;
+}
+std::mutex& vivasMutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+TIBDatabase::TIBDatabase() {
+    const std::lock_guard<std::mutex> guard(vivasMutex());
+    vivas().push_back(this);
+}
 
 TIBDatabase::~TIBDatabase() {
+    {
+        const std::lock_guard<std::mutex> guard(vivasMutex());
+        auto& lista = vivas();
+        lista.erase(std::remove(lista.begin(), lista.end(), this), lista.end());
+    }
     try {
         Close();
     } catch (...) {
@@ -151,6 +174,28 @@ void TIBDatabase::Close() {
         return;
     }
     m_attachment = nullptr;  // detach released it
+}
+
+void TIBDatabase::RollbackAndCloseAll() noexcept {
+    std::vector<TIBDatabase*> lista;
+    {
+        const std::lock_guard<std::mutex> guard(vivasMutex());
+        lista = vivas();
+    }
+    for (TIBDatabase* db : lista) {
+        const auto transactions = db->m_transactions;
+        for (TIBTransaction* t : transactions) {
+            try {
+                if (t->InTransaction()) t->Rollback();
+            } catch (...) {
+                // The detach below ends it in the engine all the same.
+            }
+        }
+        try {
+            db->Close();
+        } catch (...) {
+        }
+    }
 }
 
 void TIBDatabase::DropDatabase() {

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -83,4 +89,53 @@ TEST(ArvendiaStart, EndsWithTheMessageOfWhatIsMissing)
     QFile captura(dir.file("principal.png"));
     ASSERT_TRUE(captura.open(QIODevice::ReadOnly)) << "the main window did not show";
     EXPECT_EQ(captura.read(4), QByteArray("\x89PNG"));
+}
+
+namespace {
+
+} // namespace
+
+// A logout or Ctrl+C ends the running program normally (its connection rolled
+// back and detached), whatever the database engine does with the signals.
+TEST(ArvendiaStart, TerminationSignalsEndTheProgramCleanly)
+{
+    for (const int senal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(senal);
+        CatalogDatabase catalog;
+        catalog.db().Close();
+        TempDir dir;
+        dir.write("servidor.ini", "[KVZ]\nDatabase=" + catalog.path().toLocal8Bit() + "\nPassword=x\n");
+        // The main window makes the download folder when it is created.
+        const QString descargas = dir.file("descargas");
+        dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit()
+                + "\n[Importar]\nZip=" + descargas.toLocal8Bit() + "\n");
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("ARVENDIA_CAPTURA");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ARVENDIA_EXE, {});
+        ASSERT_TRUE(p.waitForStarted());
+
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!QFileInfo(descargas).isDir() && p.state() == QProcess::Running && reloj.elapsed() < 60000)
+            QThread::msleep(50);
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAll().toStdString();
+        ASSERT_TRUE(QFileInfo(descargas).isDir());
+        ::kill(pid_t(p.processId()), senal);
+        p.waitForFinished(30000);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            FAIL() << "the program ignored the signal";
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        // Detached: the file opens again at once.
+        EXPECT_NO_THROW(catalog.db().Open());
+    }
 }

@@ -32,6 +32,38 @@ protected:
     TestDatabase tdb;
 };
 
+// The way out on a signal: every live connection rolls back what is open,
+// even a transaction that would commit when its connection closes, and
+// detaches.
+TEST_F(TransactionTest, RollbackAndCloseAllEndsEveryConnection) {
+    TIBDatabase segunda;
+    segunda.SetDatabaseName(tdb.path());
+    segunda.Params() = TestDatabase::params();
+    segunda.Open();
+    TIBTransaction a(&tdb.db()), b(&segunda), idle(&segunda);
+    b.SetDefaultAction(TTransactionAction::TACommit);
+    a.StartTransaction();
+    b.StartTransaction();
+    insert(a, 1);
+    insert(b, 2);
+    TIBQuery abierta;
+    abierta.SetTransaction(&b);
+    abierta.SetSQL(QStringLiteral("select * from t"));
+    abierta.Open();
+
+    TIBDatabase::RollbackAndCloseAll();
+    EXPECT_FALSE(tdb.db().Connected());
+    EXPECT_FALSE(segunda.Connected());
+    EXPECT_FALSE(a.InTransaction());
+    EXPECT_FALSE(b.InTransaction());
+    EXPECT_FALSE(abierta.Active());
+
+    tdb.db().Open();
+    TIBTransaction leer(&tdb.db());
+    leer.StartTransaction();
+    EXPECT_EQ(count(leer), 0);
+}
+
 TEST_F(TransactionTest, NeverStartsByItself) {
     TIBTransaction tr(&tdb.db());
     tr.Params() = QStringList{"read_committed", "rec_version", "nowait"};
