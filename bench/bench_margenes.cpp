@@ -3,9 +3,9 @@
 //
 //     bench_margenes /path/demo [runs] [top-category-id]
 //
-// "ours": GrabarMargenes as the margin editor runs it (the category rows
-// through the write data module, ACTUALIZAR_MARGENES through its component,
-// commit), on the client's own connection. "engine": a small program on
+// "ours": the margin editor's recomputation as it runs it (TRecalculoPrecios:
+// a second connection opened on a worker thread, the category rows through
+// its write data module, ACTUALIZAR_MARGENES through its component, commit). "engine": a small program on
 // Firebird's OO API, attached before the clock, that does the same work with
 // two statements (the category rows, then the procedure) and commits. The
 // runs interleave, each with other margins so that every run changes every
@@ -19,6 +19,7 @@
 #include "IBDatabase.h"
 #include "Margenes.h"
 #include "ModulosDeDatos.h"
+#include "dm_escritura.h"
 #include "dm_principal.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,12 @@ public:
 
     void grabar(int rubro, const double m[4])
     {
-        ITransaction* tra = m_att->startTransaction(&m_st, 0, nullptr);
+        // The client's write transaction: read committed, record versions, no wait.
+        IXpbBuilder* tpb = m_master->getUtilInterface()->getXpbBuilder(&m_st, IXpbBuilder::TPB, nullptr, 0);
+        for (unsigned char tag : {isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait})
+            tpb->insertTag(&m_st, tag);
+        ITransaction* tra = m_att->startTransaction(&m_st, tpb->getBufferLength(&m_st), tpb->getBuffer(&m_st));
+        tpb->dispose();
         ejecutar(tra,
                  "update rubro set margen_precio_lista_1 = ?, margen_precio_lista_2 = ?, margen_precio_lista_3 = ?,"
                  " margen_precio_lista_4 = ? where id_rubro in (select id_rubro from get_rubropadreconhijos(?))",
@@ -174,7 +180,9 @@ int main(int argc, char** argv)
             auto nuestro = [&] {
                 QElapsedTimer t;
                 t.start();
-                GrabarMargenes(QLatin1Char('R'), rubro, {m[0], m[1], m[2], m[3]});
+                TRecalculoPrecios::Ejecutar(nullptr, [&](Tdmescritura& dm) {
+                    GrabarMargenes(dm, QLatin1Char('R'), rubro, {m[0], m[1], m[2], m[3]});
+                });
                 nuestros.push_back(t.nsecsElapsed() / 1e9);
             };
             auto delMotor = [&] {

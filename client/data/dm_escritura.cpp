@@ -20,9 +20,10 @@ struct DefinicionTabla {
 // every column, delete by the old key, refresh of the posted row.
 void configurar(TIBDataSet& ds, TIBTransaction& tr, const DefinicionTabla& d)
 {
+    TIBDatabase* base = tr.DefaultDatabase();
     const QString tabla = QString::fromLatin1(d.tabla);
     const QString clave = QString::fromLatin1(d.clave);
-    ds.SetDatabase(&dmprincipal->BaseDeDatos());
+    ds.SetDatabase(base);
     ds.SetTransaction(&tr);
     ds.SetSelectSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from ") + tabla,
                                 QString::fromLatin1(d.condicion)});
@@ -61,19 +62,19 @@ QStringList columnas(const char* lista)
 
 void configurarProcedimiento(TIBStoredProc& sp, TIBTransaction& tr, const char* nombre)
 {
-    sp.SetDatabase(&dmprincipal->BaseDeDatos());
+    sp.SetDatabase(tr.DefaultDatabase());
     sp.SetTransaction(&tr);
     sp.SetStoredProcName(QString::fromLatin1(nombre));
 }
 
 } // namespace
 
-Tdmescritura::Tdmescritura()
-    : IBTWrite(&dmprincipal->BaseDeDatos())
+Tdmescritura::Tdmescritura(TIBDatabase* base)
+    : IBTWrite(base ? base : &dmprincipal->BaseDeDatos())
 {
     IBTWrite.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
                       << QStringLiteral("nowait");
-    QryGeneral.SetDatabase(&dmprincipal->BaseDeDatos());
+    QryGeneral.SetDatabase(IBTWrite.DefaultDatabase());
     QryGeneral.SetTransaction(&IBTWrite);
 
     configurar(ibPedido, IBTWrite,

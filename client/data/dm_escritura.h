@@ -9,7 +9,9 @@
 // and brands and the stored-procedure calls of margins, prices and numbering.
 class Tdmescritura {
 public:
-    Tdmescritura();
+    // On the principal connection, or on `base` (not owned; it must outlive
+    // this module): the same components on another connection.
+    explicit Tdmescritura(TIBDatabase* base = nullptr);
 
     TIBTransaction& TransEscritura() { return IBTWrite; }
 

@@ -80,7 +80,7 @@ void TfrmABMMargen::AceptarDialogo()
         return;
     const TMargenes margenes = Margenes();
     try {
-        TRecalculoPrecios::Ejecutar(this, [&] { GrabarMargenes(FTipoMargen, FId_Master, margenes); });
+        TRecalculoPrecios::Ejecutar(this, [&](Tdmescritura& dm) { GrabarMargenes(dm, FTipoMargen, FId_Master, margenes); });
     } catch (...) {
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
     }

@@ -317,7 +317,7 @@ void TfrmLisMargenUtilidades::acEliminarMagenExecute(QObject*)
         return;
     const int dominio = Qry->FieldByName(QStringLiteral("IDENTIFICADOR")).AsInteger();
     try {
-        TRecalculoPrecios::Ejecutar(this, [&] { EliminarMargenes(tipo(), dominio); });
+        TRecalculoPrecios::Ejecutar(this, [&](Tdmescritura& dm) { EliminarMargenes(dm, tipo(), dominio); });
     } catch (...) {
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
         return;

@@ -1,18 +1,25 @@
 #include "Margenes.h"
 
 #include "BusyCursor.h"
-#include "IBError.h"
+#include "Clases.h"
 #include "IBDataSet.h"
+#include "IBDatabase.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "TransactionGuard.h"
 #include "dm_escritura.h"
 #include "dm_principal.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QProgressDialog>
+#include <QTimer>
 
+#include <exception>
 #include <memory>
-
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,11 +39,11 @@ void escribirMargenes(TIBDataSet& ds, const char* clave, int id, const TMargenes
 }
 
 // The category and all its descendants, in the order the database gives them.
-std::vector<int> rubroConHijos(int idRubro)
+std::vector<int> rubroConHijos(Tdmescritura& dm, int idRubro)
 {
     TIBQuery QryRubros;
-    QryRubros.SetDatabase(&dmprincipal->BaseDeDatos());
-    QryRubros.SetTransaction(&dmescritura->TransEscritura());
+    QryRubros.SetDatabase(dm.IBTWrite.DefaultDatabase());
+    QryRubros.SetTransaction(&dm.IBTWrite);
     QryRubros.SetSQL(QStringList{QStringLiteral("select gr.id_rubro"),
                                  QStringLiteral("from get_rubropadreconhijos(:i_dominio) gr")});
     QryRubros.ParamByName(QStringLiteral("i_dominio")).SetAsInteger(idRubro);
@@ -49,11 +56,11 @@ std::vector<int> rubroConHijos(int idRubro)
     return ids;
 }
 
-// Leaves the shared datasets closed after a failure, so that no half-made
+// Leaves the module's datasets closed after a failure, so that no half-made
 // edit survives into the next use.
-void cerrarDatasets()
+void cerrarDatasets(Tdmescritura& dm)
 {
-    for (TIBDataSet* ds : {&dmescritura->Rubro, &dmescritura->Marca}) {
+    for (TIBDataSet* ds : {&dm.Rubro, &dm.Marca}) {
         try {
             if (ds->State() != TDataSetState::dsBrowse && ds->State() != TDataSetState::dsInactive)
                 ds->Cancel();
@@ -63,22 +70,91 @@ void cerrarDatasets()
     }
 }
 
+QChar tipoValido(QChar pTipoMargen)
+{
+    return pTipoMargen == QLatin1Char('R') ? QLatin1Char('R') : QLatin1Char('M');
+}
+
+// The progress window: no cancel button, and neither Esc nor the title bar
+// closes it, because nothing may happen while the prices change.
+class TVentanaRecalculo : public QProgressDialog {
+public:
+    explicit TVentanaRecalculo(QWidget* owner)
+        : QProgressDialog(TRecalculoPrecios::Texto(), QString(), 0, 0, owner)
+    {
+        setObjectName(QStringLiteral("frmRecalculoPrecios"));
+        setWindowTitle(QStringLiteral("Márgenes"));
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        setCancelButton(nullptr);
+        setMinimumDuration(0);
+        setMinimumWidth(420);
+    }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+// Runs `paso` on a module of its own on a second connection, on a worker
+// thread, while the window thread goes on handling its events.
+void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
+{
+    const TIBDatabase& principal = dmprincipal->BaseDeDatos();
+    const QString ruta = principal.DatabaseName();
+    const QStringList parametros = principal.Params();
+    const int dialecto = principal.SQLDialect();
+
+    // The update check would write on the catalog meanwhile.
+    QTimer* control = configuracionServer ? configuracionServer->Timer() : nullptr;
+    const bool controlActivo = control && control->isActive();
+    if (controlActivo)
+        control->stop();
+
+    std::exception_ptr error;
+    QEventLoop espera;
+    std::thread hilo([&] {
+        try {
+            TIBDatabase base;
+            base.SetDatabaseName(ruta);
+            base.Params() = parametros;
+            base.SetSQLDialect(dialecto);
+            base.Open();
+            {
+                Tdmescritura dm(&base);
+                paso(dm);
+            }
+            base.Close();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&espera, [&espera] { espera.quit(); }, Qt::QueuedConnection);
+    });
+    espera.exec();
+    hilo.join();
+
+    if (controlActivo)
+        control->start();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 bool recalculoEnCurso = false;
 
 } // namespace
 
-void GrabarMargenes(QChar pTipoMargen, int pId_Master, const TMargenes& pMargenes)
+void GrabarMargenes(Tdmescritura& dm, QChar pTipoMargen, int pId_Master, const TMargenes& pMargenes)
 {
-    const QChar tipo = pTipoMargen == QLatin1Char('R') ? QLatin1Char('R') : QLatin1Char('M');
-    TransactionGuard escritura(dmescritura->TransEscritura());
+    const QChar tipo = tipoValido(pTipoMargen);
+    TransactionGuard escritura(dm.IBTWrite);
     try {
         if (tipo == QLatin1Char('R')) {
-            for (int id : rubroConHijos(pId_Master))
-                escribirMargenes(dmescritura->Rubro, "ID_RUBRO", id, pMargenes);
+            for (int id : rubroConHijos(dm, pId_Master))
+                escribirMargenes(dm.Rubro, "ID_RUBRO", id, pMargenes);
         } else {
-            escribirMargenes(dmescritura->Marca, "ID_MARCA", pId_Master, pMargenes);
+            escribirMargenes(dm.Marca, "ID_MARCA", pId_Master, pMargenes);
         }
-        TIBStoredProc& sp = dmescritura->spMargenes;
+        TIBStoredProc& sp = dm.spMargenes;
         if (!sp.Prepared())
             sp.Prepare();
         sp.ParamByName(QStringLiteral("I_TIPO_MARGEN")).SetAsString(QString(tipo));
@@ -88,23 +164,32 @@ void GrabarMargenes(QChar pTipoMargen, int pId_Master, const TMargenes& pMargene
         sp.ExecProc();
         escritura.Commit();
     } catch (...) {
-        cerrarDatasets();
+        cerrarDatasets(dm);
         escritura.Rollback();
         throw;
     }
 }
 
-void EliminarMargenes(QChar pTipoMargen, int pDominio)
+void GrabarMargenes(QChar pTipoMargen, int pId_Master, const TMargenes& pMargenes)
 {
-    const QChar tipo = pTipoMargen == QLatin1Char('R') ? QLatin1Char('R') : QLatin1Char('M');
-    TransactionGuard escritura(dmescritura->TransEscritura());
-    TIBStoredProc& sp = dmescritura->spEliminarMargen;
+    GrabarMargenes(*dmescritura, pTipoMargen, pId_Master, pMargenes);
+}
+
+void EliminarMargenes(Tdmescritura& dm, QChar pTipoMargen, int pDominio)
+{
+    TransactionGuard escritura(dm.IBTWrite);
+    TIBStoredProc& sp = dm.spEliminarMargen;
     if (!sp.Prepared())
         sp.Prepare();
-    sp.ParamByName(QStringLiteral("I_TIPO_MARGEN")).SetAsString(QString(tipo));
+    sp.ParamByName(QStringLiteral("I_TIPO_MARGEN")).SetAsString(QString(tipoValido(pTipoMargen)));
     sp.ParamByName(QStringLiteral("I_DOMINIO")).SetAsInteger(pDominio);
     sp.ExecProc();
     escritura.Commit();
+}
+
+void EliminarMargenes(QChar pTipoMargen, int pDominio)
+{
+    EliminarMargenes(*dmescritura, pTipoMargen, pDominio);
 }
 
 bool TRecalculoPrecios::EnCurso()
@@ -117,7 +202,7 @@ QString TRecalculoPrecios::Texto()
     return QStringLiteral("Actualizando los precios de los artículos. Este proceso puede demorar varios minutos.");
 }
 
-bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void()>& paso)
+bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso)
 {
     if (recalculoEnCurso)
         return false;
@@ -127,20 +212,16 @@ bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void()>& pa
     } fin;
 
     BusyCursor reloj;
-    std::unique_ptr<QProgressDialog> progreso;
+    std::unique_ptr<TVentanaRecalculo> progreso;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        progreso = std::make_unique<QProgressDialog>(Texto(), QString(), 0, 0, owner);
-        progreso->setObjectName(QStringLiteral("frmRecalculoPrecios"));
-        progreso->setWindowTitle(QStringLiteral("Márgenes"));
-        progreso->setWindowModality(Qt::ApplicationModal);
-        progreso->setWindowFlags(progreso->windowFlags() & ~Qt::WindowCloseButtonHint);
-        progreso->setCancelButton(nullptr);
-        progreso->setMinimumDuration(0);
+        progreso = std::make_unique<TVentanaRecalculo>(owner);
         progreso->show();
-        // Paint it before the database takes the window thread.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    paso();
+    if (dmescritura->IBTWrite.InTransaction())
+        paso(*dmescritura);
+    else
+        enOtraConexion(paso);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class Tdmescritura;
 
 // The four margins of the sale-price lists, in list order.
 using TMargenes = std::array<double, 4>;
@@ -18,21 +19,31 @@ using TMargenes = std::array<double, 4>;
 // recomputes the prices they govern. All in the write transaction: started
 // when idle and committed here; one found active is left open with the
 // changes in it. Any failure rolls back what was started here and passes on.
+void GrabarMargenes(Tdmescritura& dm, QChar pTipoMargen, int pId_Master, const TMargenes& pMargenes);
+// The same on the program's write data module.
 void GrabarMargenes(QChar pTipoMargen, int pId_Master, const TMargenes& pMargenes);
 
 // Removes the margins of a brand ('M') or of a category with its descendants
 // ('R') through spEliminarMargen (ELIMINAR_MARGENES), so that its articles
 // follow the next margins (category, brand or general) again. Transaction
 // and failures as in GrabarMargenes.
+void EliminarMargenes(Tdmescritura& dm, QChar pTipoMargen, int pDominio);
 void EliminarMargenes(QChar pTipoMargen, int pDominio);
 
-// A price recomputation that may take minutes: runs `paso` on the window
-// thread with the hourglass and a progress window over `owner`, which blocks
-// every other window of the program meanwhile. A second recomputation asked
-// for while one runs does nothing (answers false). Errors of `paso` pass on.
+// A price recomputation that may take minutes, with the hourglass and a
+// progress window over `owner` that blocks every other window of the program
+// and cannot be closed. `paso` gets the write data module to work on:
+// - when the program's write transaction is idle, a module of its own on a
+//   second connection to the same database (same path and parameters), run
+//   on a worker thread while the window thread keeps painting; the
+//   update-check timer waits meanwhile;
+// - when the write transaction is already running, the program's module on
+//   the window thread, so that the changes stay in that transaction.
+// A second recomputation asked for while one runs does nothing (answers
+// false). Errors of `paso` pass on to the caller, on the window thread.
 class TRecalculoPrecios {
 public:
-    static bool Ejecutar(QWidget* owner, const std::function<void()>& paso);
+    static bool Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso);
     static bool EnCurso();
     // The progress window's text.
     static QString Texto();

@@ -15,15 +15,6 @@
 
 namespace {
 
-template <class W>
-W* abierta()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<W*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
 struct Fila {
     QString descuento;
     QString porcentaje;

@@ -22,6 +22,16 @@ inline void PrintTo(const QString& texto, std::ostream* os)
     *os << '"' << texto.toStdString() << '"';
 }
 
+// The open window of class W, if any.
+template <class W>
+W* abierta()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<W*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
 // A client installation on a small catalog for the margin windows.
 //   General margins 10, 20, 30, 40; discounts 10 and 5 (cost 855 of 1000).
 //   Categories: Motor (1) > Filtros (2), Juntas (3); Frenos (4); Oculto (5,

@@ -21,20 +21,15 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kCero = QStringLiteral("No se permite cargar márgenes en cero.");
 const QString kError = QStringLiteral("Se produjo un error al actualizar los datos.");
 const QString kVacia = QStringLiteral("No hay registros según las opciones seleccionadas.");
-
-template <class W>
-W* abierta()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<W*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
 
 QTreeWidgetItem* itemDe(QTreeWidget* arbol, const QString& nombre)
 {
@@ -367,17 +362,30 @@ TEST_F(MargenesTest, AWriteTransactionAlreadyRunningKeepsTheMarginsUncommitted)
     EXPECT_TRUE(llamadas().isEmpty());
 }
 
-TEST_F(MargenesTest, TheRecomputationShowsItsProgressAndCannotStartTwice)
+TEST_F(MargenesTest, TheRecomputationRunsOnItsOwnConnectionWhileTheWindowsStayPaintedAndCannotStartTwice)
 {
-    bool visible = false, reloj = false, segunda = true, corrioSegunda = false;
-    const bool corrio = TRecalculoPrecios::Ejecutar(nullptr, [&] {
+    // The work waits until the window thread has looked at the screen: it
+    // ends only because the window thread goes on handling its events.
+    std::atomic<bool> revisado{false};
+    bool visible = false, reloj = false, segunda = true, corrioSegunda = false, otroModulo = false;
+    QTimer::singleShot(0, qApp, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-                visible = d->labelText() == TRecalculoPrecios::Texto();
+                visible = d->labelText() == TRecalculoPrecios::Texto() && d->isModal();
         reloj = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        segunda = TRecalculoPrecios::Ejecutar(nullptr, [&] { corrioSegunda = true; });
+        segunda = TRecalculoPrecios::Ejecutar(nullptr, [&](Tdmescritura&) { corrioSegunda = true; });
+        revisado = true;
+    });
+    const bool corrio = TRecalculoPrecios::Ejecutar(nullptr, [&](Tdmescritura& dm) {
+        otroModulo = &dm != dmescritura && dm.IBTWrite.DefaultDatabase() != dmescritura->IBTWrite.DefaultDatabase();
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!revisado && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        GrabarMargenes(dm, QLatin1Char('M'), 1, kNuevos);
     });
     EXPECT_TRUE(corrio);
+    EXPECT_TRUE(revisado);
+    EXPECT_TRUE(otroModulo);
     EXPECT_TRUE(visible);
     EXPECT_TRUE(reloj);
     EXPECT_FALSE(segunda);
@@ -386,4 +394,17 @@ TEST_F(MargenesTest, TheRecomputationShowsItsProgressAndCannotStartTwice)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    // Committed on its own connection, seen by the program's.
+    EXPECT_EQ(margenes("marca", 1), textos(kNuevos));
+    EXPECT_EQ(netos(2), formula(kNuevos));
+    EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+}
+
+TEST_F(MargenesTest, AFailureOnTheSecondConnectionReachesTheCaller)
+{
+    exec("INSERT INTO FALLAR VALUES (1);");
+    EXPECT_ANY_THROW(TRecalculoPrecios::Ejecutar(
+        nullptr, [&](Tdmescritura& dm) { GrabarMargenes(dm, QLatin1Char('R'), 1, kNuevos); }));
+    EXPECT_FALSE(TRecalculoPrecios::EnCurso());
+    EXPECT_EQ(margenes("rubro", 1), kSinMargenes);
 }
