@@ -10,14 +10,12 @@
 // DEMO_DIR is an installation folder (the program folder) made by
 // tools/make-catalog, e.g. `make-catalog --output /tmp/demo --articles 200000`.
 
-#include "Application.h"
-#include "Clases.h"
 #include "ExportarArticulos.h"
 #include "FileChooser.h"
 #include "GuardedApplication.h"
+#include "InstalacionDemo.h"
 #include "MessageRecorder.h"
 #include "MedicionMemoria.h"
-#include "ModulosDeDatos.h"
 #include "dm_principal.h"
 
 #include <firebird/Interface.h>
@@ -104,15 +102,7 @@ int main(int argc, char** argv)
     }
     const QString carpeta = QString::fromLocal8Bit(argv[1]);
     const int rondas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    qputenv("ARVENDIA_PROGRAM_DIR", carpeta.toLocal8Bit());
-    int resultado = 0;
-    Application().SetOnException([&](const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
-        resultado = 1;
-    });
-    try {
-        CrearConfiguracion();
-        CrearModulosDeDatos();
+    return EnInstalacionDemo(carpeta, [&](int& resultado) {
         // The whole catalog, grouped by category, both prices.
         OpcionesExportacion o;
         o.precioNeto = o.precioFinal = true;
@@ -155,24 +145,15 @@ int main(int argc, char** argv)
             if (mensajes.Texts().size() != 1 || !mensajes.Texts()[0].startsWith(QStringLiteral("La exportación"))) {
                 std::fprintf(stderr, "the export failed: %s\n", qPrintable(mensajes.Texts().join(QLatin1Char('|'))));
                 resultado = 1;
-                break;
+                return;
             }
             tNuestro.push_back(s);
             std::printf("round %d: engine fetch %.3f s, export through the dialog %.3f s\n", i + 1, tMotor.back(), s);
         }
-        if (resultado == 0) {
-            const double m = mediana(tMotor), n = mediana(tNuestro);
-            std::printf("%ld rows; engine fetch median %.3f s; export median %.3f s; ratio %.2fx; "
-                        "file %.1f MB; peak memory %.0f MB over %.0f MB before\n",
-                        filasMotor, m, n, n / m, QFileInfo(archivo).size() / 1048576.0, picoKb / 1024.0,
-                        antesKb / 1024.0);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
-        resultado = 1;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    LiberarModulosDeDatos();
-    LiberarConfiguracion();
-    return resultado;
+        const double m = mediana(tMotor), n = mediana(tNuestro);
+        std::printf("%ld rows; engine fetch median %.3f s; export median %.3f s; ratio %.2fx; "
+                    "file %.1f MB; peak memory %.0f MB over %.0f MB before\n",
+                    filasMotor, m, n, n / m, QFileInfo(archivo).size() / 1048576.0, picoKb / 1024.0,
+                    antesKb / 1024.0);
+    });
 }

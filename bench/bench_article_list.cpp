@@ -25,6 +25,7 @@
 #include "IBQuery.h"
 #include "IBTransaction.h"
 #include "ListadoArticulos.h"
+#include "InstalacionDemo.h"
 #include "MedicionMemoria.h"
 #include "ModulosDeDatos.h"
 
@@ -169,15 +170,7 @@ void medirVentana(TfrmListadoArticulos* w, const OpcionesVentana& o)
 
 int benchVentana(const OpcionesVentana& o)
 {
-    qputenv("ARVENDIA_PROGRAM_DIR", o.carpeta.toLocal8Bit());
-    int resultado = 0;
-    Application().SetOnException([&](const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
-        resultado = 1;
-    });
-    try {
-        CrearConfiguracion();
-        CrearModulosDeDatos();
+    return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
         QTimer::singleShot(0, qApp, [&] {
             for (QWidget* v : QApplication::topLevelWidgets())
                 if (auto* w = qobject_cast<TfrmListadoArticulos*>(v); w && w->isVisible()) {
@@ -189,14 +182,7 @@ int benchVentana(const OpcionesVentana& o)
             resultado = 1;
         });
         TfrmListadoArticulos::ExecuteModal(nullptr, 0);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(ExceptionMessage(e)));
-        resultado = 1;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    LiberarModulosDeDatos();
-    LiberarConfiguracion();
-    return resultado;
+    });
 }
 
 }  // namespace
