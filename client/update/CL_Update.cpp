@@ -52,15 +52,16 @@ void TArchivosExtraidos::Apartar(const QString& ruta)
 {
     if (m_archivos.contains(ruta))
         return;
+    if (QFileInfo(ruta).isFile()) {
+        const QString copia = copiaApartada(ruta);
+        // A copy left by a run that never ended is older than the file itself.
+        QFile::remove(copia);
+        // Not recorded when it stays: taking the package back must not delete it.
+        if (!QFile::rename(ruta, copia))
+            throw Exception(QStringLiteral("No se pudo apartar el archivo %1.").arg(ruta));
+        m_apartados.append({ruta, copia});
+    }
     m_archivos.append(ruta);
-    if (!QFileInfo(ruta).isFile())
-        return;
-    const QString copia = copiaApartada(ruta);
-    // A copy left by a run that never ended is older than the file itself.
-    QFile::remove(copia);
-    if (!QFile::rename(ruta, copia))
-        throw Exception(QStringLiteral("No se pudo apartar el archivo %1.").arg(ruta));
-    m_apartados.append({ruta, copia});
 }
 
 void TArchivosExtraidos::Confirmar() noexcept

@@ -128,6 +128,18 @@ TEST_F(PaqueteTest, ARefusedPackageIsTakenBack)
     EXPECT_EQ(archivos(catalogos()), QStringList{QStringLiteral("cat.pdf")});
     EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("nuevo"));
     EXPECT_EQ(archivos(imagenes()), QStringList{QStringLiteral("a.jpg")});
+
+    // A picture that cannot be moved aside (a folder holds its spare name)
+    // fails the unpacking and is left as it was.
+    carpetas.write(QStringLiteral("base/imagenes/a.jpg"), "jpg vieja");
+    carpetas.write(QStringLiteral("base/imagenes/.a.jpg.anterior/x"), "x");
+    cliente.messages().Clear();
+    EXPECT_THROW(DescomprimirActualizacion(QStringLiteral("12")), Exception);
+    EXPECT_EQ(leer(imagenes() + QStringLiteral("a.jpg")), QByteArray("jpg vieja"));
+    EXPECT_EQ(leer(catalogos() + QStringLiteral("cat.pdf")), QByteArray("nuevo"));
+    // What the earlier, applied package left is back, and no spare copy stays.
+    EXPECT_EQ(archivos(descargas()), (QStringList{QStringLiteral("Update12.zip"), QStringLiteral("extra.sql")}));
+    EXPECT_EQ(archivos(catalogos()), QStringList{QStringLiteral("cat.pdf")});
 }
 
 TEST_F(PaqueteTest, APackageWithoutPicturesOrCatalogsIsNormal)
