@@ -5,6 +5,7 @@
 #include "IBError.h"
 #include "IBQuery.h"
 #include "IBTransaction.h"
+#include "Savepoint.h"
 
 namespace {
 const QString kPunto = QStringLiteral("ZAQ_ABM_ACEPTAR");
@@ -73,12 +74,7 @@ void TfrmZaqDlgABMDSIBForm::EjecutarAccion()
 
 void TfrmZaqDlgABMDSIBForm::EjecutarEnTransaccion(const QString& sql)
 {
-    TIBQuery q;
-    q.SetDatabase(qobject_cast<TIBQuery*>(FDataSet)->Database());
-    q.SetTransaction(&Transaccion());
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    q.ExecSQL();
+    Savepoint::Execute(Transaccion(), sql, qobject_cast<TIBQuery*>(FDataSet)->Database());
 }
 
 void TfrmZaqDlgABMDSIBForm::IniciarPuntoGuardado()

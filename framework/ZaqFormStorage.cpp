@@ -89,3 +89,23 @@ void TFormStorage::SavePlacement(const QWidget* window) const
     } catch (const Exception&) {
     }
 }
+
+int TFormStorage::ReadInteger(const QWidget* window, const QString& key, int defaultValue) const
+{
+    const QString section = window->objectName();
+    if (IniFileName.isEmpty() || section.isEmpty())
+        return defaultValue;
+    return TIniFile(IniFileName).ReadInteger(section, key, defaultValue);
+}
+
+void TFormStorage::WriteInteger(const QWidget* window, const QString& key, int value) const
+{
+    const QString section = window->objectName();
+    if (IniFileName.isEmpty() || section.isEmpty())
+        return;
+    try {
+        TIniFile ini(IniFileName);
+        ini.WriteInteger(section, key, value);
+    } catch (const Exception&) {
+    }
+}

@@ -20,4 +20,10 @@ public:
     // Stores the placement of `window`. Placement is a convenience: a file that
     // cannot be written (a read-only program folder) is left as it is.
     void SavePlacement(const QWidget* window) const;
+
+    // A window's own setting kept with its placement (a choice the user made
+    // that the next opening shows again); `defaultValue` without one.
+    int ReadInteger(const QWidget* window, const QString& key, int defaultValue) const;
+    // Stored like the placement: a file that cannot be written is left alone.
+    void WriteInteger(const QWidget* window, const QString& key, int value) const;
 };

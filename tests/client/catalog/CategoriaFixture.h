@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ClientFixture.h"
 #include "GuardedApplication.h"
+#include "VentanasTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,10 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The category tree of the picker and frame tests:
 //   Motor (1) > Filtros (2) > Filtros de aceite (3); Frenos (4); General (0);
