@@ -148,6 +148,7 @@ private:
     void insertArticles(TIBTransaction& tr);
     void insertExtras(TIBTransaction& tr);
     void updateConfiguration(TIBTransaction& tr);
+    void insertDocuments(TIBTransaction& tr);
 
     TIBQuery& prepared(TIBQuery& q, TIBTransaction& tr, const QString& sql) {
         q.SetTransaction(&tr);
@@ -633,6 +634,118 @@ void Builder::insertExtras(TIBTransaction& tr) {
     }
 }
 
+// A few orders and quotes with lines, open and closed, so that printing and
+// sending can be tried at once. Line prices are the articles' as computed
+// above; the numbering and the key generators continue after them.
+void Builder::insertDocuments(TIBTransaction& tr) {
+    const int n = m_o.articles;
+    auto articulo = [n](int k) { return (k * 37) % n + 1; };
+    struct Pedido { const char* nombre; const char* estado; const char* enviado; int descuento; int dias; int lineas; };
+    const Pedido pedidos[] = {
+        {"Reposición semanal", "A", "N", 0, 0, 3},
+        {"Taller Centro", "A", "N", 5, -2, 2},
+        {"Pedido urgente frenos", "C", "S", 0, -9, 2},
+        {"Stock de filtros", "C", "N", 10, -20, 4},
+    };
+    TIBQuery cab, lin, total;
+    prepared(cab, tr, QStringLiteral(
+        "insert into pedido (id_pedido, numero, nombre, fecha_emision, fecha_solicitada, descripcion, estado,"
+        " enviado, descuento) values (:id, :numero, :nombre, :emision, :solicitada, :descripcion, :estado,"
+        " :enviado, :descuento)"));
+    prepared(lin, tr, QStringLiteral(
+        "insert into pedido_articulo (id_pedido_articulo, id_pedido, id_articulo, cantidad, precio_neto,"
+        " precio_final, nombre_articulo, descuento)"
+        " select :id, :pedido, a.id_articulo, :cantidad, coalesce(a.precio_costo_neto, 0),"
+        " coalesce(a.precio_costo_final, 0), a.nombre_corto, :descuento from articulo a"
+        " where a.id_articulo = :articulo"));
+    int idLinea = 0, k = 0, id = 0;
+    for (const Pedido& p : pedidos) {
+        ++id;
+        const QString numero = QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0'));
+        cab.ParamByName("id").SetAsInteger(id);
+        cab.ParamByName("numero").SetAsString(numero);
+        cab.ParamByName("nombre").SetAsString(QString::fromUtf8(p.nombre));
+        cab.ParamByName("emision").SetAsDate(m_o.today.addDays(p.dias));
+        cab.ParamByName("solicitada").SetAsDate(m_o.today.addDays(p.dias + 7));
+        cab.ParamByName("descripcion").SetAsString(QStringLiteral("Pedido de demostración Nº ") + numero);
+        cab.ParamByName("estado").SetAsString(QString::fromLatin1(p.estado));
+        cab.ParamByName("enviado").SetAsString(QString::fromLatin1(p.enviado));
+        cab.ParamByName("descuento").SetAsInteger(p.descuento);
+        cab.ExecSQL();
+        for (int l = 0; l < p.lineas; ++l) {
+            lin.ParamByName("id").SetAsInteger(++idLinea);
+            lin.ParamByName("pedido").SetAsInteger(id);
+            lin.ParamByName("articulo").SetAsInteger(articulo(++k));
+            lin.ParamByName("cantidad").SetAsInteger(1 + (k % 4));
+            lin.ParamByName("descuento").SetAsInteger(l == 1 ? 10 : 0);
+            lin.ExecSQL();
+        }
+    }
+    // The header total: the lines less their discounts, less the header's.
+    prepared(total, tr, QStringLiteral(
+        "update pedido p set total_final = cast((select sum(pa.cantidad * pa.precio_final"
+        " * (1 - coalesce(pa.descuento, 0) / 100e0)) from pedido_articulo pa where pa.id_pedido = p.id_pedido)"
+        " * (1 - coalesce(p.descuento, 0) / 100e0) as numeric(18, 4))"));
+    total.ExecSQL();
+
+    struct Presupuesto { const char* nombre; const char* cliente; const char* estado; int lista; int lineas; };
+    const Presupuesto presupuestos[] = {
+        {"Service 10.000 km", "Juan Pérez", "A", 0, 3},
+        {"Frenos completos", "Transportes del Litoral", "A", 2, 2},
+        {"Kit de distribución", "Marta Gómez", "C", 1, 2},
+    };
+    prepared(cab, tr, QStringLiteral(
+        "insert into presupuesto (id_presupuesto, numero, nombre, descripcion, cliente, direccion, telefono,"
+        " estado, lista_precio, fecha_emision) values (:id, :numero, :nombre, :descripcion, :cliente,"
+        " :direccion, :telefono, :estado, :lista, :emision)"));
+    idLinea = 0;
+    id = 0;
+    for (const Presupuesto& p : presupuestos) {
+        ++id;
+        const QString numero = QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0'));
+        cab.ParamByName("id").SetAsInteger(id);
+        cab.ParamByName("numero").SetAsString(numero);
+        cab.ParamByName("nombre").SetAsString(QString::fromUtf8(p.nombre));
+        cab.ParamByName("descripcion").SetAsString(QStringLiteral("Presupuesto de demostración"));
+        cab.ParamByName("cliente").SetAsString(QString::fromUtf8(p.cliente));
+        cab.ParamByName("direccion").SetAsString(QStringLiteral("San Martín 1%1").arg(id * 111));
+        cab.ParamByName("telefono").SetAsString(QStringLiteral("(0341) 455-%1").arg(1000 + id));
+        cab.ParamByName("estado").SetAsString(QString::fromLatin1(p.estado));
+        cab.ParamByName("lista").SetAsInteger(p.lista);
+        cab.ParamByName("emision").SetAsDate(m_o.today.addDays(-3 * id));
+        cab.ExecSQL();
+        // The prices of the quote's own list (a column name, never user text).
+        const QString columna = QString::number(p.lista + 1);
+        prepared(lin, tr, QStringLiteral(
+            "insert into presupuesto_articulo (id_presupuesto_articulo, id_presupuesto, id_articulo, cantidad,"
+            " precio_neto, precio_final, nombre_articulo)"
+            " select :id, :presupuesto, a.id_articulo, :cantidad, coalesce(a.pv_neto%1, 0),"
+            " coalesce(a.pv_final%1, 0), a.nombre_corto from articulo a where a.id_articulo = :articulo")
+                              .arg(columna));
+        for (int l = 0; l < p.lineas; ++l) {
+            lin.ParamByName("id").SetAsInteger(++idLinea);
+            lin.ParamByName("presupuesto").SetAsInteger(id);
+            lin.ParamByName("articulo").SetAsInteger(articulo(++k));
+            lin.ParamByName("cantidad").SetAsInteger(1 + (k % 3));
+            lin.ExecSQL();
+        }
+    }
+    prepared(total, tr, QStringLiteral(
+        "update presupuesto p set total_final = (select sum(pa.cantidad * pa.precio_final)"
+        " from presupuesto_articulo pa where pa.id_presupuesto = p.id_presupuesto)"));
+    total.ExecSQL();
+
+    for (const QString& sql :
+         {QStringLiteral("update numeracion set ultimo_numero = 4 where id_tabla = 1"),
+          QStringLiteral("update numeracion set ultimo_numero = 3 where id_tabla = 2"),
+          QStringLiteral("set generator gen_id_pedidos to 4"), QStringLiteral("set generator gen_id_pedido_articulo to 20"),
+          QStringLiteral("set generator gen_id_presupuesto to 3"),
+          QStringLiteral("set generator gen_id_presupuesto_articulo to 20")}) {
+        prepared(total, tr, sql);
+        total.ExecSQL();
+    }
+}
+
 // Every column gets a value; the web service and FTP point at loopback.
 void Builder::updateConfiguration(TIBTransaction& tr) {
     TIBQuery q;
@@ -683,6 +796,7 @@ void Builder::fillDatabase(TIBDatabase& db) {
     prices.SetTransaction(&tr);
     prices.SetSQL(QStringLiteral("execute procedure actualizar_precios"));
     prices.ExecSQL();
+    insertDocuments(tr);
     tr.Commit();
     say(QStringLiteral("Precios calculados en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 }

@@ -140,6 +140,20 @@ TEST(MakeCatalog, BuildsAWorkingDemoInstallation) {
               QStringList{"0"});
     EXPECT_EQ(c.column(QStringLiteral("select count(*) from articulo where pv_final1 is null or pv_final4 is null")),
               QStringList{"0"});
+
+    // Open and closed orders and quotes with lines and totals, numbered so
+    // that the next new document follows them.
+    EXPECT_EQ(c.column(QStringLiteral("select estado, count(*) from pedido p where total_final > 0 and exists"
+                                      " (select 1 from pedido_articulo pa where pa.id_pedido = p.id_pedido)"
+                                      " group by estado order by estado")),
+              (QStringList{"A", "C"}));
+    EXPECT_EQ(c.column(QStringLiteral("select estado from presupuesto p where total_final > 0 and exists"
+                                      " (select 1 from presupuesto_articulo pa where pa.id_presupuesto = p.id_presupuesto)"
+                                      " group by estado order by estado")),
+              (QStringList{"A", "C"}));
+    EXPECT_EQ(c.column(QStringLiteral("select o_codigo from get_poxcodigo(1)")), QStringList{"5"});
+    EXPECT_EQ(c.column(QStringLiteral("select o_codigo from get_poxcodigo(2)")), QStringList{"4"});
+    EXPECT_EQ(c.column(QStringLiteral("select gen_id(gen_id_pedidos, 0) from rdb$database")), QStringList{"4"});
 }
 
 TEST(MakeCatalog, SameSizeGivesTheSameCatalogAndAnExistingOneIsKept) {
