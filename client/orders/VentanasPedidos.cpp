@@ -1,5 +1,7 @@
 #include "VentanasPedidos.h"
 
+#include "ABMPedidoCompleto.h"
+#include "EditorPedido.h"
 #include "FListaPedidos.h"
 #include "VentanasCliente.h"
 
@@ -9,4 +11,18 @@ void RegistrarVentanasPedidos()
         TfrmZaqForm::ExecuteModal<TfrmListadoPedidos>(owner);
         return QVariant();
     });
+    TEditorPedido editor;
+    editor.Agregar = [](QWidget* owner, TDataSet* ds, const QString& campo) {
+        return TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(owner, ds, campo);
+    };
+    editor.Modificar = [](QWidget* owner, TDataSet* ds, const QString& campo, int id) {
+        return TfrmZaqDlgABMDSForm::Modificar<TfrmABMPedidoCompleto>(owner, ds, campo, id);
+    };
+    editor.Eliminar = [](QWidget* owner, TDataSet* ds, const QString& campo, int id) {
+        return TfrmZaqDlgABMDSForm::Eliminar<TfrmABMPedidoCompleto>(owner, ds, campo, id);
+    };
+    editor.Visualizar = [](QWidget* owner, TDataSet* ds, int id) {
+        TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPedidoCompleto>(owner, ds, id);
+    };
+    RegistrarEditorPedido(std::move(editor));
 }

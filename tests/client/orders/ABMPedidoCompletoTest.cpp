@@ -1,0 +1,295 @@
+// The order editor on a real catalog file: new, edit, delete and view, the
+// totals as the lines change, the savepoint retry and the numbering.
+
+#include "ABMPedidoCompleto.h"
+
+#include "Application.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "EditorPedido.h"
+#include "IBDataSet.h"
+#include "MemoryData.h"
+#include "OrdersFixture.h"
+#include "SeleccionarArticuloXCodigo.h"
+#include "VentanasPedidos.h"
+#include "VentanasTest.h"
+#include "ZaqBitBtn.h"
+#include "dm_escritura.h"
+#include "dm_lectura.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ABMPedidoCompletoTest : public ::testing::Test {
+protected:
+    ABMPedidoCompletoTest()
+    {
+        // Prices without VAT so that the final prices are round: A1 100,
+        // B2 50; C3 is a third article.
+        db.exec(R"(
+UPDATE ARTICULO SET PJEIVA = 0, PRECIO_COSTO_NETO = 100 WHERE ID_ARTICULO = 1;
+UPDATE ARTICULO SET PJEIVA = 0, PRECIO_COSTO_NETO = 50 WHERE ID_ARTICULO = 2;
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, PJEIVA, ID_MARCA, ID_RUBRO,
+  ID_PROVEEDOR, PRECIO_COSTO_NETO) VALUES (3, 'Correa larga', 'Correa', 'C3', 21, 1, 1, 1, 10);
+UPDATE CONFIGURACION SET PROPIETARIO = 'V';
+)");
+        Application().SetOnException([this](const std::exception& e) { errores << ExceptionMessage(e); });
+        dmlectura->IBTRead.StartTransaction();
+        RegistrarVentanasPedidos();
+    }
+    ~ABMPedidoCompletoTest() override
+    {
+        LiberarPendientes();
+        RegistrarEditorPedido({});
+        Application().SetOnException({});
+        if (dmlectura->IBTRead.InTransaction())
+            dmlectura->IBTRead.Rollback();
+    }
+
+    template <class T>
+    static T* hijo(QWidget* w, const char* nombre) { return w->findChild<T*>(QString::fromLatin1(nombre)); }
+    static void aceptar(QWidget* w) { hijo<QPushButton>(w, "bAceptar")->click(); }
+
+    // Adds a line through the action and the code picker.
+    static void agregar(TfrmABMPedidoCompleto* d, const char* codigo)
+    {
+        CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([codigo](TfrmSeleccionarArticuloXCodigo* f) {
+            f->UbicarArticulo(QString::fromLatin1(codigo));
+            f->Close();
+        });
+        hijo<QAction>(d, "AcInsertarArticulo")->trigger();
+    }
+    // Types into a cell of the lines as the user does and confirms with Enter.
+    static void escribir(TfrmABMPedidoCompleto* d, int fila, const char* campo, const char* texto)
+    {
+        TDataGrid* g = d->Grilla();
+        const QModelIndex i = g->Model()->index(fila, g->Model()->ColumnOfField(QString::fromLatin1(campo)));
+        g->setCurrentIndex(i);
+        g->edit(i);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(texto));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Procesar();
+    }
+    static double valor(TfrmABMPedidoCompleto* d, int fila, const char* campo)
+    {
+        TMemoryData& m = d->Lineas();
+        return m.RowValue(fila, m.FieldByName(QString::fromLatin1(campo)).Index()).toDouble();
+    }
+    static QString total(TfrmABMPedidoCompleto* d) { return hijo<QLineEdit>(d, "dxdbceTotal")->text(); }
+
+    int lineas(int idPedido)
+    {
+        return db.cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(idPedido));
+    }
+
+    FixedClock reloj{QDateTime(QDate(2024, 3, 7), QTime(10, 0))};
+    OrdersFixture db;
+    QStringList errores;
+};
+
+} // namespace
+
+TEST_F(ABMPedidoCompletoTest, ANewOrderFollowsItsLinesAndDiscountsIntoTheTotal)
+{
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeNumero")->text(), QStringLiteral("00000001"));
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeNombre")->text(), QStringLiteral("Pedido Nº 00000001"));
+        EXPECT_TRUE(hijo<QLineEdit>(d, "dbceDescuento")->isVisibleTo(d));
+        agregar(d, "A1");
+        agregar(d, "B2");
+        // The same article again: a message, no line.
+        agregar(d, "A1");
+        EXPECT_EQ(db.messages().Last().text, QStringLiteral("El artículo ya se encuentra en el pedido"));
+        ASSERT_EQ(d->Lineas().RecordCount(), 2);
+        EXPECT_EQ(total(d), QStringLiteral("$ 150,00"));
+
+        // A period typed in a number becomes the decimal comma; quantities
+        // keep two decimals.
+        escribir(d, 0, "Cantidad", "2.504");
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 2.5);
+        escribir(d, 0, "Cantidad", "2");
+        escribir(d, 0, "Descuento", "10");
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Total"), 180);
+        EXPECT_EQ(total(d), QStringLiteral("$ 230,00"));
+        // A discount out of range is refused and changes nothing.
+        escribir(d, 1, "Descuento", "150");
+        EXPECT_EQ(db.messages().Last().text, QStringLiteral("El descuento debe estar entre 0 y 100."));
+        EXPECT_DOUBLE_EQ(valor(d, 1, "Descuento"), 0);
+        // Observations keep their periods.
+        escribir(d, 1, "Tipo_Facturacion", "Urg. a.m.");
+
+        auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
+        descuento->setText(QStringLiteral("-3"));
+        d->dbceDescuentoChange(descuento);
+        EXPECT_EQ(descuento->text(), QStringLiteral("0,00"));
+        descuento->setText(QStringLiteral("5"));
+        d->dbceDescuentoChange(descuento);
+        EXPECT_EQ(total(d), QStringLiteral("$ 218,50"));
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "NUMERO"), QStringLiteral("00000001"));
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido where id_pedido = %1 and total_final = 218.5 "
+                                       "and descuento = 5 and estado = 'A' and enviado = 'N'")
+                            .arg(id)),
+              1);
+    EXPECT_EQ(lineas(id), 2);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1 and id_articulo = 1 "
+                                       "and cantidad = 2 and descuento = 10 and precio_final = 100")
+                            .arg(id)),
+              1);
+    EXPECT_EQ(db.catalog()
+                  .value(QStringLiteral("select tipo_facturacion from pedido_articulo where id_pedido = %1 "
+                                        "and id_articulo = 2").arg(id))
+                  .toString(),
+              QStringLiteral("Urg. a.m."));
+    EXPECT_EQ(db.cuenta(QStringLiteral("select ultimo_numero from numeracion where id_tabla = 1")), 1);
+    EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
+}
+
+TEST_F(ABMPedidoCompletoTest, AFailedSaveCanBeAcceptedAgainWithoutASecondHeaderOrNumber)
+{
+    db.exec(R"(
+CREATE EXCEPTION E_CANTIDAD 'Cantidad no admitida';
+SET TERM ^;
+CREATE TRIGGER T_CANTIDAD FOR PEDIDO_ARTICULO BEFORE INSERT AS
+BEGIN IF (NEW.CANTIDAD > 100) THEN EXCEPTION E_CANTIDAD; END^
+SET TERM ;^
+)");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        // No lines: refused, the dialog stays.
+        aceptar(d);
+        Procesar();
+        EXPECT_EQ(db.messages().Last().text, QStringLiteral("No se puede insertar un comprobante sin items."));
+        agregar(d, "C3");
+        escribir(d, 0, "Cantidad", "150");
+        aceptar(d);
+        Procesar();
+        ASSERT_TRUE(d->EnEjecucionModal());
+        ASSERT_EQ(errores.size(), 1);
+        EXPECT_TRUE(errores.first().contains(QStringLiteral("Cantidad no admitida"))) << errores.first().toStdString();
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeNumero")->text(), QStringLiteral("00000001"));
+        escribir(d, 0, "Cantidad", "3");
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido")), 4);
+    EXPECT_EQ(db.pedido(id, "NUMERO"), QStringLiteral("00000001"));
+    EXPECT_EQ(lineas(id), 1);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select ultimo_numero from numeracion where id_tabla = 1")), 1);
+}
+
+TEST_F(ABMPedidoCompletoTest, ANumberTakenWhileTheEditorWasOpenIsNotCommittedTwice)
+{
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeNumero")->text(), QStringLiteral("00000001"));
+        // Another program saves order 00000001 meanwhile.
+        db.exec(R"(
+INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, ESTADO, ENVIADO) VALUES (50, '00000001', 'Otro', 'A', 'N');
+EXECUTE PROCEDURE SET_PROXCODIGO('1', 1);
+)");
+        agregar(d, "A1");
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    EXPECT_EQ(db.pedido(id, "NUMERO"), QStringLiteral("00000002"));
+    EXPECT_EQ(db.pedido(id, "NOMBRE"), QStringLiteral("Pedido Nº 00000002"));
+}
+
+TEST_F(ABMPedidoCompletoTest, EditingRewritesTheLinesAndKeepsThoseWhoseArticleIsGone)
+{
+    // Order 1: A1 2 x 12.1 at 50 %, B2 0.5 x 3.59; header discount 12.5.
+    db.exec("DELETE FROM ARTICULO WHERE ID_ARTICULO = 2;");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        ASSERT_EQ(d->Lineas().RecordCount(), 2);
+        TMemoryData& m = d->Lineas();
+        EXPECT_EQ(m.RowValue(1, m.FieldByName(QStringLiteral("Nombre")).Index()).toString(), QStringLiteral("Junta"));
+        EXPECT_FALSE(m.RowValue(1, m.FieldByName(QStringLiteral("Codigo")).Index()).isValid());
+        escribir(d, 0, "Cantidad", "4");
+        // (4 x 6.05 + 0.5 x 3.59) x 0.875 = 22.745625.
+        EXPECT_EQ(total(d), QStringLiteral("$ 22,75"));
+        aceptar(d);
+    });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                    QStringLiteral("Id_Pedido"), 1),
+              1);
+    EXPECT_EQ(lineas(1), 2);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = 1 and id_articulo = 2 "
+                                       "and nombre_articulo = 'Junta'")),
+              1);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido where id_pedido = 1 and total_final = 22.7456")),
+              1);
+    // The old line keys are gone: the lines were inserted again.
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido_articulo in (1, 2)")), 0);
+}
+
+TEST_F(ABMPedidoCompletoTest, AnOrderWithoutLinesCanBeViewedAndDeletedAndReadOnlyModesChangeNothing)
+{
+    db.exec("INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, ESTADO, ENVIADO) VALUES (9, '00000009', 'Vacio', 'A', 'N');"
+            "UPDATE CONFIGURACION SET PROPIETARIO = 'C';");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        EXPECT_FALSE(hijo<QAction>(d, "AcInsertarArticulo")->isEnabled());
+        EXPECT_FALSE(hijo<QLineEdit>(d, "dbceDescuento")->isVisibleTo(d));
+        EXPECT_FALSE(hijo<QWidget>(d, "bCancelar")->isVisibleTo(d));
+        aceptar(d);
+        Procesar();
+        EXPECT_FALSE(d->EnEjecucionModal());
+    });
+    TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido, 9);
+    LiberarPendientes();
+    EXPECT_TRUE(db.messages().Shown().empty());
+
+    // View of a stored order: lines shown, nothing editable, name column 350.
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        EXPECT_EQ(d->Lineas().RecordCount(), 2);
+        TDataGrid* g = d->Grilla();
+        EXPECT_FALSE(g->Model()->flags(g->Model()->index(0, g->Model()->ColumnOfField(QStringLiteral("Cantidad"))))
+                         .testFlag(Qt::ItemIsEditable));
+        EXPECT_TRUE(g->isColumnHidden(g->Model()->ColumnOfField(QStringLiteral("Descuento"))));
+        EXPECT_EQ(g->columnWidth(g->Model()->ColumnOfField(QStringLiteral("Nombre"))), 350);
+        aceptar(d);
+    });
+    TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido, 1);
+    LiberarPendientes();
+
+    db.messages().Answer(mrYes);
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) { aceptar(d); });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Eliminar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                   QStringLiteral("Id_Pedido"), 9),
+              9);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido where id_pedido = 9")), 0);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ABMPedidoCompletoTest, TheOrderListOpensTheEditor)
+{
+    bool abierto = false;
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        abierto = true;
+        EXPECT_TRUE(d->windowTitle().endsWith(QStringLiteral("Pedido - Editar")));
+    });
+    EXPECT_EQ(EditorPedido().Modificar(nullptr, &dmescritura->ibPedido, QStringLiteral("Id_Pedido"), 2), -1);
+    EXPECT_TRUE(abierto);
+    // Cancelled: nothing written, the transaction the editor started is gone.
+    EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
+    EXPECT_EQ(lineas(2), 1);
+}
