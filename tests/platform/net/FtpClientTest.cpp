@@ -324,24 +324,31 @@ TEST_F(FtpClientTest, ADrippingServerIsGivenUp)
     EXPECT_EQ(localFiles(), "");
 }
 
-TEST_F(FtpClientTest, NoMoreBytesThanTheAnnouncedSizeAreTaken)
+// A file whose bytes do not match the size the server announced is not
+// taken: more than announced ends the transfer at the first byte too many,
+// fewer is an incomplete file.
+TEST_F(FtpClientTest, OnlyTheAnnouncedSizeIsTaken)
 {
-    FtpTestServer::Options options = serverOptions();
-    options.announcedSize = 1000;
-    auto server = startServer(options);
-    FtpClient ftp(settingsFor(*server));
-    ftp.ChangeDir(QStringLiteral("WebSync"));
+    for (const qint64 announced : {qint64(1000), kPackage.size() + 1}) {
+        SCOPED_TRACE(announced);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = announced;
+        auto server = startServer(options);
+        FtpClient ftp(settingsFor(*server));
+        ftp.ChangeDir(QStringLiteral("WebSync"));
 
-    qint64 most = 0;
-    const ENetError error = netError([&] {
-        ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")), [&](qint64 received, qint64) {
-            most = std::max(most, received);
-            return true;
+        qint64 most = 0;
+        const ENetError error = netError([&] {
+            ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")),
+                [&](qint64 received, qint64) {
+                    most = std::max(most, received);
+                    return true;
+                });
         });
-    });
-    EXPECT_TRUE(error.Message().contains(QStringLiteral("1000"))) << error.what();
-    EXPECT_LE(most, 1000);
-    EXPECT_EQ(localFiles(), "");
+        EXPECT_TRUE(error.Message().contains(QString::number(announced))) << error.what();
+        EXPECT_LE(most, announced);
+        EXPECT_EQ(localFiles(), "");
+    }
 }
 
 TEST_F(FtpClientTest, AnEndlessListingIsCutShort)
