@@ -237,8 +237,9 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
         columna(kDescuento, kDescuento, 70, false, false, QStringLiteral("0.00")),
         columna(kPrecioNeto, QStringLiteral("P. Neto"), 60, false, true, QStringLiteral("0.0000;-0.0000")),
         columna(kPrecioFinal, QStringLiteral("P. Final"), 60, false, true, QStringLiteral("0.0000;-0.0000")),
-        columna(kPrecioNetoConDescuento, QStringLiteral("P. Neto"), 60, true, true, kMoneda),
-        columna(kPrecioFinalConDescuento, QStringLiteral("P. Final"), 60, true, true, kMoneda),
+        // Wide enough for a price in the thousands with its separators.
+        columna(kPrecioNetoConDescuento, QStringLiteral("P. Neto"), 95, true, true, kMoneda),
+        columna(kPrecioFinalConDescuento, QStringLiteral("P. Final"), 95, true, true, kMoneda),
         columna(kIdArticulo, kIdArticulo, -1, false, true),
         columna(kTotal, kTotal, 120, true, true, kMoneda),
         columna(kTipoFacturacion, QStringLiteral("Observación"), 200, false, false),
