@@ -372,8 +372,13 @@ bool TconfiguracionServer::ActualizarDatosEmpresa()
 
 void TconfiguracionServer::ActualizarMargenes()
 {
-    TransactionGuard escritura(dmescritura->TransEscritura());
-    TIBStoredProc& sp = dmescritura->spMargenes;
+    ActualizarMargenes(*dmescritura);
+}
+
+void TconfiguracionServer::ActualizarMargenes(Tdmescritura& dm) const
+{
+    TransactionGuard escritura(dm.TransEscritura());
+    TIBStoredProc& sp = dm.spMargenes;
     sp.ParamByName(QStringLiteral("I_TIPO_MARGEN")).SetAsString(QStringLiteral("G"));
     sp.ParamByName(QStringLiteral("I_DOMINIO")).SetAsInteger(0);
     sp.ParamByName(QStringLiteral("I_MARGEN_1")).SetAsFloat(m.Margen[0]);
@@ -386,8 +391,13 @@ void TconfiguracionServer::ActualizarMargenes()
 
 void TconfiguracionServer::ActualizarDescuentos()
 {
-    TransactionGuard escritura(dmescritura->TransEscritura());
-    TIBStoredProc& sp = dmescritura->spActualizarPreciosArticulos;
+    ActualizarDescuentos(*dmescritura);
+}
+
+void TconfiguracionServer::ActualizarDescuentos(Tdmescritura& dm) const
+{
+    TransactionGuard escritura(dm.TransEscritura());
+    TIBStoredProc& sp = dm.spActualizarPreciosArticulos;
     sp.ParamByName(QStringLiteral("I_TIPO")).SetAsString(QStringLiteral("G"));
     sp.ParamByName(QStringLiteral("I_RUBRO_O_MARCA")).SetAsInteger(-1);
     sp.ExecProc();

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QTimer;
+class Tdmescritura;
 
 // The connection to the catalog database could not be made. Its message has
 // two lines joined by a lone carriage return, as the connection error has
@@ -150,6 +151,10 @@ public:
     // Recalculates the prices from the general discounts
     // (ACTUALIZAR_PRECIO_ARTICULOS 'G', -1); failures as ActualizarMargenes.
     void ActualizarDescuentos();
+    // The same two on another write data module (a price recomputation on a
+    // connection of its own); they only read the stored values.
+    void ActualizarMargenes(Tdmescritura& dm) const;
+    void ActualizarDescuentos(Tdmescritura& dm) const;
 
     // ---- the update-check timer ----
     // (Re)arms the timer: creates it the first time (it lives as long as this

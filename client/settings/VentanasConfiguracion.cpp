@@ -1,6 +1,7 @@
 #include "VentanasConfiguracion.h"
 
 #include "FAutorizacionConf.h"
+#include "FConfiguracionGeneral.h"
 #include "FDescuento.h"
 #include "FListaMargenesUtilidades.h"
 #include "VentanasCliente.h"
@@ -14,6 +15,9 @@ void RegistrarVentanasConfiguracion()
         const QString tipo = parametro.toString();
         TfrmLisMargenUtilidades::ExecuteModal(owner, tipo.isEmpty() ? QLatin1Char('R') : tipo.at(0));
         return QVariant();
+    });
+    RegistrarVentana(TVentanaCliente::ConfGeneral, [](QWidget* owner, const QVariant&) {
+        return TfrmZaqDlgForm::ExecuteModal<TfrmConfGeneral>(owner);
     });
     RegistrarVentana(TVentanaCliente::Descuentos, [](QWidget* owner, const QVariant&) {
         TfrmZaqForm::ExecuteModal<TfrmDescuentos>(owner);

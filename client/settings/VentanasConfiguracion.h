@@ -1,6 +1,6 @@
 #pragma once
 
 // Registers how the windows of this library open from the main window (the
-// password prompt and, as they are built, the settings windows). The program
+// password prompt, the general settings, margins and discounts). The program
 // calls it once at start.
 void RegistrarVentanasConfiguracion();

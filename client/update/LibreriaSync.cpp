@@ -5,11 +5,14 @@
 #include "FormatSettings.h"
 #include "IwsKVZ.h"
 #include "MessageDlg.h"
+#include "Shell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+
+#include <limits>
 
 void CrearDirectorio(const QString& carpeta)
 {
@@ -85,6 +88,45 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes)
         barra->setValue(int(bytes / 1024));
 }
 
+namespace {
+
+// One file of "WebSync" into the download folder, with the progress window
+// "Descargando actualización" (left in `progreso` until the caller's end,
+// closed here when the transfer went well). A copy left from an earlier run
+// goes first.
+void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
+                      std::unique_ptr<TProgressWindow>& progreso)
+{
+    const std::optional<qint64> tamano = FTP.Size(archivo);
+    if (barra)
+        barra->setMaximum(tamano ? int(*tamano / 1024) : 0);
+
+    progreso = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
+    Application().ProcessMessages();
+    progreso->show();
+    Application().ProcessMessages();
+
+    const QString carpeta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
+    const QString destino = carpeta + archivo;
+    if (QFileInfo::exists(destino) && !QFile::remove(destino))
+        throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
+    CrearDirectorio(carpeta);
+    BajarArchivoFTP(FTP, archivo, destino);
+    progreso->close();
+    progreso.reset();
+}
+
+// Also for the silent abort of a NULL setting, whose message was shown
+// already: the caller still hears of the failure.
+Exception errorDeDescarga(const std::exception& e)
+{
+    return Exception(QStringLiteral("Se produjo un error al intentar descargar la actualización desde el "
+                                    "servidor remoto.") +
+                     QChar(13) + QStringLiteral("Error interno: ") + ExceptionMessage(e));
+}
+
+} // namespace
+
 bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre)
 {
     bool resultado = true;
@@ -101,37 +143,85 @@ bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nom
         }
         if (lista.isEmpty())
             resultado = false;
-        for (const QString& archivo : lista) {
-            const std::optional<qint64> tamano = FTP.Size(archivo);
-            if (barra)
-                barra->setMaximum(tamano ? int(*tamano / 1024) : 0);
-
-            progreso = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
-            Application().ProcessMessages();
-            progreso->show();
-            Application().ProcessMessages();
-
-            const QString carpeta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
-            const QString destino = carpeta + archivo;
-            if (QFileInfo::exists(destino) && !QFile::remove(destino))
-                throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
-            CrearDirectorio(carpeta);
-            BajarArchivoFTP(FTP, archivo, destino);
-            progreso->close();
-            progreso.reset();
-        }
+        for (const QString& archivo : lista)
+            bajarConProgreso(FTP, barra, archivo, progreso);
     } catch (const std::exception& e) {
-        // Also the silent abort of a NULL setting, whose message was shown
-        // already: the caller still hears of the failure.
         progreso.reset();
         DesconectarFTP(FTP);
-        throw Exception(QStringLiteral("Se produjo un error al intentar descargar la actualización desde el "
-                                       "servidor remoto.") +
-                        QChar(13) + QStringLiteral("Error interno: ") + ExceptionMessage(e));
+        throw errorDeDescarga(e);
     }
     progreso.reset();
     DesconectarFTP(FTP);
     return resultado;
+}
+
+std::optional<qint32> NumeroDeVersion(const QString& version)
+{
+    QString digitos = version;
+    digitos.remove(QLatin1Char('.'));
+    if (digitos.isEmpty())
+        return std::nullopt;
+    qint64 numero = 0;
+    for (const QChar c : digitos) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        numero = numero * 10 + (c.unicode() - '0');
+        if (numero > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+    }
+    return qint32(numero);
+}
+
+std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre)
+{
+    static const QString kExe = QStringLiteral(".exe");
+    if (!nombre.endsWith(kExe, Qt::CaseInsensitive))
+        return std::nullopt;
+    return NumeroDeVersion(nombre.left(nombre.indexOf(kExe, 0, Qt::CaseInsensitive)));
+}
+
+QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual)
+{
+    QString ruta;
+    std::unique_ptr<TProgressWindow> progreso;
+    try {
+        const std::optional<qint32> actual = NumeroDeVersion(versionActual);
+        if (!actual)
+            throw Exception(QStringLiteral("La versión del programa (%1) no es un número.").arg(versionActual));
+        qint32 mejor = *actual;
+        ConectarFTP(FTP);
+        CambiarCarpetaFTP(FTP, QStringLiteral("WebSync"));
+        QStringList lista;
+        try {
+            lista = FTP.List();
+        } catch (const ENetError&) {
+            lista.clear();
+        }
+        for (const QString& nombre : lista) {
+            // Other files of the folder, and names that are no version, are
+            // not programs of ours.
+            const std::optional<qint32> numero = NumeroDeProgramaEnServidor(nombre);
+            if (!numero || *numero <= mejor)
+                continue;
+            mejor = *numero;
+            ruta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + nombre;
+            bajarConProgreso(FTP, barra, nombre, progreso);
+        }
+    } catch (const std::exception& e) {
+        progreso.reset();
+        DesconectarFTP(FTP);
+        throw errorDeDescarga(e);
+    }
+    progreso.reset();
+    DesconectarFTP(FTP);
+    return ruta;
+}
+
+bool EjecutarActualizacionSistema(const QString& ruta)
+{
+    QFile archivo(ruta);
+    archivo.setPermissions(archivo.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return os::CurrentShell().StartDetached(ruta, {});
 }
 
 QStringList SepararLista(const QString& texto)

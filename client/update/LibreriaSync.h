@@ -61,6 +61,28 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes);
 // no package. Always disconnects.
 bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre);
 
+// The number of a dotted version: its digits with the dots removed, read as
+// a decimal ("4.1.2.0" gives 4120, "4.1.1.10" 41110). nullopt when what is
+// left is empty, holds anything but the digits 0-9, or passes 2147483647.
+std::optional<qint32> NumeroDeVersion(const QString& version);
+// The version number of a program file of "WebSync": the part of the name
+// before ".exe" (in any letter case), as NumeroDeVersion reads it; nullopt
+// for a name that does not end in ".exe" or whose part is no number.
+std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre);
+
+// Looks in "WebSync" for program files newer than versionActual (a dotted
+// version): walks the listing once, in the server's order, and downloads into
+// the download folder every file whose number is greater than the greatest
+// seen so far (versionActual included), as DescargarActualizacion does a
+// package. Answers the local path of the newest one, or empty when none is
+// newer. A failed listing finds nothing; names that are not version numbers
+// are passed over. Any other failure throws the download error of
+// DescargarActualizacion. Always disconnects.
+QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual);
+// Makes a downloaded program file executable and starts it detached through
+// the desktop shell, without arguments; answers whether it started.
+bool EjecutarActualizacionSistema(const QString& ruta);
+
 // Splits a pending-package list at every "|": "12|13" gives 12, 13; "12|"
 // gives 12; "|12" an empty item and 12; "" no item.
 QStringList SepararLista(const QString& texto);

@@ -64,6 +64,8 @@ void FtpTestServer::Start()
         args.insert(args.end(), {"--announce-size", std::to_string(m_options.announcedSize)});
     if (m_options.endlessListing)
         args.emplace_back("--endless-list");
+    for (const QString& name : m_options.listing)
+        args.insert(args.end(), {"--list", name.toStdString()});
 
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)

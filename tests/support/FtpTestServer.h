@@ -23,6 +23,8 @@ public:
                                          // a few bytes a second drips them
         qint64 announcedSize = -1;       // every SIZE answered with this, whatever the file holds
         bool endlessListing = false;     // NLST sends names that keep coming (some 16 MB)
+        QStringList listing;             // NLST answers these names in this order (the folder's
+                                         // own listing is sorted); empty = the folder's
     };
 
     explicit FtpTestServer(Options options);

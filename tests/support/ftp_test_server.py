@@ -10,6 +10,8 @@ it is terminated. Extra behaviours let tests reproduce awkward servers:
   --announce-size N  answer every SIZE with N, whatever the file holds
   --endless-list  answer NLST with names that keep coming (some 16 MB,
                   or until the client hangs up)
+  --list NAME     answer NLST with these names in the order given (repeat it);
+                  the folder's own listing comes sorted
 """
 
 import argparse
@@ -33,6 +35,7 @@ def main():
     parser.add_argument("--write-limit", type=int, default=0)
     parser.add_argument("--announce-size", type=int, default=-1)
     parser.add_argument("--endless-list", action="store_true")
+    parser.add_argument("--list", action="append", default=[])
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -58,6 +61,10 @@ def main():
             self.respond("213 %d" % args.announce_size)
 
         def ftp_NLST(self, path):
+            if args.list:
+                data = "".join(name + "\r\n" for name in args.list).encode("utf8")
+                self.push_dtp_data(data, cmd="NLST")
+                return path
             if not args.endless_list:
                 return FTPHandler.ftp_NLST(self, path)
             names = (b"Update%d.zip\r\n" % n for n in range(1, 1000000))

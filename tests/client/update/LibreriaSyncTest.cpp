@@ -6,6 +6,7 @@
 #include "FtpTestServer.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
+#include "Shell.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -333,6 +334,139 @@ TEST_F(DescargaTest, AnInterruptedTransferLeavesNoPackage)
     EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_EQ(barra.parentWidget(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NumeroDeVersionTest, DigitsWithoutDotsWithinThirtyTwoBits)
+{
+    struct Caso {
+        const char* texto;
+        std::optional<qint32> numero;
+    };
+    const Caso versiones[] = {
+        {"4.1.2.0", 4120}, {"4.1.1.10", 41110}, {"0", 0}, {"2147483647", 2147483647},
+        {"2147483648", std::nullopt}, {"99999999999999999999", std::nullopt}, {"", std::nullopt},
+        {"...", std::nullopt}, {"4.1.x.0", std::nullopt}, {"-4.1", std::nullopt}, {" 4.1", std::nullopt},
+        {"４.1", std::nullopt},
+    };
+    for (const Caso& c : versiones) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(NumeroDeVersion(QString::fromUtf8(c.texto)), c.numero);
+    }
+    const Caso nombres[] = {
+        {"4.1.3.0.exe", 4130}, {"4.1.3.0.EXE", 4130}, {"4.1.3.0.Exe", 4130}, {"setup.exe", std::nullopt},
+        {".exe", std::nullopt}, {"4.1.3.0.exe.part", std::nullopt}, {"4.1.3.0.zip", std::nullopt},
+        {"Update13.zip", std::nullopt},
+    };
+    for (const Caso& c : nombres) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(NumeroDeProgramaEnServidor(QString::fromUtf8(c.texto)), c.numero);
+    }
+}
+
+// The distributor's folder holding program files besides the packages.
+class ActualizacionSistemaTest : public DescargaTest {
+protected:
+    void SetUp() override
+    {
+        DescargaTest::SetUp();
+        for (const char* nombre : {"4.1.3.0.exe", "4.1.5.0.exe", "4.1.4.0.exe", "4.1.2.0.exe", "4.1.1.10.exe",
+                 "4.1.6.0.EXE", "setup.exe", "99999999999.exe", "4.2.0.0.txt"})
+            sitio.write(QStringLiteral("WebSync/") + QLatin1String(nombre), programa(QLatin1String(nombre)));
+    }
+    static QByteArray programa(const QString& nombre) { return "#!/bin/sh\n# " + nombre.toUtf8() + '\n'; }
+};
+
+TEST_F(ActualizacionSistemaTest, DownloadsEveryFileNewerThanThoseBeforeItAndAnswersTheNewest)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList listado;
+        QStringList descargados;
+        QString resultado;
+    };
+    const Caso casos[] = {
+        {"newer, newest, older than the newest", {"4.1.3.0.exe", "4.1.5.0.exe", "4.1.4.0.exe"},
+            {"4.1.3.0.exe", "4.1.5.0.exe"}, "4.1.5.0.exe"},
+        {"equal is not newer", {"4.1.2.0.exe"}, {}, ""},
+        {"the arithmetic of the digits", {"4.1.1.10.exe"}, {"4.1.1.10.exe"}, "4.1.1.10.exe"},
+        {"other names passed over, capitals matched",
+            {"setup.exe", "Update13.zip", "99999999999.exe", "4.2.0.0.txt", "4.1.6.0.EXE", "4.1.3.0.exe"},
+            {"4.1.6.0.EXE"}, "4.1.6.0.EXE"},
+        {"nothing there", {"Update13.zip"}, {}, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(descargas()).removeRecursively();
+        FtpTestServer::Options opciones;
+        opciones.listing = c.listado;
+        auto servidor = arrancar(opciones);
+        const QString ruta = DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+        EXPECT_EQ(ruta, c.resultado.isEmpty() ? QString() : descargas() + c.resultado);
+        QStringList esperados = c.descargados;
+        esperados.sort();
+        EXPECT_EQ(archivosDescargados(), esperados);
+        for (const QString& archivo : esperados)
+            EXPECT_EQ(leer(descargas() + archivo), programa(archivo));
+        EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        EXPECT_FALSE(ftp.Connected());
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+TEST_F(ActualizacionSistemaTest, FailuresAreTheDownloadErrorAndARefusedListingFindsNothing)
+{
+    {
+        SCOPED_TRACE("refused");
+        configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1").arg(UnusedLoopbackPort()));
+        try {
+            DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), kErrorDescarga + QStringLiteral("No se ha podido conectar con el servidor.127.0.0.1"));
+        }
+    }
+    {
+        SCOPED_TRACE("listing refused");
+        FtpTestServer::Options opciones;
+        opciones.disabledCommands = QStringList{QStringLiteral("NLST")};
+        auto servidor = arrancar(opciones);
+        EXPECT_EQ(DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0")), QString());
+    }
+    {
+        SCOPED_TRACE("transfer broken");
+        FtpTestServer::Options opciones;
+        opciones.listing = QStringList{QStringLiteral("4.1.3.0.exe")};
+        opciones.disabledCommands = QStringList{QStringLiteral("RETR")};
+        auto servidor = arrancar(opciones);
+        try {
+            DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(kErrorDescarga)) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(archivosDescargados().isEmpty());
+    EXPECT_EQ(ventanaDeProgreso(), nullptr);
+    EXPECT_FALSE(ftp.Connected());
+}
+
+TEST(EjecutarActualizacionSistemaTest, MakesTheFileExecutableAndStartsItDetached)
+{
+    TempDir carpeta;
+    carpeta.write(QStringLiteral("4.1.5.0.exe"), "#!/bin/sh\n");
+    const QString ruta = carpeta.path() + QStringLiteral("/4.1.5.0.exe");
+    QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    os::RecordingShell shell;
+    EXPECT_TRUE(EjecutarActualizacionSistema(ruta));
+    EXPECT_TRUE(QFileInfo(ruta).isExecutable());
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(shell.requests[0].target, ruta);
+    EXPECT_TRUE(shell.requests[0].arguments.isEmpty());
+    EXPECT_TRUE(shell.requests[0].detached);
 }
 
 } // namespace

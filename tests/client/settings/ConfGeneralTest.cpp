@@ -1,0 +1,626 @@
+// The general settings window and the start-at-login box.
+
+#include "CheckRunOnStart.h"
+#include "ClientFixture.h"
+#include "Clases.h"
+#include "EditMargen.h"
+#include "FConfiguracionGeneral.h"
+#include "FtpTestServer.h"
+#include "TempDir.h"
+
+#include "Autostart.h"
+#include "FileChooser.h"
+#include "ModalResult.h"
+#include "Shell.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+inline void PrintTo(const QString& texto, std::ostream* os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
+const QString kGuardar = QStringLiteral("Se produjo un error al intentar guardar la configuración del sistema.");
+const QString kPreguntaPrecios =
+    QStringLiteral("Los márgenes o descuentos han cambiado, se van a actualizar los precios de los artículos.\n"
+                   "Este proceso puede demorar varios minutos. ¿Desea Continuar?.");
+
+// Points XDG_CONFIG_HOME at a folder of its own while it lives.
+class CarpetaXdg {
+public:
+    CarpetaXdg() : m_anterior(qgetenv("XDG_CONFIG_HOME")), m_habia(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~CarpetaXdg()
+    {
+        if (m_habia)
+            qputenv("XDG_CONFIG_HOME", m_anterior);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    QString entrada() const { return m_dir.path() + QStringLiteral("/autostart/") + nombre() + QStringLiteral(".desktop"); }
+    static QString nombre() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+    QString leer() const
+    {
+        QFile f(entrada());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    const TempDir& dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+    QByteArray m_anterior;
+    bool m_habia;
+};
+
+TEST(CheckRunOnStartTest, TheEntryIsWrittenOnlyByAnAcceptedChange)
+{
+    CarpetaXdg xdg;
+    const QString programa = QCoreApplication::applicationFilePath();
+    {
+        TCheckRunOnStart box;
+        EXPECT_EQ(box.text(), QStringLiteral("Iniciar al inicio de Windows"));
+        EXPECT_EQ(box.Descripcion(), CarpetaXdg::nombre());
+        box.Loaded();
+        EXPECT_FALSE(box.isChecked());
+        box.setChecked(true);
+        box.DescartarCambio();
+        EXPECT_FALSE(box.isChecked());
+        EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+        box.setChecked(true);
+        box.AceptarCambio();
+        EXPECT_TRUE(box.ValorInicial());
+    }
+    EXPECT_TRUE(xdg.leer().contains(QStringLiteral("\nExec=") + os::DesktopExecValue(programa) + QLatin1Char('\n')))
+        << xdg.leer().toStdString();
+    EXPECT_TRUE(os::DesktopExecValue(programa).startsWith(QLatin1Char('"')));
+
+    // An entry of an older installation shows ticked and is rewritten with
+    // this program by an accepted change.
+    QFile::remove(xdg.entrada());
+    ASSERT_TRUE(os::CreateAutostartEntry(CarpetaXdg::nombre(), QStringLiteral("/opt/viejo/Arvendia")));
+    {
+        TCheckRunOnStart box;
+        box.Loaded();
+        EXPECT_TRUE(box.isChecked());
+        box.AceptarCambio();
+    }
+    EXPECT_TRUE(xdg.leer().contains(os::DesktopExecValue(programa)));
+    {
+        TCheckRunOnStart box;
+        box.Loaded();
+        box.setChecked(false);
+        box.AceptarCambio();
+        box.AceptarCambio(); // nothing left to remove: no failure
+    }
+    EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+}
+
+TEST(CheckRunOnStartTest, AFolderThatCannotBeWrittenIsSkipped)
+{
+    CarpetaXdg xdg;
+    // The autostart folder's place is taken by a file.
+    xdg.dir().write(QStringLiteral("autostart"), "no soy una carpeta");
+    TCheckRunOnStart box;
+    box.Loaded();
+    EXPECT_FALSE(box.isChecked());
+    box.setChecked(true);
+    box.AceptarCambio();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_FALSE(os::AutostartEntryExists(CarpetaXdg::nombre()));
+}
+
+template <class W>
+W* hijo(QWidget* ventana, const char* nombre)
+{
+    W* w = ventana->findChild<W*>(QLatin1String(nombre));
+    EXPECT_NE(w, nullptr) << nombre;
+    return w;
+}
+
+QWidget* ventanaAbierta()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TfrmConfGeneral*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QImage imagen(QRgb color)
+{
+    QImage i(8, 8, QImage::Format_RGB32);
+    i.fill(color);
+    return i;
+}
+
+// An installation with a media, image, catalog and download folder, a known
+// settings row and an XDG folder of its own.
+class ConfGeneralTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx = std::make_unique<ClientFixture>(
+            QStringLiteral("[MEDIA]\nPATH=%1/media/\n[IMAGENES]\nubicacion=%1/imagenes/\n"
+                           "[CATALOGO]\nubicacion=%1/catalogos/\n[Importar]\nZip=%1/importar/\n")
+                .arg(carpetas.path())
+                .toUtf8());
+        QDir(carpetas.path()).mkpath(QStringLiteral("media"));
+        configurar(QStringLiteral(
+            "nombre = 'Repuestos Sur', direccion = 'Av. Mitre 100', telefono = '011-4444', mail = 'a@b.ar', "
+            "localidad = 'Quilmes', provincia = 'Buenos Aires', cuit = '20-12345678-9', codigo_postal = '1878', "
+            "logo = '', codigo_cliente = 'C77', clave = 'secreta1', descuento_1 = 1.5, descuento_2 = 2.25, "
+            "descuento_3 = 0, lista_precio_1 = 'Mayorista', lista_precio_2 = 'Minorista', lista_precio_3 = 'Taller', "
+            "lista_precio_4 = 'Especial', margen_lista_precio_1 = 10, margen_lista_precio_2 = 20.1234, "
+            "margen_lista_precio_3 = 30, margen_lista_precio_4 = 40, vis_precio_compra = 'S', "
+            "vis_precio_compra_sin_iva = 'N', vis_precio_compra_abm = 'S', vis_lista_precio_1 = 'S', "
+            "vis_lista_precio_2 = 'N', vis_lista_precio_3 = 'S', vis_lista_precio_4 = 'N', "
+            "actualizacion_automatica = 'N', lista_precio_predeterminada = 2, ftp_servidor = 'ftp.kvz', "
+            "ftp_usuario = 'cli', ftp_clave = 'fc', ftp_puerto = 21, ftp_passive_mode = 'S', "
+            "ws_wsdl = 'http://ws/wsdl', ws_url = 'http://ws/', check_update = 'N', frec_check_update = 60"));
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fx.reset();
+    }
+
+    void configurar(const QString& asignaciones)
+    {
+        fx->catalog().exec((QStringLiteral("update configuracion set ") + asignaciones + ';').toUtf8());
+    }
+    // The 40 written columns, as the database shows them.
+    QString fila()
+    {
+        return fx->catalog()
+            .value(QStringLiteral(
+                "select nombre || '|' || direccion || '|' || telefono || '|' || mail || '|' || localidad || '|' || "
+                "provincia || '|' || cuit || '|' || codigo_postal || '|' || logo || '|' || codigo_cliente || '|' || "
+                "clave || '|' || cast(descuento_1 as varchar(20)) || '|' || cast(descuento_2 as varchar(20)) || '|' || cast(descuento_3 as varchar(20)) || '|' || lista_precio_1 "
+                "|| '|' || lista_precio_2 || '|' || lista_precio_3 || '|' || lista_precio_4 || '|' || "
+                "cast(margen_lista_precio_1 as varchar(20)) || '|' || cast(margen_lista_precio_2 as varchar(20)) || '|' || cast(margen_lista_precio_3 as varchar(20)) || '|' || "
+                "cast(margen_lista_precio_4 as varchar(20)) || '|' || vis_precio_compra || vis_precio_compra_sin_iva || "
+                "vis_precio_compra_abm || vis_lista_precio_1 || vis_lista_precio_2 || vis_lista_precio_3 || "
+                "vis_lista_precio_4 || actualizacion_automatica || '|' || lista_precio_predeterminada || '|' || "
+                "ftp_servidor || '|' || ftp_usuario || '|' || ftp_clave || '|' || ftp_puerto || '|' || "
+                "ftp_passive_mode || '|' || ws_wsdl || '|' || ws_url || '|' || check_update || '|' || "
+                "frec_check_update from configuracion"))
+            .toString();
+    }
+
+    // Opens the window, runs `pasos` in it and, when it is still open
+    // afterwards, cancels it. Answers whether it was still open.
+    bool abrir(const std::function<void(QWidget*)>& pasos)
+    {
+        bool abierta = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget* v = ventanaAbierta();
+            ASSERT_NE(v, nullptr);
+            pasos(v);
+            QTimer::singleShot(0, qApp, [&] {
+                if (QWidget* sigue = ventanaAbierta()) {
+                    abierta = true;
+                    hijo<QPushButton>(sigue, "bCancelar")->click();
+                }
+            });
+        });
+        TfrmZaqDlgForm::ExecuteModal<TfrmConfGeneral>(nullptr);
+        return abierta;
+    }
+    static void aceptar(QWidget* v) { hijo<QPushButton>(v, "bAceptar")->click(); }
+    static void texto(QWidget* v, const char* nombre, const QString& valor) { hijo<QLineEdit>(v, nombre)->setText(valor); }
+    static void check(QWidget* v, const char* nombre, bool valor) { hijo<QCheckBox>(v, nombre)->setChecked(valor); }
+    static void numero(QWidget* v, const char* nombre, double valor) { hijo<TEditMargen>(v, nombre)->setValue(valor); }
+
+    TempDir carpetas;
+    CarpetaXdg xdg;
+    std::unique_ptr<ClientFixture> fx;
+};
+
+const QString kFilaInicial = QStringLiteral(
+    "Repuestos Sur|Av. Mitre 100|011-4444|a@b.ar|Quilmes|Buenos Aires|20-12345678-9|1878||C77|secreta1|1.5000|"
+    "2.2500|0.0000|Mayorista|Minorista|Taller|Especial|10.0000|20.1234|30.0000|40.0000|SNSSNSNN|2|ftp.kvz|cli|fc|21|"
+    "S|http://ws/wsdl|http://ws/|N|60");
+
+TEST_F(ConfGeneralTest, EveryPageShowsTheStoredValuesAndAnUntouchedAcceptKeepsThem)
+{
+    ASSERT_EQ(fila(), kFilaInicial);
+    const bool abierta = abrir([](QWidget* v) {
+        EXPECT_EQ(v->windowTitle(), QStringLiteral("Configuración General"));
+        EXPECT_EQ(hijo<QTabWidget>(v, "PageControl1")->currentWidget()->objectName(), QStringLiteral("tsEmpresa"));
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombre")->text(), QStringLiteral("Repuestos Sur"));
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxmeCuit")->text(), QStringLiteral("20-12345678-9"));
+        EXPECT_DOUBLE_EQ(hijo<TEditMargen>(v, "dxceDescuento2")->value(), 2.25);
+        EXPECT_DOUBLE_EQ(hijo<TEditMargen>(v, "dxceMargen2")->value(), 20.1234);
+        EXPECT_TRUE(hijo<QCheckBox>(v, "dxchbMostrarPrecioCompra")->isChecked());
+        EXPECT_FALSE(hijo<QCheckBox>(v, "dxchbMostrarPrecioCompraSinIva")->isChecked());
+        EXPECT_FALSE(hijo<QCheckBox>(v, "dxchbListaPrecio2")->isChecked());
+        EXPECT_EQ(hijo<QComboBox>(v, "dxpeListaPrecios")->currentIndex(), 2);
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombreUsuario")->text(), QStringLiteral("Admin"));
+        EXPECT_TRUE(hijo<QLineEdit>(v, "dxeContr_Anterior")->text().isEmpty());
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeClaveFTP")->text(), QStringLiteral("fc"));
+        EXPECT_EQ(hijo<QSpinBox>(v, "dxePuerto")->value(), 21);
+        EXPECT_TRUE(hijo<QCheckBox>(v, "chbModoPasivo")->isChecked());
+        EXPECT_EQ(hijo<QSpinBox>(v, "ceFrecCheckUpdate")->value(), 60);
+        EXPECT_FALSE(hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->isChecked());
+        // Texts the columns cannot hold cannot be typed.
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombre")->maxLength(), 50);
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeCodigoPostal")->maxLength(), 10);
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombreLista3")->maxLength(), 25);
+        EXPECT_EQ(hijo<QLineEdit>(v, "eWS_URL")->maxLength(), 200);
+        EXPECT_EQ(hijo<QLineEdit>(v, "dxeContr_Nueva")->maxLength(), 20);
+        aceptar(v);
+    });
+    EXPECT_FALSE(abierta);
+    EXPECT_EQ(fila(), kFilaInicial);
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+}
+
+// Changes something on every page.
+void cambiarTodo(QWidget* v)
+{
+    auto texto = [v](const char* n, const char* s) { hijo<QLineEdit>(v, n)->setText(QString::fromUtf8(s)); };
+    texto("dxeNombre", "Repuestos Norte");
+    texto("dxeTelefono", "0381-555");
+    texto("dxeDireccion", "San Martín 5");
+    texto("dxeLocalidad", "Tafí Viejo");
+    texto("dxeProvincia", "Tucumán");
+    texto("dxeCodigoPostal", "4103");
+    texto("dxeCodigoCliente", "C88");
+    texto("dxmeCuit", "30711112223");
+    texto("dxeMail", "n@s.ar");
+    hijo<QCheckBox>(v, "dxchbMostrarPrecioCompra")->setChecked(false);
+    hijo<QCheckBox>(v, "dxchbMostrarPrecioCompraSinIva")->setChecked(true);
+    hijo<QCheckBox>(v, "dxchbMostrarPrecioCompraABM")->setChecked(false);
+    hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(true);
+    texto("dxeNombreLista1", "L-Uno");
+    texto("dxeNombreLista4", "L-Cuatro");
+    hijo<QCheckBox>(v, "dxchbListaPrecio2")->setChecked(true);
+    hijo<QCheckBox>(v, "dxchbListaPrecio3")->setChecked(false);
+    hijo<QComboBox>(v, "dxpeListaPrecios")->setCurrentIndex(3);
+    texto("dxeContr_Anterior", "secreta1");
+    texto("dxeContr_Nueva", "nueva22");
+    texto("dxeConf_Contrasenia", "nueva22");
+    hijo<QCheckBox>(v, "dxchbActualizarAuto")->setChecked(true);
+    hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
+    hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(15);
+    texto("dxeServidor", "127.0.0.9");
+    texto("dxeUsuario", "otro");
+    texto("dxeClaveFTP", "fc2");
+    hijo<QSpinBox>(v, "dxePuerto")->setValue(2121);
+    hijo<QCheckBox>(v, "chbModoPasivo")->setChecked(false);
+    texto("eWS_WSDL", "http://w2/wsdl");
+    texto("eWS_URL", "http://w2/");
+}
+
+const QString kFilaCambiada = QStringLiteral(
+    "Repuestos Norte|San Martín 5|0381-555|n@s.ar|Tafí Viejo|Tucumán|30-71111222-3|4103||C88|nueva22|1.5000|"
+    "2.2500|0.0000|L-Uno|Minorista|Taller|L-Cuatro|10.0000|20.1234|30.0000|40.0000|NSNSSNNS|3|127.0.0.9|otro|fc2|"
+    "2121|N|http://w2/wsdl|http://w2/|S|15");
+
+TEST_F(ConfGeneralTest, AcceptStoresEveryPageArmsTheTimerAndTheLoginEntry)
+{
+    EXPECT_FALSE(abrir([](QWidget* v) {
+        cambiarTodo(v);
+        aceptar(v);
+    }));
+    EXPECT_EQ(fila(), kFilaCambiada);
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(xdg.entrada()));
+    ASSERT_NE(configuracionServer->Timer(), nullptr);
+    EXPECT_TRUE(configuracionServer->Timer()->isActive());
+    EXPECT_EQ(configuracionServer->Timer()->interval(), 15 * 60000);
+}
+
+TEST_F(ConfGeneralTest, CancelChangesNeitherTheDatabaseNorTheLoginEntry)
+{
+    for (const bool habia : {false, true}) {
+        SCOPED_TRACE(habia ? "entry there" : "no entry");
+        if (habia)
+            ASSERT_TRUE(os::CreateAutostartEntry(CarpetaXdg::nombre(), QStringLiteral("/opt/Arvendia")));
+        const QString antes = xdg.leer();
+        EXPECT_TRUE(abrir([habia](QWidget* v) {
+            cambiarTodo(v);
+            hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(!habia);
+        }));
+        EXPECT_EQ(fila(), kFilaInicial);
+        EXPECT_EQ(QFileInfo::exists(xdg.entrada()), habia);
+        EXPECT_EQ(xdg.leer(), antes);
+        EXPECT_EQ(configuracionServer->Timer(), nullptr);
+    }
+}
+
+TEST_F(ConfGeneralTest, MissingFieldsAndAZeroFrequencyKeepTheWindowOpen)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(QWidget*)> cambio;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"empty name", [](QWidget* v) { hijo<QLineEdit>(v, "dxeNombre")->clear(); },
+            QStringLiteral("Debe completar los campos que contienen *.")},
+        {"empty list name", [](QWidget* v) { hijo<QLineEdit>(v, "dxeNombreLista4")->clear(); },
+            QStringLiteral("Debe completar los campos que contienen *.")},
+        {"zero frequency",
+            [](QWidget* v) {
+                hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
+                hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(0);
+            },
+            QStringLiteral("La frecuencia de verificación de actualizaciones disponibles debe ser mayor a 0.")},
+        {"wrong old password straight to accept",
+            [](QWidget* v) {
+                hijo<QLineEdit>(v, "dxeContr_Anterior")->setText(QStringLiteral("otra123"));
+                hijo<QLineEdit>(v, "dxeContr_Nueva")->setText(QStringLiteral("nueva22"));
+                hijo<QLineEdit>(v, "dxeConf_Contrasenia")->setText(QStringLiteral("nueva22"));
+            },
+            QStringLiteral("La contraseña es incorrecta.")},
+        {"short new password", [](QWidget* v) {
+                hijo<QLineEdit>(v, "dxeContr_Anterior")->setText(QStringLiteral("secreta1"));
+                hijo<QLineEdit>(v, "dxeContr_Nueva")->setText(QStringLiteral("corta"));
+                hijo<QLineEdit>(v, "dxeConf_Contrasenia")->setText(QStringLiteral("corta"));
+            },
+            QStringLiteral("La clave debe superar los 5 caracteres.")},
+        {"confirmation differs", [](QWidget* v) {
+                hijo<QLineEdit>(v, "dxeContr_Anterior")->setText(QStringLiteral("secreta1"));
+                hijo<QLineEdit>(v, "dxeContr_Nueva")->setText(QStringLiteral("nueva22"));
+                hijo<QLineEdit>(v, "dxeConf_Contrasenia")->setText(QStringLiteral("nueva23"));
+            },
+            QStringLiteral("Las contraseñas ingresadas no coinciden.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fx->messages().Clear();
+        EXPECT_TRUE(abrir([&](QWidget* v) {
+            hijo<QLineEdit>(v, "dxeTelefono")->setText(QStringLiteral("999"));
+            c.cambio(v);
+            aceptar(v);
+        }));
+        EXPECT_EQ(fx->messages().Texts(), QStringList{c.mensaje});
+        EXPECT_EQ(fila(), kFilaInicial);
+    }
+}
+
+TEST_F(ConfGeneralTest, AFailedSaveKeepsTheWindowOpenAndNothingFollowsIt)
+{
+    // A margin changed too: no price question may follow the failure.
+    EXPECT_TRUE(abrir([](QWidget* v) {
+        hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos 日本"));
+        hijo<TEditMargen>(v, "dxceMargen1")->setValue(11);
+        hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(true);
+        aceptar(v);
+    }));
+    EXPECT_EQ(fx->messages().Texts(), QStringList{kGuardar});
+    EXPECT_EQ(fila(), kFilaInicial);
+    EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+    EXPECT_EQ(configuracionServer->Timer(), nullptr);
+}
+
+TEST_F(ConfGeneralTest, ChangedDiscountsAskBeforeThePricesAndNoStillSavesAndArmsTheTimer)
+{
+    configurar(QStringLiteral("check_update = 'S', frec_check_update = 7"));
+    fx->messages().Answer(mrNo);
+    EXPECT_TRUE(abrir([](QWidget* v) {
+        hijo<TEditMargen>(v, "dxceDescuento1")->setValue(3);
+        aceptar(v);
+    }));
+    // Opened again, the stored discounts equal the edits: no second question.
+    EXPECT_FALSE(abrir([](QWidget* v) { aceptar(v); }));
+    EXPECT_EQ(fx->messages().Texts(), QStringList{kPreguntaPrecios});
+    EXPECT_EQ(fx->catalog().value(QStringLiteral("select cast(descuento_1 as varchar(20)) from configuracion")).toString(),
+              QStringLiteral("3.0000"));
+    ASSERT_NE(configuracionServer->Timer(), nullptr);
+    EXPECT_TRUE(configuracionServer->Timer()->isActive());
+    EXPECT_EQ(configuracionServer->Timer()->interval(), 7 * 60000);
+}
+
+TEST_F(ConfGeneralTest, AFailedPriceProcedureIsAFailureNeverASuccess)
+{
+    fx->catalog().exec(
+        "CREATE EXCEPTION EX_PRUEBA 'falla la prueba';\n"
+        "SET TERM ^;\n"
+        "ALTER PROCEDURE ACTUALIZAR_PRECIO_ARTICULOS (I_TIPO VARCHAR(1), I_RUBRO_O_MARCA INTEGER) AS\n"
+        "BEGIN EXCEPTION EX_PRUEBA; END^\n"
+        "SET TERM ;^\n");
+    fx->messages().Answer(mrYes);
+    fx->messages().Answer(mrOk);
+    fx->messages().Answer(mrYes);
+    EXPECT_TRUE(abrir([](QWidget* v) {
+        hijo<QPushButton>(v, "btActualizarPrecios")->click();
+        hijo<TEditMargen>(v, "dxceDescuento1")->setValue(4);
+        aceptar(v);
+    }));
+    const QStringList textos = fx->messages().Texts();
+    ASSERT_EQ(textos.size(), 4) << textos.join('\n').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Se van a actualizar los precios")));
+    EXPECT_EQ(fx->messages().Shown()[1].kind, mtError);
+    EXPECT_EQ(textos[2], kPreguntaPrecios);
+    EXPECT_EQ(fx->messages().Shown()[3].kind, mtError);
+    EXPECT_FALSE(textos.contains(QStringLiteral("Actualización exitosa")));
+}
+
+TEST_F(ConfGeneralTest, RecalculatingWithoutSavingSendsTheStoredValues)
+{
+    fx->messages().Answer(mrYes);
+    EXPECT_TRUE(abrir([](QWidget* v) {
+        hijo<TEditMargen>(v, "dxceMargen1")->setValue(55);
+        hijo<QPushButton>(v, "btActualizarPrecios")->click();
+    }));
+    EXPECT_EQ(fx->messages().Texts().last(), QStringLiteral("Actualización exitosa"));
+    EXPECT_EQ(fx->catalog().value(QStringLiteral("select cast(margen_lista_precio_1 as varchar(20)) from configuracion")).toString(),
+              QStringLiteral("10.0000"));
+}
+
+TEST_F(ConfGeneralTest, TheCuitMaskAloneIsStoredAsEmpty)
+{
+    EXPECT_EQ(TfrmConfGeneral::CuitAGuardar(QStringLiteral("--")), QString());
+    EXPECT_EQ(TfrmConfGeneral::CuitAGuardar(QStringLiteral("  -        - ")), QString());
+    EXPECT_EQ(TfrmConfGeneral::CuitAGuardar(QStringLiteral("20-1234-")), QStringLiteral("20-1234-"));
+    EXPECT_FALSE(abrir([](QWidget* v) {
+        hijo<QLineEdit>(v, "dxmeCuit")->clear();
+        aceptar(v);
+    }));
+    EXPECT_EQ(fx->catalog().value(QStringLiteral("select cuit from configuracion")).toString(), QString());
+}
+
+TEST_F(ConfGeneralTest, Logo)
+{
+    const QString media = carpetas.path() + QStringLiteral("/media/");
+    ScriptedFileChooser elegidor;
+    TempDir otra;
+    {
+        SCOPED_TRACE("missing at opening: the setting stays");
+        configurar(QStringLiteral("logo = 'perdido.jpg'"));
+        EXPECT_FALSE(abrir([](QWidget* v) { aceptar(v); }));
+        EXPECT_EQ(fx->messages().Texts(),
+                  QStringList{QStringLiteral("La imagen asignada a la configuración no se encuentra en la ubicación "
+                                             "especificada.")});
+        EXPECT_EQ(fx->catalog().value(QStringLiteral("select logo from configuracion")).toString(),
+                  QStringLiteral("perdido.jpg"));
+    }
+    {
+        SCOPED_TRACE("a new logo is copied and stored");
+        ASSERT_TRUE(imagen(qRgb(255, 0, 0)).save(otra.file(QStringLiteral("rojo.jpg"))));
+        elegidor.Answer(otra.file(QStringLiteral("rojo.jpg")));
+        fx->messages().Clear();
+        EXPECT_FALSE(abrir([](QWidget* v) {
+            hijo<QPushButton>(v, "bBuscarLogo")->click();
+            aceptar(v);
+        }));
+        EXPECT_EQ(fx->catalog().value(QStringLiteral("select logo from configuracion")).toString(),
+                  QStringLiteral("rojo.jpg"));
+        QFile a(otra.file(QStringLiteral("rojo.jpg"))), b(media + QStringLiteral("rojo.jpg"));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
+        EXPECT_EQ(elegidor.requests.back().filter, QStringLiteral("Imagenes *.jpg (*.jpg)"));
+    }
+    {
+        SCOPED_TRACE("another picture under the current name replaces it");
+        TempDir tercera;
+        ASSERT_TRUE(imagen(qRgb(0, 0, 255)).save(tercera.file(QStringLiteral("rojo.jpg"))));
+        elegidor.Answer(tercera.file(QStringLiteral("rojo.jpg")));
+        EXPECT_FALSE(abrir([](QWidget* v) {
+            hijo<QPushButton>(v, "bBuscarLogo")->click();
+            aceptar(v);
+        }));
+        QFile a(tercera.file(QStringLiteral("rojo.jpg"))), b(media + QStringLiteral("rojo.jpg"));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
+    }
+    EXPECT_EQ(QDir(media).entryList(QDir::Files), QStringList{QStringLiteral("rojo.jpg")});
+}
+
+TEST_F(ConfGeneralTest, CopiesPicturesAndCatalogsIntoPlace)
+{
+    TempDir origen;
+    origen.write(QStringLiteral("1.jpg"), "uno");
+    origen.write(QStringLiteral("2.JPG"), "dos");
+    origen.write(QStringLiteral("a.pdf"), "pdf");
+    carpetas.write(QStringLiteral("imagenes/1.jpg"), "viejo");
+    const QString vacia = carpetas.path() + QStringLiteral("/nada");
+    QDir().mkpath(vacia);
+    struct Caso {
+        const char* nombre;
+        const char* edit;
+        const char* boton;
+        QString carpeta;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"pictures", "deImagenes", "bImagenes", origen.path(), QStringLiteral("La copia de las imágenes se realizó con éxito.")},
+        {"catalogs", "deCatalogos", "Button1", origen.path(),
+            QStringLiteral("La copia de los catálogos digitales se realizó con éxito.")},
+        {"no pictures there", "deImagenes", "bImagenes", vacia, QStringLiteral("Ocurrio un error en la copia de las imágenes")},
+        {"no such folder", "deCatalogos", "Button1", vacia + QStringLiteral("/no"),
+            QStringLiteral("Ocurrio un error en la copia de los catálogos digitales")},
+        {"nothing typed", "deImagenes", "bImagenes", QString(), QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fx->messages().Clear();
+        abrir([&](QWidget* v) {
+            hijo<QLineEdit>(v, c.edit)->setText(c.carpeta);
+            hijo<QPushButton>(v, c.boton)->click();
+        });
+        EXPECT_EQ(fx->messages().Texts(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
+    }
+    EXPECT_EQ(QDir(carpetas.path() + QStringLiteral("/imagenes")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.JPG")}));
+    QFile f(carpetas.path() + QStringLiteral("/imagenes/1.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("uno"));
+    EXPECT_EQ(QDir(carpetas.path() + QStringLiteral("/catalogos")).entryList(QDir::Files),
+              QStringList{QStringLiteral("a.pdf")});
+}
+
+TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
+{
+    TempDir sitio;
+    QDir(sitio.path()).mkpath(QStringLiteral("WebSync"));
+    FtpTestServer::Options opciones;
+    opciones.root = sitio.path();
+    FtpTestServer servidor(opciones);
+    servidor.Start();
+    configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1, ftp_usuario = 'user', "
+                              "ftp_clave = 'password'")
+                   .arg(servidor.Port()));
+    const QString inicial = fila();
+    os::RecordingShell shell;
+    {
+        SCOPED_TRACE("nothing newer");
+        EXPECT_TRUE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
+        EXPECT_EQ(fx->messages().Texts(),
+                  QStringList{QStringLiteral("No hay actualizaciones disponibles para descargar.")});
+    }
+    {
+        SCOPED_TRACE("a newer program");
+        sitio.write(QStringLiteral("WebSync/99.0.0.0.exe"), "#!/bin/sh\n");
+        sitio.write(QStringLiteral("WebSync/setup.exe"), "otro");
+        fx->messages().Clear();
+        EXPECT_FALSE(abrir([](QWidget* v) {
+            hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("No se guarda"));
+            hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(true);
+            hijo<QPushButton>(v, "bActSistema")->click();
+        }));
+        EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+        const QString ruta = carpetas.path() + QStringLiteral("/importar/99.0.0.0.exe");
+        ASSERT_EQ(shell.requests.size(), 1u);
+        EXPECT_EQ(shell.requests[0].target, ruta);
+        EXPECT_TRUE(shell.requests[0].detached);
+        EXPECT_TRUE(QFileInfo(ruta).isExecutable());
+        EXPECT_EQ(fila(), inicial);
+        EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+    }
+    {
+        SCOPED_TRACE("server gone");
+        servidor.Stop();
+        fx->messages().Clear();
+        EXPECT_TRUE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u);
+        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(
+            QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
+        EXPECT_EQ(shell.requests.size(), 1u);
+    }
+}
+
+} // namespace
