@@ -8,7 +8,6 @@
 
 #include <csignal>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -90,10 +89,6 @@ TEST(ArvendiaStart, EndsWithTheMessageOfWhatIsMissing)
     ASSERT_TRUE(captura.open(QIODevice::ReadOnly)) << "the main window did not show";
     EXPECT_EQ(captura.read(4), QByteArray("\x89PNG"));
 }
-
-namespace {
-
-} // namespace
 
 // A logout or Ctrl+C ends the running program normally (its connection rolled
 // back and detached), whatever the database engine does with the signals.
