@@ -8,14 +8,20 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 using namespace fbapi;
 
 namespace {
 
-// Every connection alive in the process, for the way out on a signal.
-std::vector<TIBDatabase*>& vivas() {
-    static std::vector<TIBDatabase*> lista;
+// Every connection alive in the process with the thread that made it, for
+// the way out on a signal.
+struct Viva {
+    TIBDatabase* db;
+    std::thread::id hilo;
+};
+std::vector<Viva>& vivas() {
+    static std::vector<Viva> lista;
     return lista;
 }
 std::mutex& vivasMutex() {
@@ -27,14 +33,15 @@ std::mutex& vivasMutex() {
 
 TIBDatabase::TIBDatabase() {
     const std::lock_guard<std::mutex> guard(vivasMutex());
-    vivas().push_back(this);
+    vivas().push_back({this, std::this_thread::get_id()});
 }
 
 TIBDatabase::~TIBDatabase() {
     {
         const std::lock_guard<std::mutex> guard(vivasMutex());
         auto& lista = vivas();
-        lista.erase(std::remove(lista.begin(), lista.end(), this), lista.end());
+        lista.erase(std::remove_if(lista.begin(), lista.end(), [this](const Viva& v) { return v.db == this; }),
+                    lista.end());
     }
     try {
         Close();
@@ -177,10 +184,13 @@ void TIBDatabase::Close() {
 }
 
 void TIBDatabase::RollbackAndCloseAll() noexcept {
+    // Connections of other threads are in use there; they end with the
+    // process (the engine rolls back what they left open).
     std::vector<TIBDatabase*> lista;
     {
         const std::lock_guard<std::mutex> guard(vivasMutex());
-        lista = vivas();
+        for (const Viva& v : vivas())
+            if (v.hilo == std::this_thread::get_id()) lista.push_back(v.db);
     }
     for (TIBDatabase* db : lista) {
         const auto transactions = db->m_transactions;

@@ -52,9 +52,10 @@ public:
     void Close();
     bool Connected() const { return m_attachment != nullptr; }
 
-    // For the way out of the process: every connection alive rolls back its
-    // active transactions (whatever their default action) and detaches.
-    // Failures are passed over; the engine ends what is left at the detach.
+    // For the way out of the process: every connection alive that the
+    // calling thread made rolls back its active transactions (whatever their
+    // default action) and detaches. Failures are passed over; the engine ends
+    // what is left at the detach.
     static void RollbackAndCloseAll() noexcept;
     void SetConnected(bool on) { on ? Open() : Close(); }
 
