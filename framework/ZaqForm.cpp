@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVariant>
+#include <QWindow>
 
 namespace {
 
@@ -143,6 +144,7 @@ void TfrmZaqForm::ShowModal()
     m_liberarAlTerminar = false;
     m_terminando = false;
     ventanasModales().append(this);
+    PrepararComoDialogo();
     setWindowModality(Qt::ApplicationModal);
     show();
     QPointer<TfrmZaqForm> vigente(this);
@@ -162,6 +164,39 @@ void TfrmZaqForm::ShowModal()
     }
     if (m_liberarAlTerminar)
         Liberar();
+}
+
+void TfrmZaqForm::PrepararComoDialogo()
+{
+    // Only dialogs are transient for their opener on X11; the border icons
+    // the window asked for stay as they are. Qt makes a window transient for
+    // its owner when it creates the native window.
+    if (windowType() != Qt::Dialog) {
+        const QRect lugar = geometry();
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::CustomizeWindowHint);
+        setGeometry(lugar);
+    }
+    if (parentWidget())
+        return;
+    QWidget* opener = QApplication::activeModalWidget();
+    if (!opener)
+        opener = QApplication::activeWindow();
+    if (opener && opener != this && opener->windowHandle()) {
+        create();
+        windowHandle()->setTransientParent(opener->windowHandle());
+    }
+}
+
+void TfrmZaqForm::setVisible(bool visible)
+{
+    const bool antes = isVisible();
+    TfrmZaqBaseForm::setVisible(visible);
+    if (visible && !antes && isVisible())
+        AlMostrarse();
+}
+
+void TfrmZaqForm::AlMostrarse()
+{
 }
 
 void TfrmZaqForm::Liberar()

@@ -44,6 +44,10 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // window stays open. A window with Modal set is released when it closes,
 // otherwise hidden; either way it is freed once, after its modal run ended.
 //
+// A window running modally is application-modal and a dialog of the window
+// that opened it (its owner, or else the window active when it opened): the
+// window manager keeps it above its opener.
+//
 // Keys. The window sees every key before the focused control (key preview):
 // Esc closes it when ExitWithEscape is on, Enter moves to the next control
 // when EnterToTab is on (except from push buttons and combo boxes), Enter on
@@ -243,9 +247,19 @@ protected:
     IAccesoVentana* FAccesoUsr = nullptr;
     int FIdFormPadre = 0;
 
+    // Runs each time the window has become visible through show() (not when
+    // it comes back from being minimised), once it is on screen: a message
+    // raised here appears over the window. Empty in the base.
+    virtual void AlMostrarse();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+protected:
 
 private:
     static void DispararFormCreate(TfrmZaqForm* f);
@@ -260,6 +274,7 @@ private:
     void CerrarAhora();
     void ProcesarCierrePendiente();
     void AplicarAccionDeCierre(TCloseAction accion);
+    void PrepararComoDialogo();
 
     QString FAddToMenu;
     bool FEnterToTab = false;

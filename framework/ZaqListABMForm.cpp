@@ -322,11 +322,11 @@ void TfrmZaqListABMForm::RegistrarGrilla(TDataGrid* grilla)
     EnlazarManejador(grilla, &TDataGrid::DblClick, &TfrmZaqListABMForm::dxGrillaDblClick);
 }
 
-void TfrmZaqListABMForm::showEvent(QShowEvent* event)
+void TfrmZaqListABMForm::AlMostrarse()
 {
-    TfrmZaqForm::showEvent(event);
-    if (event->spontaneous())
-        return;
+    TfrmZaqForm::AlMostrarse();
+    // The window is on screen by now, so a message of the first refresh
+    // ("No hay registros ...") appears over it.
     zaq::Protegido(this, [this] { FormShow(this); });
     // After the first refresh, when the columns of every grid are known.
     if (!m_anchosRestaurados) {

@@ -112,7 +112,7 @@ protected:
     // placement file and opens the record on double click.
     void RegistrarGrilla(TDataGrid* grilla);
 
-    void showEvent(QShowEvent* event) override;
+    void AlMostrarse() override;
 
     bool FRefrescarAlInicio = false;
     TDataSet* FDataSet = nullptr;

@@ -18,6 +18,10 @@ void MostrarMensajeProgreso(QWidget* form, const QString& texto)
 {
     if (!form)
         return;
+    if (auto* progreso = dynamic_cast<TProgressWindow*>(form)) {
+        progreso->SetText(texto);
+        return;
+    }
     for (QLabel* label : form->findChildren<QLabel*>())
         label->setText(texto);
 }

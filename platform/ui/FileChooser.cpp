@@ -15,7 +15,10 @@ QString DialogFileChooser::Choose(const FileRequest& request)
         qInfo("[%s] no file chooser without a display", qPrintable(request.caption));
         return QString();
     }
-    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QFileDialog dialog(owner, request.caption, request.folder, request.filter);
     switch (request.kind) {
     case FileRequest::OpenFile:
         dialog.setFileMode(QFileDialog::ExistingFile);

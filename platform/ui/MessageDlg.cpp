@@ -171,8 +171,12 @@ int WidgetMessageService::Show(const MessageRequest& request)
         qInfo("[%s] %s", qPrintable(request.caption), qPrintable(request.text));
         return MessageDlgButtonResult(request.escapeButton);
     }
-    QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // Over the innermost modal window, even while it is still opening and
+    // the window manager has not made it the active one yet.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, TMsgDlgBtn> ids;
     for (TMsgDlgBtn b : MessageDlgButtonList(request.buttons)) {

@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -70,16 +71,33 @@ void TAnimate::paintEvent(QPaintEvent*)
     p.drawPath(arrow);
 }
 
+namespace {
+
+// A progress window without an owner belongs to the window that started the
+// work (the innermost modal one, else the active one), so that the window
+// manager keeps it above that window.
+QWidget* starter(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
 TProgressWindow::TProgressWindow(const QString& caption, TAnimate::Kind animation, QProgressBar* bar, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(starter(parent), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_animation(new TAnimate(animation, this)), m_label(new QLabel(this)), m_bar(bar)
 {
     setWindowTitle(caption);
     setFixedSize(320, 170);
     m_animation->move(20, 0);
-    m_label->move(20, 95);
-    m_label->resize(280, 15);
+    // The line sits on the bar, as tall as the font needs.
+    const int alto = qMax(15, m_label->fontMetrics().height());
+    m_label->setGeometry(20, 110 - alto, 280, alto);
     // Its texts carry file names and answers of other machines.
     m_label->setTextFormat(Qt::PlainText);
     if (bar) {
@@ -106,4 +124,17 @@ TProgressWindow::~TProgressWindow()
 void TProgressWindow::SetText(const QString& text)
 {
     m_label->setText(text);
+    // A longer line widens the window instead of being cut; the window stays
+    // centred where it was.
+    const int needed = qMax(280, m_label->fontMetrics().horizontalAdvance(text) + 4);
+    if (needed <= m_label->width())
+        return;
+    const int grow = needed + 40 - width();
+    m_label->resize(needed, m_label->height());
+    if (m_bar)
+        m_bar->resize(needed, m_bar->height());
+    m_animation->move((needed + 40 - m_animation->width()) / 2, 0);
+    const QPoint where = pos();
+    setFixedSize(needed + 40, height());
+    move(where.x() - grow / 2, where.y());
 }

@@ -6,8 +6,15 @@
 #include "ZaqTraduccion.h"
 
 #include "Exception.h"
+#include "IniFile.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QWindow>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -273,30 +280,156 @@ TEST_F(ZaqForm, F1AsksHelpForTheFocusedControlOrTheWindow)
     EXPECT_EQ(ayuda.pedidos[1].comando, TServicioAyuda::HH_HELP_CONTEXT);
 }
 
-TEST_F(ZaqForm, PlacementIsStoredOnCloseAndRestoredForTheNextWindow)
+// Opening and closing a window again and again leaves it where the user put
+// it: what is stored is the client area, and that is what is restored.
+TEST_F(ZaqForm, PlacementRoundTripsExactlyOverManyOpenings)
 {
-    Luego([] {
-        VentanaPrueba::ultima->resize(420, 310);
-        VentanaPrueba::ultima->move(37, 41);
+    const QRect puesta(37, 41, 420, 310);
+    Luego([&] {
+        VentanaPrueba::ultima->setGeometry(puesta);
         VentanaPrueba::ultima->Close();
     });
     TfrmZaqForm::ExecuteModal<VentanaPrueba>(nullptr);
     LiberarPendientes();
 
-    QPoint posicion;
-    QSize tamanio;
+    const QString archivo = TfrmZaqForm::ArchivoPosiciones();
+    ASSERT_TRUE(QFileInfo(archivo).isFile());
+    QRect marcoInicial;
+    for (int vez = 1; vez <= 10; ++vez) {
+        SCOPED_TRACE(vez);
+        QRect cliente, marco;
+        Luego([&] {
+            cliente = VentanaPrueba::ultima->geometry();
+            marco = VentanaPrueba::ultima->frameGeometry();
+            VentanaPrueba::ultima->Close();
+        });
+        TfrmZaqForm::ExecuteModal<VentanaPrueba>(nullptr);
+        LiberarPendientes();
+        EXPECT_EQ(cliente, puesta);
+        if (vez == 1)
+            marcoInicial = marco;
+        EXPECT_EQ(marco, marcoInicial);
+        const TIniFile ini(archivo);
+        EXPECT_EQ(QRect(ini.ReadInteger("frmPrueba", "Left", -1), ini.ReadInteger("frmPrueba", "Top", -1),
+                        ini.ReadInteger("frmPrueba", "Width", -1), ini.ReadInteger("frmPrueba", "Height", -1)),
+                  puesta);
+    }
+}
+
+// A place stored on a monitor that is gone, or with the title bar above the
+// screen, comes back onto the screen.
+TEST_F(ZaqForm, PlacementOffTheScreenIsBroughtBack)
+{
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* nombre;
+        int left, top;
+    } casos[] = {
+        {"otro monitor", pantalla.right() + 2000, 40},
+        {"barra de titulo arriba", 30, pantalla.top() - 15},
+        {"a la izquierda", pantalla.left() - 300, 40},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        {
+            TIniFile ini(TfrmZaqForm::ArchivoPosiciones());
+            ini.WriteInteger("frmPrueba", "Left", caso.left);
+            ini.WriteInteger("frmPrueba", "Top", caso.top);
+            ini.WriteInteger("frmPrueba", "Width", 300);
+            ini.WriteInteger("frmPrueba", "Height", 200);
+        }
+        QRect marco;
+        QSize tamanio;
+        Luego([&] {
+            marco = VentanaPrueba::ultima->frameGeometry();
+            tamanio = VentanaPrueba::ultima->size();
+            VentanaPrueba::ultima->Close();
+        });
+        TfrmZaqForm::ExecuteModal<VentanaPrueba>(nullptr);
+        LiberarPendientes();
+        EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "," << marco.y();
+        EXPECT_EQ(tamanio, QSize(300, 200));
+    }
+}
+
+TEST(FitOnScreen, KeepsOrBringsTheWholeFrameOntoOneScreen)
+{
+    const QRect primaria(0, 0, 1366, 740); // a task bar below
+    const QRect segunda(1366, 0, 1920, 1080);
+    const QMargins marco(1, 21, 1, 1);
+    const struct {
+        const char* nombre;
+        QRect cliente;
+        QList<QRect> pantallas;
+        bool redimensionable;
+        QRect esperado;
+    } casos[] = {
+        {"dentro", {100, 100, 400, 300}, {primaria}, true, {100, 100, 400, 300}},
+        {"barra de titulo fuera por arriba", {186, 3, 990, 681}, {primaria}, true, {186, 21, 990, 681}},
+        {"monitor que ya no esta", {3000, 200, 400, 300}, {primaria}, true, {483, 230, 400, 300}},
+        {"se sale por la derecha", {1200, 100, 400, 300}, {primaria}, false, {965, 100, 400, 300}},
+        {"mas grande que la pantalla", {0, 0, 1500, 900}, {primaria}, true, {1, 21, 1364, 718}},
+        {"mas grande y de tamanio fijo: manda la barra de titulo", {0, 0, 1500, 900}, {primaria}, false,
+         {1, 21, 1500, 900}},
+        {"en la segunda pantalla", {1500, 100, 800, 600}, {primaria, segunda}, true, {1500, 100, 800, 600}},
+        {"mayormente en la segunda", {1300, 100, 800, 600}, {primaria, segunda}, true, {1367, 100, 800, 600}},
+        {"sin pantallas", {5, 5, 10, 10}, {}, true, {5, 5, 10, 10}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(TFormStorage::FitOnScreen(caso.cliente, marco, caso.pantallas, caso.redimensionable), caso.esperado);
+    }
+}
+
+// A window run modally is application-modal, a dialog of its owner (so the
+// window manager keeps it above), keeps the border icons it asked for, and is
+// the modal window a message raised while it opens is shown over.
+class VentanaQueAvisaAlMostrarse : public VentanaPrueba {
+public:
+    using VentanaPrueba::VentanaPrueba;
+    static inline bool visibleAlAvisar = false;
+    static inline QWidget* modalAlAvisar = nullptr;
+
+protected:
+    void AlMostrarse() override
+    {
+        visibleAlAvisar = isVisible();
+        modalAlAvisar = QApplication::activeModalWidget();
+    }
+};
+
+TEST_F(ZaqForm, ModalWindowIsAnApplicationModalDialogOfItsOpener)
+{
+    std::unique_ptr<VentanaPrueba> duenio(TfrmZaqForm::Crear<VentanaPrueba>(nullptr));
+    duenio->show();
+    Qt::WindowType tipo = Qt::Widget;
+    Qt::WindowModality modalidad = Qt::NonModal;
+    QWindow* transitoria = nullptr;
+    bool minimizar = false, maximizar = false;
+    QWidget* modalActiva = nullptr;
     Luego([&] {
-        posicion = VentanaPrueba::ultima->pos();
-        tamanio = VentanaPrueba::ultima->size();
-        VentanaPrueba::ultima->Close();
+        auto* v = VentanaPrueba::ultima;
+        tipo = v->windowType();
+        modalidad = v->windowModality();
+        transitoria = v->windowHandle() ? v->windowHandle()->transientParent() : nullptr;
+        minimizar = v->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+        maximizar = v->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+        modalActiva = QApplication::activeModalWidget();
+        v->Close();
     });
-    TfrmZaqForm::ExecuteModal<VentanaPrueba>(nullptr);
-    EXPECT_EQ(posicion, QPoint(37, 41));
-    EXPECT_TRUE(QFileInfo(programa.path() + QStringLiteral("/")
-                          + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-                          + QStringLiteral(".pos"))
-                    .isFile());
-    EXPECT_EQ(tamanio, QSize(420, 310));
+    VentanaQueAvisaAlMostrarse::visibleAlAvisar = false;
+    VentanaQueAvisaAlMostrarse::modalAlAvisar = nullptr;
+    TfrmZaqForm::ExecuteModal<VentanaQueAvisaAlMostrarse>(duenio.get());
+    EXPECT_EQ(tipo, Qt::Dialog);
+    EXPECT_EQ(modalidad, Qt::ApplicationModal);
+    EXPECT_EQ(transitoria, duenio->windowHandle());
+    EXPECT_TRUE(minimizar);
+    EXPECT_TRUE(maximizar);
+    EXPECT_NE(modalActiva, nullptr);
+    EXPECT_NE(modalActiva, duenio.get());
+    EXPECT_TRUE(VentanaQueAvisaAlMostrarse::visibleAlAvisar);
+    EXPECT_EQ(VentanaQueAvisaAlMostrarse::modalAlAvisar, modalActiva);
+    LiberarPendientes();
 }
 
 // A descendant class: a window of its own for ExecuteMDIChild.
@@ -398,10 +531,30 @@ TEST_F(ZaqForm, LabelsShowTheirTextsAsPlainText)
     }
 }
 
-TEST_F(ZaqForm, QtTextsAreLoadedInSpanish)
+// Whatever LANG says, the program speaks Spanish (Argentina): numbers,
+// calendar pop-ups and Qt's own dialogs.
+TEST_F(ZaqForm, ProgramSetsItsOwnSpanishLocale)
 {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_TRUE(CargarTraduccionQt(*qApp));
+    const QLocale local;
+    EXPECT_EQ(local.language(), QLocale::Spanish);
+    EXPECT_EQ(local.territory(), QLocale::Argentina);
+    EXPECT_EQ(local.toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    EXPECT_EQ(local.toString(QDate(2026, 12, 10), QStringLiteral("dd/MM/yyyy")), QStringLiteral("10/12/2026"));
+    QCalendarWidget calendario;
+    EXPECT_EQ(calendario.locale().monthName(12), QStringLiteral("diciembre"));
+    QDoubleSpinBox numero;
+    numero.setValue(2.5);
+    EXPECT_EQ(numero.text(), QStringLiteral("2,50"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Ver en:"));
+    // The kind column of the file choosers: "Carpeta", not "Folder".
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QStringLiteral("Carpeta"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"), QStringLiteral("Archivo %1"));
+    QLocale::setDefault(antes);
 }
 
 } // namespace
