@@ -58,19 +58,23 @@ QList<QRect> screenAreas()
     return areas;
 }
 
-void centre(QWidget* window)
+} // namespace
+
+// Centred on the window's screen and, when the window is larger than the
+// screen (a big layout on a laptop), shrunk to it when it can be resized.
+void TFormStorage::Centre(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrame(window);
+    QRect outer = QRect(QPoint(0, 0), window->size()).marginsAdded(frame);
+    outer.moveCenter(area.center());
+    window->setGeometry(FitOnScreen(outer.marginsRemoved(frame), frame, {area}, isResizable(window)));
 }
-
-} // namespace
 
 QRect TFormStorage::FitOnScreen(QRect client, const QMargins& frame, const QList<QRect>& areas, bool resizable)
 {
@@ -114,12 +118,12 @@ void TFormStorage::RestorePlacement(QWidget* window) const
 {
     const QString section = window->objectName();
     if (IniFileName.isEmpty() || section.isEmpty()) {
-        centre(window);
+        Centre(window);
         return;
     }
     const TIniFile ini(IniFileName);
     if (!ini.ValueExists(section, QStringLiteral("Left")) || !ini.ValueExists(section, QStringLiteral("Top"))) {
-        centre(window);
+        Centre(window);
         return;
     }
     const bool resizable = isResizable(window);
@@ -134,7 +138,7 @@ void TFormStorage::RestorePlacement(QWidget* window) const
             client.setSize(window->size());
     }
     if (client.width() <= 0 || client.height() <= 0) {
-        centre(window);
+        Centre(window);
         return;
     }
     window->setGeometry(FitOnScreen(client, expectedFrame(window), screenAreas(), resizable));

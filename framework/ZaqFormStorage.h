@@ -42,4 +42,6 @@ public:
     // overlaps none. The title bar wins when the window is taller than the
     // area. Answers the client area; `client` itself when `areas` is empty.
     static QRect FitOnScreen(QRect client, const QMargins& frame, const QList<QRect>& areas, bool resizable);
+    // Centres `window` on its screen, brought within it as above.
+    static void Centre(QWidget* window);
 };

@@ -54,3 +54,4 @@ bool CargarTraduccionQt(QCoreApplication& app)
     QCoreApplication::installTranslator(new TTextosFaltantes(&app));
     return true;
 }
+

@@ -11,3 +11,4 @@ class QCoreApplication;
 // Answers whether the translation was found; without it Qt's own texts stay
 // in English and nothing else changes.
 bool CargarTraduccionQt(QCoreApplication& app);
+

@@ -23,8 +23,14 @@ QStringList ConsultaAplicaciones(bool porMarcaVehiculo)
 std::vector<TramoDescripcion> TramosDescripcion(const QString& descripcion, const QString& novedad)
 {
     std::vector<TramoDescripcion> tramos{TramoDescripcion{descripcion, 10, Qt::black, false, false}};
-    if (!novedad.isEmpty())
-        tramos.push_back(TramoDescripcion{novedad, 12, QColor(255, 0, 0), true, true});
+    if (novedad.isEmpty())
+        return tramos;
+    // The news text starts on a line of its own, not glued to the last word of
+    // the description.
+    const bool enLineaPropia = descripcion.isEmpty() || descripcion.endsWith(QLatin1Char('\n'))
+                               || descripcion.endsWith(QLatin1Char('\r'));
+    tramos.push_back(TramoDescripcion{enLineaPropia ? novedad : QLatin1Char('\n') + novedad, 12, QColor(255, 0, 0),
+                                      true, true});
     return tramos;
 }
 

@@ -27,7 +27,8 @@ struct TramoDescripcion {
 };
 
 // The technical description in black at size 10, followed, when there is a
-// news text, by that text in red, bold and italic at size 12.
+// news text, by that text in red, bold and italic at size 12, on a line of its
+// own.
 std::vector<TramoDescripcion> TramosDescripcion(const QString& descripcion, const QString& novedad);
 
 // The decoded pictures of the cards, kept while the list is open so that

@@ -132,11 +132,19 @@ void TfrmMainClientes::ArmarBarraDeHerramientas()
     entradas << acContenido;
     entradas << SeparadorDeBarra();
     entradas << acSalir;
+    // Buttons of 108 x 36 unless the icon and caption need more: a caption is
+    // never cut; the bar grows with its buttons.
+    int alto = 36;
     for (QAction* entrada : entradas) {
         tob->addAction(entrada);
-        if (auto* boton = qobject_cast<QToolButton*>(tob->widgetForAction(entrada)))
-            boton->setFixedSize(108, 36);
+        if (auto* boton = qobject_cast<QToolButton*>(tob->widgetForAction(entrada))) {
+            const QSize necesario = boton->sizeHint();
+            boton->setFixedSize(qMax(108, necesario.width()), qMax(36, necesario.height()));
+            alto = qMax(alto, boton->height());
+        }
     }
+    tob->setMinimumHeight(qMax(41, alto + 5));
+    tob->setMaximumHeight(qMax(41, alto + 5));
 }
 
 void TfrmMainClientes::ArmarNavegacion()

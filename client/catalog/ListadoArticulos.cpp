@@ -860,6 +860,7 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
     BusyCursor reloj;
     QProgressDialog avance(QStringLiteral("Agrupando artículos..."), QString(), 0, 0, this);
     avance.setObjectName(QStringLiteral("avanceAgrupacion"));
+    avance.setWindowTitle(zaq::TituloAplicacion());
     avance.setWindowModality(Qt::WindowModal);
     avance.setMinimumDuration(500);
     avance.setValue(0);  // starts its clock: it shows itself after the minimum duration

@@ -345,6 +345,9 @@ bool TfrmActualizar::EjecutarScriptActualizacion()
         ShowMessage(QStringLiteral("Ha ocurrido un error en el script: ") + QLatin1Char('\n') + ExceptionMessage(e));
         return false;
     }
+    // The bar counts statements against an estimate from the lines: a script
+    // that ran whole shows it full.
+    pbProgreso->setValue(pbProgreso->maximum());
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 namespace {
 
 // An exact number without a pattern: every stored decimal that is not a
@@ -66,6 +68,18 @@ int ReportTable::FieldIndex(const QString& name) const {
         if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     return -1;
 }
+
+namespace {
+
+QFont fontOf(const ReportTemplate& t, const ReportElement& e) {
+    QFont font(t.fontFamily);
+    font.setPointSizeF(e.size > 0 ? e.size : t.fontSize);
+    font.setBold(e.bold);
+    font.setItalic(e.italic);
+    return font;
+}
+
+} // namespace
 
 ReportRenderer::ReportRenderer(const ReportTemplate& tmpl, const ReportData& data) : m_t(tmpl), m_data(data) {}
 
@@ -130,6 +144,28 @@ QString ReportRenderer::Evaluate(const std::vector<ReportSegment>& segments, int
     return out;
 }
 
+double ReportRenderer::DetailHeight(int row, double limit) const {
+    double height = m_t.detail.height;
+    // Measured at 300 dpi, with half a millimetre to spare for the hinting
+    // of the device it is painted on.
+    constexpr double dpi = 300;
+    constexpr double dpmm = dpi / 25.4;
+    QImage measure(1, 1, QImage::Format_RGB32);
+    measure.setDotsPerMeterX(qRound(dpmm * 1000));
+    measure.setDotsPerMeterY(qRound(dpmm * 1000));
+    for (const ReportElement& e : m_t.detail.elements) {
+        if (e.kind != ReportElement::Text || !e.wrap)
+            continue;
+        const QString text = Evaluate(e.content, row, 1, 1);
+        if (text.isEmpty())
+            continue;
+        const QRectF need = QFontMetricsF(fontOf(m_t, e), &measure)
+                                .boundingRect(QRectF(0, 0, e.w * dpmm, 1e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        height = std::max(height, e.y + need.height() / dpmm + 0.5);
+    }
+    return std::min(std::max(height, m_t.detail.height), std::max(limit, m_t.detail.height));
+}
+
 std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) const {
     const double top = m_t.pageHeader.present ? m_t.pageHeader.height : 0;
     const double bottom = areaHeight - (m_t.pageFooter.present ? m_t.pageFooter.height : 0);
@@ -149,18 +185,18 @@ std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) cons
     double y = 0;
     auto newPage = [&] {
         pages.emplace_back();
-        if (m_t.pageHeader.present) pages.back().push_back({&m_t.pageHeader, 0, -1});
-        if (m_t.pageFooter.present) pages.back().push_back({&m_t.pageFooter, bottom, -1});
+        if (m_t.pageHeader.present) pages.back().push_back({&m_t.pageHeader, 0, -1, m_t.pageHeader.height});
+        if (m_t.pageFooter.present) pages.back().push_back({&m_t.pageFooter, bottom, -1, m_t.pageFooter.height});
         y = top;
     };
     auto fits = [&](double h) { return y + h <= bottom + 1e-6; };
-    auto place = [&](const ReportBand& band, int row) {
-        pages.back().push_back({&band, y, row});
-        y += band.height;
+    auto place = [&](const ReportBand& band, int row, double height) {
+        pages.back().push_back({&band, y, row, height});
+        y += height;
     };
 
     newPage();
-    if (m_t.documentHeader.present) place(m_t.documentHeader, -1);
+    if (m_t.documentHeader.present) place(m_t.documentHeader, -1, m_t.documentHeader.height);
     if (m_t.detail.present) {
         const int rows = static_cast<int>(tableOf(m_data, m_t.detail.query).rows.size());
         // The captions never stand alone at the foot of a page: they go
@@ -168,23 +204,28 @@ std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) cons
         bool captionsOnPage = false;
         auto captions = [&] {
             if (!fits(columnHeight + m_t.detail.height)) newPage();
-            if (m_t.columnHeader.present) place(m_t.columnHeader, -1);
+            if (m_t.columnHeader.present) place(m_t.columnHeader, -1, m_t.columnHeader.height);
             captionsOnPage = true;
         };
         if (rows == 0) captions();
         for (int r = 0; r < rows; ++r) {
+            const double height = DetailHeight(r, room - columnHeight);
             if (!captionsOnPage) {
                 captions();
-            } else if (!fits(m_t.detail.height)) {
+                if (!fits(height)) {
+                    newPage();
+                    captions();
+                }
+            } else if (!fits(height)) {
                 newPage();
                 captions();
             }
-            place(m_t.detail, r);
+            place(m_t.detail, r, height);
         }
     }
     if (m_t.totals.present) {
         if (!fits(m_t.totals.height)) newPage();
-        place(m_t.totals, -1);
+        place(m_t.totals, -1, m_t.totals.height);
     }
     return pages;
 }
@@ -206,13 +247,10 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
         if (p > 0) device.newPage();
         for (const Placement& item : pages[static_cast<size_t>(p)]) {
             for (const ReportElement& e : item.band->elements) {
-                const QRectF r = px(e.x, item.y + e.y, e.w, e.h);
+                QRectF r = px(e.x, item.y + e.y, e.w, e.h);
                 switch (e.kind) {
                 case ReportElement::Text: {
-                    QFont font(m_t.fontFamily);
-                    font.setPointSizeF(e.size > 0 ? e.size : m_t.fontSize);
-                    font.setBold(e.bold);
-                    font.setItalic(e.italic);
+                    const QFont font = fontOf(m_t, e);
                     painter.setFont(font);
                     painter.setPen(Qt::black);
                     QString text = Evaluate(e.content, item.row, p + 1, pageCount);
@@ -221,6 +259,9 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
                                                                  : Qt::AlignLeft;
                     if (e.wrap) {
                         flags |= Qt::AlignTop | Qt::TextWordWrap;
+                        // A grown detail row gives its wrapped texts the room.
+                        if (item.height > item.band->height)
+                            r.setHeight((item.height - e.y) * dpmmY);
                     } else {
                         // One line: a long name is cut with an ellipsis
                         // rather than running into the next column.

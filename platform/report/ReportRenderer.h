@@ -49,10 +49,13 @@ public:
 
     // One band placed on a page: its top in mm from the printable area's top;
     // row is the detail row it shows (-1 for the other bands).
+    // height is the band's, or more for a detail row whose wrapped texts
+    // need more lines.
     struct Placement {
         const ReportBand* band;
         double y;
         int row;
+        double height;
     };
     using Page = std::vector<Placement>;
 
@@ -66,6 +69,10 @@ public:
     // painter's origin at the top-left corner inside the margins). Throws
     // EReportError when the device cannot be painted on.
     void Paint(QPagedPaintDevice& device) const;
+
+    // The height (mm) of the detail band for a row: the band's, or what its
+    // wrapped texts need for all their lines, at most `limit`.
+    double DetailHeight(int row, double limit) const;
 
     // The text of an element for a detail row (-1 outside the detail band).
     QString Evaluate(const std::vector<ReportSegment>& segments, int row, int page, int pages) const;

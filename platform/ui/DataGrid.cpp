@@ -3,12 +3,14 @@
 #include <QScrollBar>
 
 #include "DataSet.h"
+#include "FormatSettings.h"
 #include "Guarded.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -45,6 +47,9 @@ TDataGrid::TDataGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, atEnd);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, atEnd);
     connect(m_model, &QAbstractItemModel::modelReset, this, atEnd);
+    // The field types are known once the dataset is open: a date column
+    // narrower than a date widens then.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);
 }
 
 void TDataGrid::fetchWhileAtEnd()
@@ -81,6 +86,38 @@ void TDataGrid::SetColumns(std::vector<TGridColumn> columns)
     applyColumns();
 }
 
+int TDataGrid::MinimumColumnWidth(int column) const
+{
+    const auto& columns = m_model->Columns();
+    if (column < 0 || column >= static_cast<int>(columns.size()))
+        return 0;
+    const TGridColumn& c = columns[static_cast<size_t>(column)];
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int width = horizontalHeader()->fontMetrics().horizontalAdvance(caption) + margin;
+    // A date shows whole, year included, whatever width the window gave it.
+    const TField* field = DataSet() && DataSet()->Active() ? DataSet()->FindField(c.FieldName) : nullptr;
+    if (field && c.Kind == TGridColumnKind::Text) {
+        QString sample;
+        if (field->DataType() == TFieldType::ftDate)
+            sample = DateToStr(QDate(2000, 12, 28));
+        else if (field->DataType() == TFieldType::ftDateTime)
+            sample = DateTimeToStr(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+        if (!sample.isEmpty())
+            width = qMax(width, fontMetrics().horizontalAdvance(sample) + margin);
+    }
+    return width;
+}
+
+void TDataGrid::widenNarrowColumns()
+{
+    const int count = static_cast<int>(m_model->Columns().size());
+    for (int i = 0; i < count; ++i) {
+        if (!isColumnHidden(i) && columnWidth(i) > 0 && columnWidth(i) < MinimumColumnWidth(i))
+            setColumnWidth(i, MinimumColumnWidth(i));
+    }
+}
+
 void TDataGrid::applyColumns()
 {
     const auto& columns = m_model->Columns();
@@ -88,7 +125,7 @@ void TDataGrid::applyColumns()
         const TGridColumn& c = columns[static_cast<size_t>(i)];
         setColumnHidden(i, !c.Visible);
         if (c.Width > 0)
-            setColumnWidth(i, c.Width);
+            setColumnWidth(i, qMax(c.Width, MinimumColumnWidth(i)));
     }
 }
 
@@ -138,7 +175,7 @@ void TDataGrid::SetColumnWidthOfField(const QString& fieldName, int width)
 {
     const int column = m_model->ColumnOfField(fieldName);
     if (column >= 0 && width > 0)
-        setColumnWidth(column, width);
+        setColumnWidth(column, qMax(width, MinimumColumnWidth(column)));
 }
 
 void TDataGrid::followDataSet()

@@ -43,6 +43,10 @@ public:
     // below 1 are ignored.
     void SetColumnWidthOfField(const QString& fieldName, int width);
 
+    // The narrowest a column of the definition is shown: its caption whole
+    // and, for a date field of the open dataset, a whole date. Widths the
+    // window gives (SetColumns, SetColumnWidthOfField) never go below it.
+    int MinimumColumnWidth(int column) const;
     // The text shown over an empty grid.
     static QString EmptyText() { return QStringLiteral("<No hay datos para mostrar>"); }
 
@@ -57,6 +61,7 @@ protected:
 
 private:
     void applyColumns();
+    void widenNarrowColumns();
     void followDataSet();
     void fetchWhileAtEnd();
 

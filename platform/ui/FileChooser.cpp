@@ -3,7 +3,10 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 FileChooser* g_installed = nullptr;
@@ -69,17 +72,64 @@ FileChooser* SetFileChooser(FileChooser* chooser)
     return previous;
 }
 
+namespace {
+
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A request without a folder (or with a bare proposed file name) starts
+// where people look for their files.
+QString placed(const QString& folder)
+{
+    if (folder.isEmpty())
+        return StartFolder();
+    if (!folder.contains(QLatin1Char('/')))
+        return StartFolder() + QLatin1Char('/') + folder;
+    return folder;
+}
+
+QString choose(FileRequest request)
+{
+    request.folder = placed(request.folder);
+    const QString answer = CurrentFileChooser().Choose(request);
+    if (!answer.isEmpty()) {
+        const QFileInfo chosen(answer);
+        lastFolder() = request.kind == FileRequest::Folder ? chosen.absoluteFilePath() : chosen.absolutePath();
+    }
+    return answer;
+}
+
+} // namespace
+
+QString StartFolder()
+{
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void ForgetLastFolder()
+{
+    lastFolder().clear();
+}
+
 QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter)
 {
-    return CurrentFileChooser().Choose({FileRequest::OpenFile, caption, folder, filter, QString()});
+    return choose({FileRequest::OpenFile, caption, folder, filter, QString()});
 }
 
 QString ChooseSaveFile(const QString& caption, const QString& folder, const QString& filter, const QString& defaultSuffix)
 {
-    return CurrentFileChooser().Choose({FileRequest::SaveFile, caption, folder, filter, defaultSuffix});
+    return choose({FileRequest::SaveFile, caption, folder, filter, defaultSuffix});
 }
 
 QString ChooseFolder(const QString& caption, const QString& folder)
 {
-    return CurrentFileChooser().Choose({FileRequest::Folder, caption, folder, QString(), QString()});
+    return choose({FileRequest::Folder, caption, folder, QString(), QString()});
 }

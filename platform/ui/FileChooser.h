@@ -54,7 +54,14 @@ FileChooser& CurrentFileChooser();
 // returns the previous one.
 FileChooser* SetFileChooser(FileChooser* chooser);
 
+// The three choosers. A request without a folder, or with only a proposed
+// file name, starts in the folder of the last file chosen in this session,
+// else in the user's documents folder, else in the home folder.
 QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter);
 QString ChooseSaveFile(const QString& caption, const QString& folder, const QString& filter,
                        const QString& defaultSuffix = QString());
 QString ChooseFolder(const QString& caption, const QString& folder);
+// Where a chooser without a folder starts (see above).
+QString StartFolder();
+// Forgets the last folder used (tests start from a clean session).
+void ForgetLastFolder();

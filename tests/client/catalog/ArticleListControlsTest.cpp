@@ -115,6 +115,11 @@ TEST(ArticleListPanes, DescriptionRuns)
     EXPECT_EQ(tramos[1].puntos, 12);
     EXPECT_EQ(tramos[1].color, QColor(255, 0, 0));
     EXPECT_TRUE(tramos[1].negrita && tramos[1].cursiva);
+    // After a description the news text starts on its own line, once.
+    EXPECT_EQ(TramosDescripcion(QStringLiteral("Ceramica"), QStringLiteral("Nuevo"))[1].texto,
+              QStringLiteral("\nNuevo"));
+    EXPECT_EQ(TramosDescripcion(QStringLiteral("Ceramica\n"), QStringLiteral("Nuevo"))[1].texto,
+              QStringLiteral("Nuevo"));
 }
 
 TEST(ArticleListPanes, PicturesAreDecodedSmallAndCorruptOnesStayEmpty)

@@ -291,7 +291,7 @@ TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
         ASSERT_TRUE(ds->Locate(QStringLiteral("ID_ARTICULO"), 2));
         w->ActualizarPaneles();
         auto* texto = Hijo<QTextEdit>(w, "reDescripcion");
-        EXPECT_EQ(texto->toPlainText(), QStringLiteral("CeramicaNuevo compuesto"));
+        EXPECT_EQ(texto->toPlainText(), QStringLiteral("Ceramica\nNuevo compuesto"));
         QTextCursor c(texto->document());
         c.setPosition(12);  // inside the news text
         EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));

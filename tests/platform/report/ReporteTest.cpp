@@ -143,6 +143,37 @@ TEST_F(ReportFixture, OrderNoteShowsCompanyHeaderLinesAndTotalsWithDecimalComma)
     EXPECT_EQ(pdfImageCount(lastPdf), 1);
 }
 
+// A long article name wraps inside its column and the line grows; nothing is
+// cut with an ellipsis, and the lines after it stay in order, over pages too.
+TEST_F(ReportFixture, OrderNoteWrapsLongArticleNamesInsteadOfCuttingThem) {
+    const QString largo = QStringLiteral("Kit de distribucion completo con bomba de agua tensor "
+                                         "rodillo y correa dentada reforzada final");
+    QString sql = QStringLiteral("UPDATE PEDIDO_ARTICULO SET NOMBRE_ARTICULO = '%1' WHERE ID_PEDIDO_ARTICULO = 1;\n")
+                      .arg(largo);
+    for (int i = 10; i < 70; ++i)
+        sql += QStringLiteral("INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, "
+                              "PRECIO_NETO, PRECIO_FINAL, NOMBRE_ARTICULO, DESCUENTO) VALUES (%1, 1, 2, 1, 1, 1, "
+                              "'%2 linea %1 fin', 0);\n")
+                   .arg(i)
+                   .arg(largo);
+    cdb.exec(sql.toLatin1());
+
+    TReporte report;
+    report.LoadFromFile(kPedido);
+    report.SetParam(QStringLiteral("path_logo"), QString());
+    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
+    const QStringList pages = render(report, QStringLiteral("largo.pdf"));
+    ASSERT_GE(pages.size(), 3);
+    const QString texto = pages.join(QLatin1Char('\n'));
+    EXPECT_FALSE(texto.contains(QChar(0x2026)));
+    // Every word of every name is printed, the last ones included.
+    EXPECT_EQ(texto.count(QStringLiteral("reforzada")), 61);
+    for (int i = 10; i < 70; ++i)
+        EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("linea %1\\b").arg(i)))) << i;
+    // The first line's name wraps beside its own code and prices.
+    EXPECT_TRUE(lineWith(texto, QStringLiteral("FIL-001")).startsWith(QStringLiteral("FIL-001 Kit de distribucion")));
+}
+
 TEST_F(ReportFixture, QuoteShowsClientPriceListAndTotalWithoutTheLogoFile) {
     TReporte report;
     report.LoadFromFile(kPresupuesto);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -117,6 +118,25 @@ TEST_F(MemoryGrid, CellsShowTheFieldsInTheApplicationFormats)
     });
     EXPECT_EQ(model.data(model.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xDC, 0xC0));
     EXPECT_FALSE(model.data(model.index(1, 1), Qt::BackgroundRole).isValid());
+}
+
+// Widths a window gives never cut a caption or a date: "10/12/2" is no date.
+TEST_F(MemoryGrid, NarrowColumnsStillShowWholeCaptionsAndDates)
+{
+    auto c = columns();
+    c[4].Width = 30;  // the date
+    c[5].Caption = QStringLiteral("Equivalente");
+    c[5].Width = 20;
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(c);
+    const int fecha = grid.fontMetrics().horizontalAdvance(QStringLiteral("28/12/2000"));
+    const int titulo = grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Equivalente"));
+    EXPECT_GT(grid.columnWidth(4), fecha);
+    EXPECT_GT(grid.columnWidth(5), titulo);
+    EXPECT_EQ(grid.columnWidth(1), 300);  // wide enough already: as given
+    grid.SetColumnWidthOfField(QStringLiteral("FECHA"), 10);  // a width stored when it still clipped
+    EXPECT_GT(grid.columnWidth(4), fecha);
 }
 
 TEST_F(MemoryGrid, FollowsInsertsEditsDeletesAndReopens)

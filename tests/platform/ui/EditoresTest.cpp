@@ -1,0 +1,120 @@
+#include "Clock.h"
+#include "DateEdit.h"
+#include "FileChooser.h"
+#include "ProgressWindow.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A date is typed over the one shown, in the ways people type dates; what is
+// no date leaves the previous one.
+TEST(TDateEdit, TypingADateOverTheShownOneTakesIt)
+{
+    FixedClock reloj(QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
+    const struct {
+        const char* tecleado;
+        bool conEnter;
+        QDate esperada;
+    } casos[] = {
+        {"10122026", false, QDate(2026, 12, 10)},
+        {"10/12/2026", false, QDate(2026, 12, 10)},
+        {"10-12-2026", false, QDate(2026, 12, 10)},
+        {"101226", true, QDate(2026, 12, 10)},
+        {"10/12/26", true, QDate(2026, 12, 10)},
+        {"1012", true, QDate(2026, 12, 10)},     // this year
+        {"1/2", true, QDate(2026, 2, 1)},
+        {"31022026", true, QDate(2024, 3, 5)},   // no such day: unchanged
+        {"99", true, QDate(2024, 3, 5)},
+        {"abc", true, QDate(2024, 3, 5)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tecleado);
+        QWidget ventana;
+        auto* fecha = new TDateEdit(&ventana);
+        auto* otro = new QLineEdit(&ventana);
+        otro->move(0, 40);
+        fecha->setDate(QDate(2024, 3, 5));
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+        fecha->setFocus();
+        ASSERT_TRUE(fecha->hasFocus());
+        QTest::keyClicks(fecha, QString::fromLatin1(caso.tecleado));
+        if (caso.conEnter)
+            QTest::keyClick(fecha, Qt::Key_Return);
+        otro->setFocus();  // leaving the editor settles what was typed
+        EXPECT_EQ(fecha->date(), caso.esperada);
+        EXPECT_EQ(fecha->text(), caso.esperada.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+TEST(TDateEdit, ArrowKeysStillStepTheDay)
+{
+    QWidget ventana;
+    auto* fecha = new TDateEdit(&ventana);
+    fecha->setDate(QDate(2024, 3, 5));
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    fecha->setFocus();
+    QTest::keyClick(fecha, Qt::Key_Up);
+    EXPECT_EQ(fecha->date(), QDate(2024, 3, 6));
+    QTest::keyClicks(fecha, QStringLiteral("01012025"));
+    QTest::keyClick(fecha, Qt::Key_Return);
+    EXPECT_EQ(fecha->date(), QDate(2025, 1, 1));
+}
+
+// Save and open choosers without a folder start in the documents (or home)
+// folder, then where the user chose a file last; never at the root or in the
+// program's working folder.
+TEST(FileChooserStart, DocumentsFirstThenTheLastFolderUsed)
+{
+    ForgetLastFolder();
+    ScriptedFileChooser chooser;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString inicio = QDir(documentos).exists() ? documentos : QDir::homePath();
+    TempDir otra;
+    chooser.Answer(otra.path() + QStringLiteral("/listado.xls"));
+    ChooseSaveFile(QString(), QString(), QStringLiteral("Archivos (*.xls)"), QStringLiteral("xls"));
+    ChooseSaveFile(QStringLiteral("Guardar"), QStringLiteral("Nota de Pedido.pdf"), QStringLiteral("PDF (*.pdf)"));
+    chooser.Answer(QString());  // cancelled: the last folder stays
+    ChooseSaveFile(QString(), QString(), QStringLiteral("Archivos (*.xls)"));
+    ChooseOpenFile(QString(), QStringLiteral("/var/tmp"), QString());  // a folder given is kept
+    ASSERT_EQ(chooser.requests.size(), 4u);
+    EXPECT_EQ(chooser.requests[0].folder, inicio);
+    EXPECT_EQ(chooser.requests[1].folder, otra.path() + QStringLiteral("/Nota de Pedido.pdf"));
+    EXPECT_EQ(chooser.requests[2].folder, otra.path());
+    EXPECT_EQ(chooser.requests[3].folder, QStringLiteral("/var/tmp"));
+    ForgetLastFolder();
+}
+
+// The progress window belongs to the window that started the work, so it
+// stays above it, and a long line widens it instead of being cut.
+TEST(TProgressWindow, BelongsToItsStarterAndShowsTheWholeLine)
+{
+    QWidget inicio;
+    inicio.setWindowModality(Qt::ApplicationModal);
+    inicio.show();
+    QProgressBar barra;
+    TProgressWindow ventana(QStringLiteral("Enviando Nota de Pedido"), TAnimate::Kind::Upload, &barra);
+    EXPECT_EQ(ventana.parentWidget(), &inicio);
+    EXPECT_EQ(ventana.windowType(), Qt::Dialog);
+    EXPECT_EQ(ventana.size(), QSize(320, 170));
+    const QString texto = QStringLiteral("Preparando para el envío de de Notas de Pedido.");
+    ventana.SetText(texto);
+    EXPECT_GE(ventana.Label()->width(), ventana.Label()->fontMetrics().horizontalAdvance(texto));
+    EXPECT_GE(ventana.Label()->height(), ventana.Label()->fontMetrics().height());
+    EXPECT_LE(ventana.Label()->geometry().right(), ventana.width());
+    EXPECT_LE(ventana.Label()->geometry().bottom(), barra.geometry().top());
+    EXPECT_EQ(barra.width(), ventana.Label()->width());
+}
+
+} // namespace
