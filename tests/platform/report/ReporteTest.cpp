@@ -98,6 +98,15 @@ protected:
         return pages;
     }
 
+    // The order note of order 1, without a logo.
+    QStringList renderOrderNote(const QString& pdfName) {
+        TReporte report;
+        report.LoadFromFile(kPedido);
+        report.SetParam(QStringLiteral("PATH_LOGO"), QString());
+        report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
+        return render(report, pdfName);
+    }
+
     // Transactions open on the test's connection, not counting the one
     // this question runs in.
     int openTransactions() {
@@ -158,11 +167,7 @@ TEST_F(ReportFixture, OrderNoteWrapsLongArticleNamesInsteadOfCuttingThem) {
                    .arg(largo);
     cdb.exec(sql.toLatin1());
 
-    TReporte report;
-    report.LoadFromFile(kPedido);
-    report.SetParam(QStringLiteral("path_logo"), QString());
-    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
-    const QStringList pages = render(report, QStringLiteral("largo.pdf"));
+    const QStringList pages = renderOrderNote(QStringLiteral("nombres.pdf"));
     ASSERT_GE(pages.size(), 3);
     const QString texto = pages.join(QLatin1Char('\n'));
     EXPECT_FALSE(texto.contains(QChar(0x2026)));
@@ -205,11 +210,7 @@ TEST_F(ReportFixture, ManyLinesRunOverPagesWithTheCaptionsOnEachPage) {
                       .arg(i, 3, 10, QLatin1Char('0'));
     cdb.exec(script.toLatin1());
 
-    TReporte report;
-    report.LoadFromFile(kPedido);
-    report.SetParam(QStringLiteral("PATH_LOGO"), QString());
-    report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
-    const QStringList pages = render(report, QStringLiteral("largo.pdf"));
+    const QStringList pages = renderOrderNote(QStringLiteral("largo.pdf"));
     ASSERT_GE(pages.size(), 2);
 
     const QString all = pages.join(QLatin1Char('\n'));
