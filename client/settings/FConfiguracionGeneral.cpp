@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -503,8 +504,12 @@ bool TfrmConfGeneral::eventFilter(QObject* watched, QEvent* event)
         // Leaving the field for another control, not for another window
         // (a message box of its own check included), nor for "Cancelar".
         const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
+        // A check that puts the focus back makes the field it leaves lose it:
+        // that is no exit of the user's.
         const bool cancelando = QApplication::focusWidget() == bCancelar;
-        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && !cancelando) {
+        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && !cancelando
+            && !FVerificandoClave) {
+            const QScopedValueRollback<bool> verificando(FVerificandoClave, true);
             auto salir = watched == dxeContr_Anterior ? &TfrmConfGeneral::dxeContr_AnteriorExit
                        : watched == dxeContr_Nueva    ? &TfrmConfGeneral::dxeContr_NuevaExit
                                                       : &TfrmConfGeneral::dxeConf_ContraseniaExit;

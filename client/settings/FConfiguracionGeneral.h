@@ -94,6 +94,8 @@ protected:
     bool FActualizarMargenes = false;
     bool FActualizarCheckUpdate = false;
     TIdFTP FTP;
+    // A password field's exit check is running.
+    bool FVerificandoClave = false;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* tsEmpresa = nullptr;

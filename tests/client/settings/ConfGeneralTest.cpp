@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -621,6 +622,85 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_EQ(shell.requests.size(), 1u);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConfGeneralTest, PasswordFieldsAreCheckedWhenLeftAndEscClearsThem)
+{
+    struct Paso {
+        const char* nombre;
+        std::function<void(QWidget*)> hacer;
+        QStringList mensajes;
+        const char* foco;       // the field that has the focus afterwards
+        bool vacios = false;    // the three fields were emptied
+    };
+    auto campo = [](QWidget* v, const char* n) { return hijo<QLineEdit>(v, n); };
+    const Paso pasos[] = {
+        {"wrong old password", [&](QWidget* v) {
+             campo(v, "dxeContr_Anterior")->setFocus();
+             campo(v, "dxeContr_Anterior")->setText(QStringLiteral("otra123"));
+             campo(v, "dxeContr_Nueva")->setFocus(Qt::TabFocusReason);
+         }, {QStringLiteral("La contraseña es incorrecta.")}, "dxeContr_Anterior"},
+        {"Enter moves on", [&](QWidget* v) {
+             campo(v, "dxeContr_Anterior")->setText(QStringLiteral("secreta1"));
+             QTest::keyClick(campo(v, "dxeContr_Anterior"), Qt::Key_Return);
+         }, {}, "dxeContr_Nueva"},
+        {"short new password", [&](QWidget* v) {
+             campo(v, "dxeContr_Nueva")->setText(QStringLiteral("corta"));
+             QTest::keyClick(campo(v, "dxeContr_Nueva"), Qt::Key_Return);
+         }, {QStringLiteral("La clave debe superar los 5 caracteres.")}, "dxeContr_Nueva"},
+        {"confirmation differs", [&](QWidget* v) {
+             campo(v, "dxeContr_Nueva")->setText(QStringLiteral("nueva22"));
+             campo(v, "dxeConf_Contrasenia")->setFocus(Qt::TabFocusReason);
+             campo(v, "dxeConf_Contrasenia")->setText(QStringLiteral("nueva2"));
+             campo(v, "dxeNombreUsuario")->setFocus(Qt::TabFocusReason);
+         }, {QStringLiteral("Las contraseñas ingresadas no coinciden.")}, "dxeContr_Nueva"},
+        {"Esc clears the three", [&](QWidget* v) { QTest::keyClick(campo(v, "dxeContr_Nueva"), Qt::Key_Escape); },
+         {}, "dxeContr_Nueva", true},
+        {"leaving an empty old password clears the others", [&](QWidget* v) {
+             campo(v, "dxeContr_Anterior")->setFocus(Qt::TabFocusReason);
+             campo(v, "dxeContr_Nueva")->setText(QStringLiteral("algo123"));
+             campo(v, "dxeNombreUsuario")->setFocus(Qt::TabFocusReason);
+         }, {}, "dxeNombreUsuario", true},
+    };
+    abrir([&](QWidget* v) {
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+        hijo<QTabWidget>(v, "PageControl1")->setCurrentWidget(hijo<QWidget>(v, "tsContrasenia"));
+        for (const Paso& p : pasos) {
+            SCOPED_TRACE(p.nombre);
+            fx->messages().Clear();
+            p.hacer(v);
+            EXPECT_EQ(fx->messages().Texts(), p.mensajes);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(p.foco));
+            if (p.vacios)
+                for (const char* n : {"dxeContr_Anterior", "dxeContr_Nueva", "dxeConf_Contrasenia"})
+                    EXPECT_TRUE(campo(v, n)->text().isEmpty()) << n;
+        }
+    });
+}
+
+TEST_F(ConfGeneralTest, OnlyTheOldPasswordKeepsTheStoredOneAndTheFtpPasswordIsConfirmed)
+{
+    EXPECT_FALSE(abrir([](QWidget* v) {
+        hijo<QLineEdit>(v, "dxeContr_Anterior")->setText(QStringLiteral("secreta1"));
+        hijo<QLineEdit>(v, "dxeClaveFTP")->setText(QStringLiteral("ftp-1"));
+        hijo<QLineEdit>(v, "dxeConfirmarClaveFTP")->setText(QStringLiteral("ftp-2"));
+        hijo<QPushButton>(v, "bConfirmarClave")->click();
+        EXPECT_TRUE(hijo<QLineEdit>(v, "dxeConfirmarClaveFTP")->text().isEmpty());
+        hijo<QLineEdit>(v, "dxeConfirmarClaveFTP")->setText(QStringLiteral("ftp-1"));
+        hijo<QPushButton>(v, "bConfirmarClave")->click();
+        aceptar(v);
+    }));
+    EXPECT_EQ(fx->messages().Texts(), (QStringList{QStringLiteral("Las contraseñas ingresadas no coinciden."),
+                                                   QStringLiteral("La contraseña es correcta.")}));
+    EXPECT_EQ(fx->messages().Shown()[0].kind, mtError);
+    EXPECT_EQ(fx->catalog().value(QStringLiteral("select clave || '|' || ftp_clave from configuracion")).toString(),
+              QStringLiteral("secreta1|ftp-1"));
 }
 
 } // namespace
