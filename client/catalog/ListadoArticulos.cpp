@@ -955,11 +955,6 @@ int TfrmListadoArticulos::idArticuloActual() const
     return Qry->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger();
 }
 
-void TfrmListadoArticulos::noDisponible(const QString& titulo)
-{
-    VentanaNoDisponible(titulo);
-}
-
 void TfrmListadoArticulos::dxdbListaDblClick(QObject*)
 {
     if (!hayFilaActual())
@@ -983,14 +978,16 @@ void TfrmListadoArticulos::fComun1acAgregPedidoExecute(QObject*)
 {
     if (!hayFilaActual())
         Abort();
-    noDisponible(QStringLiteral("Agregar a pedido"));
+    AbrirVentana(TVentanaCliente::AgregarADocumento, this, QVariantList{QStringLiteral("Ped"), idArticuloActual()},
+                 QStringLiteral("Agregar a pedido"));
 }
 
 void TfrmListadoArticulos::fComun1acAgregPresupuestoExecute(QObject*)
 {
     if (!hayFilaActual())
         Abort();
-    noDisponible(QStringLiteral("Agregar a presupuesto"));
+    AbrirVentana(TVentanaCliente::AgregarADocumento, this, QVariantList{QStringLiteral("Pre"), idArticuloActual()},
+                 QStringLiteral("Agregar a presupuesto"));
 }
 
 void TfrmListadoArticulos::fComun1tbConsultarStockClick(QObject*)

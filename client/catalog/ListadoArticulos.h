@@ -126,7 +126,6 @@ private:
     void actualizarPanelesDeFila();
     bool hayFilaActual() const;
     int idArticuloActual() const;
-    void noDisponible(const QString& titulo);
     // Carries out what Enter does in a control (TeclaEnter); clears `key`
     // when the control is not to get it.
     void responderEnter(QWidget* control, ControlListado cual, int& key);

@@ -25,3 +25,7 @@ TEditorPedido RegistrarEditorPedido(TEditorPedido editor);
 // The registered operations, each one standing in with the "not available"
 // message when it is missing.
 TEditorPedido EditorPedido();
+
+// The same for the quote list and the quote editor (the key is a quote's).
+TEditorPedido RegistrarEditorPresupuesto(TEditorPedido editor);
+TEditorPedido EditorPresupuesto();

@@ -3,6 +3,8 @@
 #include "ABMPedidoCompleto.h"
 #include "EditorPedido.h"
 #include "FListaPedidos.h"
+#include "FListaPresupuestos.h"
+#include "FPedido.h"
 #include "VentanasCliente.h"
 
 void RegistrarVentanasPedidos()
@@ -25,4 +27,13 @@ void RegistrarVentanasPedidos()
         TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPedidoCompleto>(owner, ds, id);
     };
     RegistrarEditorPedido(std::move(editor));
+    RegistrarVentana(TVentanaCliente::ListadoPresupuestos, [](QWidget* owner, const QVariant&) {
+        TfrmZaqForm::ExecuteModal<TfrmListadoPresupuestos>(owner);
+        return QVariant();
+    });
+    RegistrarVentana(TVentanaCliente::AgregarADocumento, [](QWidget* owner, const QVariant& parametro) {
+        const QVariantList p = parametro.toList();
+        TfrmPedido::ExecuteModal(owner, p.value(0).toString(), p.value(1).toInt());
+        return QVariant();
+    });
 }

@@ -19,6 +19,7 @@
 #include "dm_lectura.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -416,3 +417,18 @@ TEST_F(ListadoArticulosTest, TheProgramsRegistrationOpensTheListInEachMode)
 }
 
 }  // namespace
+
+TEST_F(ListadoArticulosTest, AddingToAnOrderOrAQuoteGoesThroughTheOpenerWithTheCurrentArticle)
+{
+    TAbridorGrabador abridor;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        ASSERT_TRUE(w->DataSetGrilla()->Locate(QStringLiteral("ID_ARTICULO"), 2));
+        Hijo<QAction>(w, "acAgregPedido")->trigger();
+        Hijo<QAction>(w, "acAgregPresupuesto")->trigger();
+    });
+    ASSERT_EQ(abridor.aperturas.size(), 2u);
+    EXPECT_EQ(abridor.aperturas[0].ventana, TVentanaCliente::AgregarADocumento);
+    EXPECT_EQ(abridor.aperturas[0].parametro.toList(), (QVariantList{QStringLiteral("Ped"), 2}));
+    EXPECT_EQ(abridor.aperturas[1].parametro.toList(), (QVariantList{QStringLiteral("Pre"), 2}));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}

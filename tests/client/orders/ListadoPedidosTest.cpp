@@ -11,6 +11,7 @@
 #include "ImpresionReporte.h"
 #include "IwsKVZ.h"
 #include "ModalResult.h"
+#include "ListaAbierta.h"
 #include "OrdersFixture.h"
 #include "QtPrinters.h"
 #include "Reporte.h"
@@ -34,86 +35,13 @@
 
 namespace {
 
-// The order list as a test drives it: created, initialised and shown without
-// a modal run, closed and released at the end.
-class ListaAbierta {
-public:
-    ListaAbierta() : m_f(TfrmZaqForm::Crear<TfrmListadoPedidos>(nullptr)) { m_f->MostrarModal(false); }
-    ~ListaAbierta()
-    {
-        if (m_f) {
-            m_f->Close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    TfrmListadoPedidos* operator->() const { return m_f; }
-    TfrmListadoPedidos& operator*() const { return *m_f; }
-
-    template <class T>
-    T* hijo(const char* nombre) const { return m_f->findChild<T*>(QString::fromLatin1(nombre)); }
-    QAction& accion(const char* nombre) const { return *hijo<QAction>(nombre); }
-    TDataSet& qry() const { return *m_f->DataSetGrilla(); }
-
-    // ID_PEDIDO of every row listed, in order.
-    QList<int> ids() const
-    {
-        QList<int> r;
-        TDataGrid* g = cargada();
-        for (int i = 0; i < g->Model()->rowCount(); ++i)
-            r << g->Model()->Value(i, QStringLiteral("ID_PEDIDO")).toInt();
-        return r;
-    }
-    void seleccionar(const QList<int>& filas) const
-    {
-        TDataGrid* g = cargada();
-        g->selectionModel()->clearSelection();
-        for (int f : filas)
-            g->selectionModel()->select(g->Model()->index(f, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    // The grid with every row fetched, as scrolling through it would leave it.
-    TDataGrid* cargada() const
-    {
-        TDataGrid* g = m_f->Grilla();
-        while (g->Model()->canFetchMore())
-            g->Model()->fetchMore();
-        return g;
-    }
-    void irA(int fila) const { qry().SetRecNo(fila + 1); }
-
-private:
-    QPointer<TfrmListadoPedidos> m_f;
-};
+using ListaAbierta = TListaAbierta<TfrmListadoPedidos>;
 
 // What the order editor was asked to do.
-struct EditorGrabado {
-    QStringList llamadas;
-    TEditorPedido anterior;
-
-    EditorGrabado()
-    {
-        TEditorPedido e;
-        e.Agregar = [this](QWidget*, TDataSet*, const QString& campo) {
-            llamadas << QStringLiteral("Agregar ") + campo;
-            return -1;
-        };
-        e.Modificar = [this](QWidget*, TDataSet*, const QString& campo, int id) {
-            llamadas << QStringLiteral("Modificar %1 %2").arg(campo).arg(id);
-            return id;
-        };
-        e.Eliminar = [this](QWidget*, TDataSet*, const QString& campo, int id) {
-            llamadas << QStringLiteral("Eliminar %1 %2").arg(campo).arg(id);
-            return -1;
-        };
-        e.Visualizar = [this](QWidget*, TDataSet*, int id) { llamadas << QStringLiteral("Visualizar %1").arg(id); };
-        anterior = RegistrarEditorPedido(e);
-    }
-    ~EditorGrabado() { RegistrarEditorPedido(anterior); }
+struct EditorGrabado : TEditorGrabado {
+    EditorGrabado() : TEditorGrabado(RegistrarEditorPedido) {}
 };
 
-QByteArray iniReportes(const QString& carpeta)
-{
-    return "[REPORTES]\nPathReporte=" + carpeta.toLocal8Bit() + "/\n[MEDIA]\nPATH=" + carpeta.toLocal8Bit() + "/\n";
-}
 
 class ListadoPedidosTest : public ::testing::Test {
 protected:
@@ -319,13 +247,6 @@ TEST_F(ListadoPedidosTest, FailedDeleteIsRolledBackAndReported)
 
 // ---- printing ----
 
-QString textoPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(20000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class ImpresionPedidoTest : public ListadoPedidosTest {
 protected:
