@@ -136,11 +136,9 @@ private:
 } // namespace
 
 TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
-    : TfrmZaqDlgABMDSIBFormCatalogo(AOwner),
-      TMem(std::make_unique<TMemoryData>()),
-      QryArticulo(std::make_unique<TIBQuery>()),
-      QryPedidoArt(std::make_unique<TIBQuery>()),
-      QryEliminar(std::make_unique<TIBQuery>())
+    : TfrmABMComprobanteCompleto(TNumeracionComprobante::Pedido, QStringLiteral("pedido"),
+                                 QStringLiteral("ID_PEDIDO"), AOwner),
+      QryPedidoArt(std::make_unique<TIBQuery>())
 {
     Ui::TfrmABMPedidoCompleto ui;
     ui.setupUi(pDatos);
@@ -149,7 +147,7 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
     dxdbeNumero = ui.dxdbeNumero;
     dxdbeNombre = ui.dxdbeNombre;
     dxdbmDescripcion = ui.dxdbmDescripcion;
-    dxdbdeFechaEmision = ui.dxdbdeFechaEmision;
+    EnlazarFechaEmision(ui.dxdbdeFechaEmision);
     dxdbdeFechaSolicitud = ui.dxdbdeFechaSolicitud;
     dxdbceTotal = ui.dxdbceTotal;
     Label7 = ui.Label7;
@@ -163,46 +161,6 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
     Enlace.Bind(dxdbmDescripcion, QStringLiteral("DESCRIPCION"));
     Enlace.Bind(dxdbdeFechaEmision, QStringLiteral("FECHA_EMISION"));
     Enlace.Bind(dxdbdeFechaSolicitud, QStringLiteral("FECHA_SOLICITADA"));
-
-    // The lines: grid in the client area, the line actions on the right.
-    auto* pLineas = new QWidget(centralWidget());
-    pLineas->setObjectName(QStringLiteral("pLineas"));
-    auto* layLineas = new QHBoxLayout(pLineas);
-    layLineas->setContentsMargins(8, 0, 8, 0);
-    cxGrid1 = new TDataGrid(pLineas);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    ToolBar1 = new QToolBar(pLineas);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setOrientation(Qt::Vertical);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layLineas->addWidget(cxGrid1, 1);
-    layLineas->addWidget(ToolBar1);
-    auto* centro = static_cast<QBoxLayout*>(centralWidget()->layout());
-    centro->insertWidget(centro->indexOf(pDatos) + 1, pLineas, 1);
-
-    AcInsertarArticulo = new QAction(QStringLiteral("Insertar Artículo"), this);
-    AcInsertarArticulo->setObjectName(QStringLiteral("AcInsertarArticulo"));
-    AcInsertarArticulo->setToolTip(QStringLiteral("Inserta un artículo en la grilla"));
-    AcInsertarArticulo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    acEliminarArticulo = new QAction(QStringLiteral("Eliminar Artículo"), this);
-    acEliminarArticulo->setObjectName(QStringLiteral("acEliminarArticulo"));
-    acEliminarArticulo->setToolTip(QStringLiteral("Elimina el registro de la grilla"));
-    acEliminarArticulo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    for (QAction* a : {AcInsertarArticulo, acEliminarArticulo}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        ToolBar1->addAction(a);
-        if (QWidget* b = ToolBar1->widgetForAction(a))
-            b->setMinimumSize(83, 36);
-    }
-    pOpciones = new QMenu(this);
-    pOpciones->addAction(AcInsertarArticulo);
-    pOpciones->addAction(acEliminarArticulo);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pOpciones->popup(cxGrid1->viewport()->mapToGlobal(p)); });
-    EnlazarManejador(AcInsertarArticulo, &QAction::triggered, &TfrmABMPedidoCompleto::AcInsertarArticuloExecute);
-    EnlazarManejador(acEliminarArticulo, &QAction::triggered, &TfrmABMPedidoCompleto::acEliminarArticuloExecute);
 
     // The memory table of the lines.
     TMem->AddFieldDef(kNombre, TFieldType::ftString, 200);
@@ -261,14 +219,9 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
     for (const QString& campo : {kCantidad, kDescuento})
         cxGrid1->setItemDelegateForColumn(cxGrid1->Model()->ColumnOfField(campo), delegado);
 
-    TTeclaControl::Enlazar(cxGrid1, [this](int& key, Qt::KeyboardModifiers) { dxdbListaKeyDown(key); });
-    TSalidaControl::Enlazar(cxGrid1, [this] { dxdbListaExit(cxGrid1); });
-    TSalidaControl::Enlazar(dxdbdeFechaEmision, [this] { dxdbdeFechaEmisionExit(dxdbdeFechaEmision); });
     connect(dbceDescuento, &QLineEdit::editingFinished, this,
             [this] { zaq::Protegido(this, [this] { dbceDescuentoChange(dbceDescuento); }); });
 
-    QryArticulo->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from ARTICULO a"),
-                                    QStringLiteral("where (a.id_articulo = :i_id_articulo)")});
     // A line whose article row has gone is still the order's line.
     QryPedidoArt->SetSQL(QStringList{
         QStringLiteral("select p.cantidad, p.precio_neto, p.precio_final, p.id_articulo, p.nombre_articulo, "
@@ -276,15 +229,10 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
         QStringLiteral("from pedido_articulo p"),
         QStringLiteral("left join articulo a on (a.id_articulo = p.id_articulo)"),
         QStringLiteral("where (p.id_pedido = :i_id_pedido)"), QStringLiteral("order by p.id_pedido_articulo")});
-    QryEliminar->SetSQL(QStringList{QStringLiteral("delete"), QStringLiteral("from pedido_articulo pa"),
-                                    QStringLiteral("where (pa.id_pedido = :i_id_pedido)")});
     resize(860, 600);
 }
 
-TfrmABMPedidoCompleto::~TfrmABMPedidoCompleto()
-{
-    cxGrid1->SetDataSet(nullptr);
-}
+TfrmABMPedidoCompleto::~TfrmABMPedidoCompleto() = default;
 
 bool TfrmABMPedidoCompleto::DescuentosVisibles()
 {
@@ -293,25 +241,13 @@ bool TfrmABMPedidoCompleto::DescuentosVisibles()
 
 void TfrmABMPedidoCompleto::InicializarForm()
 {
-    QryArticulo->SetDatabase(&dmprincipal->IBD);
-    QryArticulo->SetTransaction(&dmlectura->IBTRead);
     QryPedidoArt->SetDatabase(&dmprincipal->IBD);
     QryPedidoArt->SetTransaction(&dmlectura->IBTRead);
-    QryEliminar->SetDatabase(&dmprincipal->IBD);
-    QryEliminar->SetTransaction(&dmescritura->IBTWrite);
     SuspenderEventos(true);
-    TfrmZaqDlgABMDSIBFormCatalogo::InicializarForm();
-    TMem->Close();
-    TMem->Open();
+    TfrmABMComprobanteCompleto::InicializarForm();
     ConfigurarDescuentos();
     if (FAccion == 0) {
-        {
-            TransactionGuard lectura(dmlectura->IBTRead);
-            FNumeracion.Leer(dmprincipal->IBD, dmlectura->IBTRead);
-        }
-        FDataSet->FieldByName(QStringLiteral("NUMERO")).SetAsString(FNumeracion.Numero());
-        FDataSet->FieldByName(QStringLiteral("NOMBRE")).SetAsString(FNumeracion.NombrePorDefecto());
-        FDataSet->FieldByName(QStringLiteral("FECHA_EMISION")).SetAsDate(Today());
+        NumerarNuevo();
         FDataSet->FieldByName(QStringLiteral("FECHA_SOLICITADA")).SetAsDate(Today());
         FDataSet->FieldByName(QStringLiteral("ENVIADO")).SetAsString(QStringLiteral("N"));
         FDataSet->FieldByName(QStringLiteral("DESCUENTO")).SetAsInteger(0);
@@ -326,34 +262,20 @@ void TfrmABMPedidoCompleto::InicializarForm()
 
 void TfrmABMPedidoCompleto::FormShow(QObject* Sender)
 {
-    TfrmZaqDlgABMDSIBFormCatalogo::FormShow(Sender);
+    TfrmABMComprobanteCompleto::FormShow(Sender);
     SuspenderEventos(false);
 }
 
 void TfrmABMPedidoCompleto::FinalizarForm()
 {
-    TfrmZaqDlgABMDSIBFormCatalogo::FinalizarForm();
-    QryArticulo->Close();
+    TfrmABMComprobanteCompleto::FinalizarForm();
     QryPedidoArt->Close();
-    TMem->Close();
 }
 
 void TfrmABMPedidoCompleto::SoloLectura(bool flag)
 {
-    TfrmZaqDlgABMDSIBFormCatalogo::SoloLectura(flag);
-    AcInsertarArticulo->setEnabled(!flag);
-    acEliminarArticulo->setEnabled(!flag);
+    TfrmABMComprobanteCompleto::SoloLectura(flag);
     cxGrid1->SetEditable(!flag);
-}
-
-void TfrmABMPedidoCompleto::LocalizarItem(int id)
-{
-    if (auto* pedido = qobject_cast<TIBQuery*>(FDataSet))
-        pedido->ParamByName(QStringLiteral("ID_PEDIDO")).SetAsInteger(id);
-    TfrmZaqDlgABMDSIBFormCatalogo::LocalizarItem(id);
-    // Editing an empty result would start a new order instead.
-    if (FDataSet->IsEmpty())
-        throw Exception(QStringLiteral("El pedido ya no existe."));
 }
 
 void TfrmABMPedidoCompleto::ConfigurarDescuentos()
@@ -376,7 +298,7 @@ void TfrmABMPedidoCompleto::CargarLineas()
 {
     QryPedidoArt->Close();
     QryPedidoArt->ParamByName(QStringLiteral("i_id_pedido"))
-        .SetAsInteger(FDataSet->FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger());
+        .SetAsInteger(IdComprobante());
     QryPedidoArt->Open();
     for (; !QryPedidoArt->Eof(); QryPedidoArt->Next()) {
         TMem->Append();
@@ -475,30 +397,6 @@ void TfrmABMPedidoCompleto::dbceDescuentoChange(QObject*)
         CalcularTotal();
 }
 
-void TfrmABMPedidoCompleto::PostearLinea()
-{
-    if (TMem->Active() && (TMem->State() == TDataSetState::dsEdit || TMem->State() == TDataSetState::dsInsert))
-        TMem->Post();
-}
-
-void TfrmABMPedidoCompleto::SeleccionarArticulo()
-{
-    PostearLinea();
-    const int id = TfrmSeleccionarArticuloXCodigo::ExecuteModal(this);
-    if (id == -1 || ArticuloRepetido(id))
-        return;
-    QryArticulo->Close();
-    QryArticulo->ParamByName(QStringLiteral("i_id_articulo")).SetAsInteger(id);
-    QryArticulo->Open();
-    if (QryArticulo->IsEmpty())
-        return;
-    AgregarLinea();
-    const QModelIndex celda =
-        cxGrid1->Model()->index(TMem->RecNo() - 1, cxGrid1->Model()->ColumnOfField(kCantidad));
-    cxGrid1->setCurrentIndex(celda);
-    cxGrid1->setFocus();
-}
-
 void TfrmABMPedidoCompleto::AgregarLinea()
 {
     TMem->Append();
@@ -513,143 +411,16 @@ void TfrmABMPedidoCompleto::AgregarLinea()
     TMem->Post();
 }
 
-bool TfrmABMPedidoCompleto::ArticuloRepetido(int idArticulo)
-{
-    if (TMem->IsEmpty() || !TMem->Locate(kIdArticulo, idArticulo))
-        return false;
-    MessageDlg(QStringLiteral("El artículo ya se encuentra en el pedido"), mtInformation, mbOK);
-    return true;
-}
-
-void TfrmABMPedidoCompleto::EliminarLinea()
-{
-    if (TMem->IsEmpty())
-        return;
-    TMem->Delete();
-    CalcularTotal();
-}
-
-void TfrmABMPedidoCompleto::AcInsertarArticuloExecute(QObject*)
-{
-    SeleccionarArticulo();
-}
-
-void TfrmABMPedidoCompleto::acEliminarArticuloExecute(QObject*)
-{
-    EliminarLinea();
-}
-
-void TfrmABMPedidoCompleto::dxdbdeFechaEmisionExit(QObject*)
-{
-    ControlarFechaEmision(dxdbdeFechaEmision);
-}
-
-void TfrmABMPedidoCompleto::dxdbListaExit(QObject*)
-{
-    PostearLinea();
-}
-
-void TfrmABMPedidoCompleto::dxdbListaKeyDown(int& Key)
-{
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return;
-    // Enter in a cell's editor reaches the grid too: it only confirms the cell.
-    const auto editores = cxGrid1->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (const QWidget* editor : editores)
-        if (editor->isVisible())
-            return;
-    Key = 0;
-    if (TMem->State() == TDataSetState::dsEdit || TMem->State() == TDataSetState::dsInsert)
-        TMem->Post();
-    else if (FAccion == 0 || FAccion == 1)
-        SeleccionarArticulo();
-}
-
 void TfrmABMPedidoCompleto::dxdbListaKeyPress(QChar& Key)
 {
     if (Key == QLatin1Char('.'))
         Key = FormatSettings().DecimalSeparator;
 }
 
-void TfrmABMPedidoCompleto::EjecutarAccion()
-{
-    PostearLinea();
-    // An order needs lines to be stored; deleting or viewing one without
-    // lines is allowed.
-    if (TMem->IsEmpty() && (FAccion == 0 || FAccion == 1)) {
-        MessageDlg(QStringLiteral("No se puede insertar un comprobante sin items."), mtInformation, mbOK);
-        Abort();
-    }
-    TfrmZaqDlgABMDSIBFormCatalogo::EjecutarAccion();
-}
-
-void TfrmABMPedidoCompleto::Insertar()
-{
-    FDataSet->FieldByName(QStringLiteral("ESTADO")).SetAsString(QStringLiteral("A"));
-    ReservarNumero();
-    TfrmZaqDlgABMDSIBFormCatalogo::Insertar();
-}
-
-void TfrmABMPedidoCompleto::ReservarNumero()
-{
-    TField& numero = FDataSet->FieldByName(QStringLiteral("NUMERO"));
-    TField& nombre = FDataSet->FieldByName(QStringLiteral("NOMBRE"));
-    const bool nombrePorDefecto =
-        nombre.AsString() == TNumeracionComprobante::NombreDocumento(TNumeracionComprobante::Pedido, numero.AsString());
-    FNumeracion.Reservar(dmprincipal->IBD, Transaccion(), dmescritura->Set_NroComprobante);
-    // The number shown may have been taken meanwhile; the default name
-    // follows the number.
-    numero.SetAsString(FNumeracion.Numero());
-    if (nombrePorDefecto)
-        nombre.SetAsString(FNumeracion.NombrePorDefecto());
-}
-
-void TfrmABMPedidoCompleto::DespuesDeAgregar()
-{
-    TfrmZaqDlgABMDSIBFormCatalogo::DespuesDeAgregar();
-    GuardarLineas();
-}
-
-void TfrmABMPedidoCompleto::GuardarCambios()
-{
-    BorrarLineas();
-    GuardarLineas();
-    TfrmZaqDlgABMDSForm::GuardarCambios();
-}
-
-void TfrmABMPedidoCompleto::BorrarLineas()
-{
-    QryEliminar->ParamByName(QStringLiteral("i_id_pedido"))
-        .SetAsInteger(FDataSet->FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger());
-    QryEliminar->ExecSQL();
-}
-
 void TfrmABMPedidoCompleto::GuardarLineas()
 {
-    TIBDataSet& ds = dmescritura->ibPedidoArticulo;
-    const int idPedido = FDataSet->FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger();
-    try {
-        ds.Close();
-        ds.ParamByName(QStringLiteral("ID_PEDIDO_ARTICULO")).SetAsInteger(-1);
-        ds.Open();
-        auto valor = [this](int fila, const QString& campo) {
-            return TMem->RowValue(fila, TMem->FieldByName(campo).Index());
-        };
-        for (int r = 0; r < TMem->RecordCount(); ++r) {
-            ds.Append();
-            ds.FieldByName(QStringLiteral("ID_PEDIDO")).SetAsInteger(idPedido);
-            ds.FieldByName(QStringLiteral("ID_ARTICULO")).SetValue(valor(r, kIdArticulo));
-            ds.FieldByName(QStringLiteral("NOMBRE_ARTICULO")).SetValue(valor(r, kNombre));
-            ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(Numero(valor(r, kCantidad)));
-            ds.FieldByName(QStringLiteral("PRECIO_NETO")).SetAsFloat(Numero(valor(r, kPrecioNeto)));
-            ds.FieldByName(QStringLiteral("PRECIO_FINAL")).SetAsFloat(Numero(valor(r, kPrecioFinal)));
-            ds.FieldByName(QStringLiteral("DESCUENTO")).SetValue(valor(r, kDescuento));
-            ds.FieldByName(QStringLiteral("TIPO_FACTURACION")).SetValue(valor(r, kTipoFacturacion));
-            ds.Post();
-        }
-    } catch (...) {
-        if (ds.Active() && ds.State() == TDataSetState::dsInsert)
-            ds.Cancel();
-        throw;
-    }
+    GuardarLineasEn(dmescritura->ibPedidoArticulo, [this](TIBDataSet& ds, int fila) {
+        ds.FieldByName(QStringLiteral("DESCUENTO")).SetValue(ValorLinea(fila, kDescuento));
+        ds.FieldByName(QStringLiteral("TIPO_FACTURACION")).SetValue(ValorLinea(fila, kTipoFacturacion));
+    });
 }

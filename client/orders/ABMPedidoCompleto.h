@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FzaqDlgABMSIBFormCatalogo.h"
-#include "NumeracionComprobante.h"
+#include "ABMComprobanteCompleto.h"
 
 #include <memory>
 
@@ -36,35 +35,20 @@ class TMemoryData;
 // saved. Each accept runs under a savepoint (edit-dialog base), so a failed
 // save can be accepted again without a second header or number. Lines whose
 // article row has gone are loaded, shown and saved again.
-class TfrmABMPedidoCompleto : public TfrmZaqDlgABMDSIBFormCatalogo {
+class TfrmABMPedidoCompleto : public TfrmABMComprobanteCompleto {
     Q_OBJECT
 public:
     explicit TfrmABMPedidoCompleto(QWidget* AOwner = nullptr);
     ~TfrmABMPedidoCompleto() override;
 
-    TMemoryData& Lineas() const { return *TMem; }
-    TDataGrid* Grilla() const { return cxGrid1; }
-
-    // Opens the article picker and adds its article as a new line.
-    void SeleccionarArticulo();
     // Appends one line from the current row of QryArticulo.
-    void AgregarLinea();
-    // Deletes the current line and recomputes the total.
-    void EliminarLinea();
-    // True, after "El artículo ya se encuentra en el pedido" (and with that
-    // line made the current one), when the article is already a line.
-    bool ArticuloRepetido(int idArticulo);
+    void AgregarLinea() override;
     // TOTAL_FINAL from the lines and the header discount.
-    void CalcularTotal();
+    void CalcularTotal() override;
     static bool DescuentosVisibles();
 
     // ---- handlers bound by the layout ----
-    virtual void AcInsertarArticuloExecute(QObject* Sender);
-    virtual void acEliminarArticuloExecute(QObject* Sender);
-    virtual void dxdbdeFechaEmisionExit(QObject* Sender);
     virtual void dbceDescuentoChange(QObject* Sender);
-    virtual void dxdbListaExit(QObject* Sender);
-    virtual void dxdbListaKeyDown(int& Key);
     // A '.' typed into a numeric cell becomes the decimal separator.
     virtual void dxdbListaKeyPress(QChar& Key);
     virtual void TMemBeforePost();
@@ -75,43 +59,25 @@ protected:
     void InicializarForm() override;
     void FinalizarForm() override;
     void SoloLectura(bool flag) override;
-    void LocalizarItem(int id) override;
-    void EjecutarAccion() override;
-    void Insertar() override;
-    void DespuesDeAgregar() override;
-    void GuardarCambios() override;
 
     void CargarLineas();
-    void BorrarLineas();
-    void GuardarLineas();
-    void ReservarNumero();
+    void GuardarLineas() override;
     void ConfigurarDescuentos();
     void SuspenderEventos(bool suspender);
 
     QLineEdit* dxdbeNumero = nullptr;
     QLineEdit* dxdbeNombre = nullptr;
     QPlainTextEdit* dxdbmDescripcion = nullptr;
-    QDateEdit* dxdbdeFechaEmision = nullptr;
     QDateEdit* dxdbdeFechaSolicitud = nullptr;
     QLineEdit* dxdbceTotal = nullptr;
     QLabel* Label7 = nullptr;
     QLineEdit* dbceDescuento = nullptr;
-    TDataGrid* cxGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QMenu* pOpciones = nullptr;
-    QAction* AcInsertarArticulo = nullptr;
-    QAction* acEliminarArticulo = nullptr;
 
 private:
     void MostrarTotal();
     void MostrarDescuento();
     bool EditandoCabecera() const;
-    void PostearLinea();
 
-    std::unique_ptr<TMemoryData> TMem;
-    std::unique_ptr<TIBQuery> QryArticulo;
     std::unique_ptr<TIBQuery> QryPedidoArt;
-    std::unique_ptr<TIBQuery> QryEliminar;
-    TNumeracionComprobante FNumeracion{TNumeracionComprobante::Pedido};
     bool FEventosSuspendidos = true;
 };
