@@ -50,6 +50,22 @@ TDataGrid::TDataGrid(QWidget* parent)
     // The field types are known once the dataset is open: a date column
     // narrower than a date widens then.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);
+    fitFirstFetch();
+}
+
+void TDataGrid::fitFirstFetch()
+{
+    // A few rows beyond the screen, so the first steps down need no fetch.
+    constexpr int margin = 10;
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int height = std::max(viewport()->height(), this->height());
+    m_model->SetFirstFetch(height / rowHeight + 1 + margin);
+}
+
+void TDataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitFirstFetch();
 }
 
 void TDataGrid::fetchWhileAtEnd()

@@ -11,8 +11,8 @@
 // is asked for; read-only unless the window allows editing. The view's current
 // row follows the dataset's cursor and moving in the view moves the cursor, so
 // "the current row" is the dataset's everywhere. An empty grid reads
-// "<No hay datos para mostrar>". Rows are fetched in blocks as the view
-// scrolls towards the end.
+// "<No hay datos para mostrar>". Rows are fetched as the view needs them:
+// first what fills the grid, then blocks as the view scrolls towards the end.
 class TDataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -56,6 +56,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -64,6 +65,7 @@ private:
     void widenNarrowColumns();
     void followDataSet();
     void fetchWhileAtEnd();
+    void fitFirstFetch();
 
     TDataSetTableModel* m_model;
     QMetaObject::Connection m_cursorConnection;

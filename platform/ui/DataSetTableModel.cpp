@@ -390,5 +390,7 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
         return;
     // A failing fetch (a lost connection) is reported, never thrown into Qt.
     // The rows arrive through the dataset's rowsAdded signal.
-    RunGuarded([&] { ds->FetchMore(m_fetchBlock); });
+    const int held = ds->RecordCount();
+    const int rows = held < m_firstFetch ? m_firstFetch - held : m_fetchBlock;
+    RunGuarded([&] { ds->FetchMore(rows); });
 }

@@ -35,9 +35,9 @@ struct TGridColumn {
 // A table model over a dataset's rows (QAbstractTableModel), for every list
 // and line grid of the programs.
 //
-// Rows are the rows the dataset holds; more arrive in blocks of FetchBlock
-// through canFetchMore/fetchMore as the view scrolls, so opening a query
-// never reads its whole result. Values are read with RowValue and never move
+// Rows are the rows the dataset holds; more arrive through
+// canFetchMore/fetchMore as the view scrolls (first what fills the view, then
+// blocks of FetchBlock), so opening a query never reads its whole result. Values are read with RowValue and never move
 // the dataset's cursor; the record being edited shows its edit buffer.
 //
 // Columns are the window's definition (SetColumns); without one, every field
@@ -84,6 +84,11 @@ public:
     // Rows fetched per fetchMore (at least 1).
     void SetFetchBlock(int rows) { m_fetchBlock = rows < 1 ? 1 : rows; }
     int FetchBlock() const { return m_fetchBlock; }
+    // Rows the dataset should hold after the first fetch: what fills the
+    // view, so the first screen shows without reading a whole block; later
+    // fetches bring FetchBlock rows. 0 (the default) uses FetchBlock throughout.
+    void SetFirstFetch(int rows) { m_firstFetch = rows < 0 ? 0 : rows; }
+    int FirstFetch() const { return m_firstFetch; }
 
     // Cells may be edited where a column allows it. Read-only by default.
     void SetReadOnly(bool on) { m_readOnly = on; }
@@ -137,6 +142,7 @@ private:
     QString m_keyField;
     int m_rows = 0;
     int m_fetchBlock = 500;
+    int m_firstFetch = 0;
     bool m_readOnly = true;
     bool m_open = false;
     CellStyle m_style;

@@ -193,6 +193,44 @@ TEST_F(ListasTest, EveryRefreshRebuildsTheQueryInClauseStepsAndComesBackToTheRow
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ListasTest, ALongListReadsWhatFillsTheGridThenMoreAsItScrolls)
+{
+    tdb.runScript(QByteArrayLiteral(
+        "set term ^ ;\n"
+        "execute block as declare i integer = 9; begin while (i <= 2000) do begin"
+        " insert into pedido values (:i, 'Pedido ' || :i); i = i + 1; end end ^\n"
+        "set term ; ^\n"));
+    auto asentar = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    esc.alMostrar = [&](TfrmListaPrueba& lista) {
+        lista.resize(500, 400);
+        asentar();
+        auto* modelo = lista.Grilla().Model();
+        const int primeraPantalla = modelo->rowCount();
+        EXPECT_GE(primeraPantalla, 5) << "the grid is filled";
+        EXPECT_LT(primeraPantalla, 100) << "no whole block before the first screen";
+
+        // A refresh comes back to the row and reads no more than before.
+        lista.Consulta().SetRecNo(12);
+        lista.Accion("acRefrescar").trigger();
+        asentar();
+        EXPECT_EQ(lista.Consulta().FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger(), 12);
+        EXPECT_EQ(lista.Grilla().currentIndex().row(), 11);
+        EXPECT_LT(modelo->rowCount(), 100);
+
+        // Scrolling to the end reads more, not everything.
+        const int antes = modelo->rowCount();
+        lista.Grilla().scrollToBottom();
+        asentar();
+        EXPECT_GT(modelo->rowCount(), antes);
+        EXPECT_LT(modelo->rowCount(), 2000);
+    };
+    TfrmZaqForm::ExecuteModal<TfrmListaPrueba>(nullptr);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ListasTest, AnEmptyResultSaysSoOncePerRefreshAndRecordActionsDoNothing)
 {
     esc.filtro = QStringLiteral("no existe");

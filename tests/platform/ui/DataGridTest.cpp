@@ -325,8 +325,8 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const int shown = grid.Model()->rowCount();
-        EXPECT_GE(shown, 2);
-        EXPECT_LE(shown, 401);
+        EXPECT_GE(shown, 300 / grid.verticalHeader()->defaultSectionSize()) << "the first screen is full";
+        EXPECT_LT(shown, 100) << "the first fetch brings what fills the grid, not a whole block";
         grid.scrollToBottom();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
