@@ -16,9 +16,8 @@
 #include "InstalacionDemo.h"
 #include "MessageRecorder.h"
 #include "MedicionMemoria.h"
+#include "MotorFirebird.h"
 #include "dm_principal.h"
-
-#include <firebird/Interface.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -31,66 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-using namespace Firebird;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The engine alone: one attachment made before the clock; each run starts a
-// transaction, prepares, executes and fetches every row, and ends.
-class Motor {
-public:
-    explicit Motor(const QString& base)
-        : m_master(fb_get_master_interface()), m_status(m_master->getStatus()), m_st(m_status)
-    {
-        IProvider* prov = m_master->getDispatcher();
-        IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(&m_st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&m_st, isc_dpb_user_name, "sysdba");
-        dpb->insertString(&m_st, isc_dpb_password, "masterkey");
-        dpb->insertString(&m_st, isc_dpb_lc_ctype, "ISO8859_1");
-        const QByteArray ruta = QFile::encodeName(base);
-        m_att = prov->attachDatabase(&m_st, ruta.constData(), dpb->getBufferLength(&m_st), dpb->getBuffer(&m_st));
-        dpb->dispose();
-        prov->release();
-    }
-    ~Motor()
-    {
-        m_att->detach(&m_st);
-        m_status->dispose();
-    }
-
-    // Answers the rows read.
-    long Leer(const QByteArray& sql)
-    {
-        ITransaction* tra = m_att->startTransaction(&m_st, 0, nullptr);
-        IStatement* stmt = m_att->prepare(&m_st, tra, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* out = stmt->getOutputMetadata(&m_st);
-        std::vector<unsigned char> buffer(out->getMessageLength(&m_st));
-        IResultSet* rs = stmt->openCursor(&m_st, tra, nullptr, nullptr, out, 0);
-        long filas = 0;
-        while (rs->fetchNext(&m_st, buffer.data()) == IStatus::RESULT_OK)
-            ++filas;
-        rs->close(&m_st);
-        out->release();
-        stmt->free(&m_st);
-        tra->commit(&m_st);
-        return filas;
-    }
-
-private:
-    IMaster* m_master;
-    IStatus* m_status;
-    ThrowStatusWrapper m_st;
-    IAttachment* m_att = nullptr;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -107,7 +46,7 @@ int main(int argc, char** argv)
         OpcionesExportacion o;
         o.precioNeto = o.precioFinal = true;
         const BoundStatement st = ConsultaExportacion(TFiltrosSeleccionado(), o);
-        Motor motor(dmprincipal->IBD.DatabaseName());
+        MotorFirebird motor(dmprincipal->IBD.DatabaseName(), dmprincipal->IBD.PageBuffers());
 
         QTemporaryDir dir;
         const QString archivo = dir.filePath(QStringLiteral("articulos.xls"));
@@ -120,7 +59,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < rondas && resultado == 0; ++i) {
             QElapsedTimer t;
             t.start();
-            filasMotor = motor.Leer(st.sql.toLatin1());
+            filasMotor = motor.Leer(st.sql, st.params);
             tMotor.push_back(t.nsecsElapsed() / 1e9);
 
             archivos.Answer(archivo);
@@ -150,7 +89,7 @@ int main(int argc, char** argv)
             tNuestro.push_back(s);
             std::printf("round %d: engine fetch %.3f s, export through the dialog %.3f s\n", i + 1, tMotor.back(), s);
         }
-        const double m = mediana(tMotor), n = mediana(tNuestro);
+        const double m = Mediana(tMotor), n = Mediana(tNuestro);
         std::printf("%ld rows; engine fetch median %.3f s; export median %.3f s; ratio %.2fx; "
                     "file %.1f MB; peak memory %.0f MB over %.0f MB before\n",
                     filasMotor, m, n, n / m, QFileInfo(archivo).size() / 1048576.0, picoKb / 1024.0,

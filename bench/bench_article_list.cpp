@@ -1,125 +1,215 @@
-// Measures the article list on a catalog made with tools/make-catalog.
+// Measures the article list on a demo installation made with tools/make-catalog
+// (`make-catalog --output /tmp/demo --articles 200000` is the benchmark
+// catalog). Every figure is a ratio to the engine alone (MotorFirebird: the
+// same statement and fetch, the same transaction mode and page buffers, both
+// attached before the clock); the runs alternate and the medians are compared.
 //
-// The statements, on the database file: time to the first 50 rows against
-// isql-fb running the same statement, the whole result fetched and grouped,
-// and the export of the whole catalog to .xls. Prints the times and ratios.
+// - The data layer: the list's statement without filters through TIBQuery,
+//   the first 50 rows and every row.
+// - The window: refresh until the grid shows its rows, for each filter and
+//   order a customer uses, against the engine's first 50 rows.
+// - The median time of moving to the next row and bringing the panes (name,
+//   applications, pictures) up to date.
+// - With --agrupar the grouped view of the whole list (time against the
+//   engine's full fetch, peak memory over the resident size before it, and
+//   whether the progress indication showed). --captura saves pictures.
 //
-//     bench_article_list /path/catalogo.fdb [vehicle-brand-id]
-//
-// The window, on a demo installation folder (the program folder): the median
-// time of moving to the next row and bringing the panes (name, applications,
-// pictures) up to date, and with --agrupar the grouped view of the whole list
-// (time, peak memory over the resident size before it, and whether the
-// progress indication showed). --captura saves a picture of the window.
-//
-//     bench_article_list --ventana /path/demo [--movimientos 200] [--agrupar] [--captura archivo.png]
+//     bench_article_list DEMO_DIR [--rondas 5] [--movimientos 200] [--agrupar] [--captura archivo.png]
 
-#include "AgrupacionArticulos.h"
-#include "Application.h"
 #include "ArticleListQuery.h"
-#include "Clases.h"
+#include "DataGrid.h"
 #include "DataSet.h"
-#include "ExportacionListado.h"
+#include "FrameRubro.h"
 #include "GuardedApplication.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBTransaction.h"
-#include "ListadoArticulos.h"
 #include "InstalacionDemo.h"
+#include "ListadoArticulos.h"
 #include "MedicionMemoria.h"
-#include "ModulosDeDatos.h"
+#include "MessageRecorder.h"
+#include "MotorFirebird.h"
+#include "dm_principal.h"
 
-#include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
+#include <QLineEdit>
 #include <QProgressDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
-const QStringList kParams{QStringLiteral("lc_ctype=ISO8859_1"), QStringLiteral("user_name=sysdba"),
-                          QStringLiteral("password=masterkey")};
-
-// The statement with its values written in, for isql.
-QString literal(const BoundStatement& st)
-{
-    QString sql = st.sql;
-    for (const auto& [name, value] : st.params) {
-        QString v;
-        if (value.typeId() == QMetaType::QString)
-            v = QLatin1Char('\'') + value.toString().replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
-        else if (value.typeId() == QMetaType::QDate)
-            v = QLatin1Char('\'') + value.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-        else
-            v = value.toString();
-        sql.replace(QLatin1Char(':') + name, v);
-    }
-    return sql;
-}
-
-double isqlFirstRows(const QString& db, const QString& sql, int rows)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("sysdba"),
-                                         QStringLiteral("-p"), QStringLiteral("masterkey"), db});
-    QString primeras = sql;
-    primeras.replace(primeras.indexOf(QLatin1String("Select ")), 7, QStringLiteral("Select first %1 ").arg(rows));
-    p.write(QStringLiteral("set list off; set heading off;\n%1;\nquit;\n").arg(primeras).toLatin1());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    const double s = t.nsecsElapsed() / 1e9;
-    const QByteArray err = p.readAllStandardError();
-    if (!err.isEmpty())
-        std::fprintf(stderr, "isql-fb: %s\n", err.constData());
-    return s;
-}
-
-double isqlAllRows(const QString& db, const QString& sql)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("sysdba"),
-                                         QStringLiteral("-p"), QStringLiteral("masterkey"), db});
-    p.write(QStringLiteral("set list off; set heading off;\n%1;\nquit;\n").arg(sql).toLatin1());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    const double s = t.nsecsElapsed() / 1e9;
-    const QByteArray err = p.readAllStandardError();
-    if (!err.isEmpty())
-        std::fprintf(stderr, "isql-fb: %s\n", err.constData());
-    return s;
-}
-
-
-struct OpcionesVentana {
+struct Opciones {
     QString carpeta;
+    int rondas = 5;
     int movimientos = 200;
     bool agrupar = false;
     QString captura;
 };
 
-void medirVentana(TfrmListadoArticulos* w, const OpcionesVentana& o)
+double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+template <typename T>
+T* hijo(QWidget* w, const char* nombre)
 {
-    auto* grilla = w->findChild<QAbstractItemView*>(QStringLiteral("cxGrid1"));
+    return w->findChild<T*>(QString::fromLatin1(nombre));
+}
+
+// A top-level category with subcategories: the subtree case.
+int rubroConHijos(TIBTransaction& tr)
+{
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(QStringLiteral("select first 1 r.id_rubro from rubro r where r.id_padre = -1 and exists"
+                            " (select 1 from rubro h where h.id_padre = r.id_rubro) order by r.id_rubro"));
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+}
+
+// One round of two timed runs, the engine's and ours, the first alternating
+// between rounds.
+void alternadas(int ronda, const std::function<void()>& motor, std::vector<double>& tMotor,
+                const std::function<void()>& nuestro, std::vector<double>& tNuestro)
+{
+    for (int lado = 0; lado < 2; ++lado) {
+        const bool delMotor = (lado + ronda) % 2 == 0;
+        QElapsedTimer t;
+        t.start();
+        (delMotor ? motor : nuestro)();
+        (delMotor ? tMotor : tNuestro).push_back(segundos(t));
+    }
+}
+
+void imprimir(const char* que, double nuestro, double motor)
+{
+    std::printf("%-36s %9.1f ms   engine %9.1f ms   ratio %5.2f\n", que, nuestro * 1e3, motor * 1e3,
+                motor > 0 ? nuestro / motor : 0.0);
+}
+
+// The list's statement without filters through the data layer.
+double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
+{
+    TIBTransaction tr(&dmprincipal->IBD);
+    tr.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+    const BoundStatement st = ArticleListQuery(ArticleListFilter()).Build();
+    // Ours: the first 50 rows, or every row.
+    auto leer = [&](bool todo) {
+        tr.StartTransaction();
+        TIBQuery q;
+        q.SetDatabase(&dmprincipal->IBD);
+        q.SetTransaction(&tr);
+        q.SetSQL(st.sql);
+        for (const auto& [n, v] : st.params)
+            q.ParamByName(n).SetValue(v);
+        q.Open();
+        if (todo)
+            q.FetchAll();
+        for (int r = 1; !todo && r < 50 && !q.Eof(); ++r)
+            q.Next();
+        q.Close();
+        tr.Commit();
+    };
+    std::vector<double> p50, m50, pTodo, mTodo;
+    long filas = 0;
+    for (int i = 0; i < o.rondas; ++i) {
+        alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, m50, [&] { leer(false); }, p50);
+        alternadas(i, [&] { filas = motor.Leer(st.sql, st.params); }, mTodo, [&] { leer(true); }, pTodo);
+    }
+    std::printf("data layer, no filter (%ld rows), %d interleaved rounds, medians:\n", filas, o.rondas);
+    imprimir("  first 50 rows (TIBQuery)", Mediana(p50), Mediana(m50));
+    imprimir("  every row (TIBQuery)", Mediana(pTodo), Mediana(mTodo));
+    motorTodo = Mediana(mTodo);
+    return Mediana(pTodo);
+}
+
+// One thing a customer does before refreshing: puts the window's controls
+// in place (on) and takes them back (off).
+struct Caso {
+    const char* nombre;
+    std::function<void(TfrmListadoArticulos*, bool on)> poner;
+};
+
+void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor, int idRubro)
+{
+    auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
+    QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
+    const std::vector<Caso> casos{
+        {"no filter", [](TfrmListadoArticulos*, bool) {}},
+        {"two-word name",
+         [](TfrmListadoArticulos* v, bool on) {
+             hijo<QCheckBox>(v, "dxchbContencion")->setChecked(on);
+             hijo<QLineEdit>(v, "dxeContencion")->setText(on ? QStringLiteral("FILTRO ACEITE") : QString());
+         }},
+        {"vehicle brand",
+         [](TfrmListadoArticulos* v, bool on) {
+             hijo<QCheckBox>(v, "dxchbMV")->setChecked(on);
+             auto* marcas = hijo<QComboBox>(v, "dxlckbMarcaVehiculo");
+             if (on && marcas->currentIndex() < 0)
+                 marcas->setCurrentIndex(0);
+         }},
+        {"part number",
+         [](TfrmListadoArticulos* v, bool on) {
+             hijo<QCheckBox>(v, "chbNumeroPieza")->setChecked(on);
+             hijo<QLineEdit>(v, "eNumeroPieza")->setText(on ? QStringLiteral("OE123") : QString());
+         }},
+        {"category subtree",
+         [idRubro](TfrmListadoArticulos* v, bool on) {
+             // Checking the box by hand opens the category picker: the
+             // frame is set as the picker would leave it.
+             auto* marco = v->findChild<TfrmeRubro*>(QStringLiteral("frmeRubro"));
+             if (on)
+                 marco->SetInicializar(idRubro);
+             const QSignalBlocker a(marco->chbRubro), b(marco->chbSubRubro);
+             marco->chbRubro->setChecked(on);
+             marco->chbRubroChange(nullptr);
+             marco->chbSubRubro->setChecked(on);
+             marco->chbSubRubroChange(nullptr);
+         }},
+        {"sort by \"Marca\"",
+         [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0); }},
+    };
+    std::printf("window refresh until the grid shows rows, against the engine's first 50 rows "
+                "(%d interleaved rounds, medians):\n", o.rondas);
+    for (const Caso& c : casos) {
+        c.poner(w, true);
+        QCoreApplication::processEvents();
+        const BoundStatement st = ArticleListQuery(w->Filtro()).Build();
+        std::vector<double> ventana, engine;
+        int filas = 0;
+        for (int i = 0; i < o.rondas; ++i) {
+            alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, engine, [&] {
+                refrescar->trigger();
+                QCoreApplication::processEvents();  // the grid's first fetch
+                grilla->viewport()->repaint();
+                filas = grilla->Model()->rowCount();
+            }, ventana);
+        }
+        char que[64];
+        std::snprintf(que, sizeof que, "  %s (%d rows held)", c.nombre, filas);
+        imprimir(que, Mediana(ventana), Mediana(engine));
+        c.poner(w, false);
+    }
+    refrescar->trigger();
+    QCoreApplication::processEvents();
+}
+
+void movimientos(const Opciones& o, TfrmListadoArticulos* w)
+{
+    auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
     TDataSet* ds = w->DataSetGrilla();
     grilla->setFocus();
     QCoreApplication::processEvents();
     w->ActualizarPaneles();
     std::vector<double> ms;
-    for (int i = 0; i < o.movimientos && ds->RecNo() < ds->RecordCount(); ++i) {
+    for (int i = 0; i < o.movimientos && (ds->RecNo() < ds->RecordCount() || ds->CanFetchMore()); ++i) {
         QElapsedTimer t;
         t.start();
         QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
@@ -129,60 +219,65 @@ void medirVentana(TfrmListadoArticulos* w, const OpcionesVentana& o)
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     if (!ms.empty()) {
-        std::vector<double> orden = ms;
-        std::sort(orden.begin(), orden.end());
+        std::sort(ms.begin(), ms.end());
         std::printf("next row and panes (%zu moves): median %.2f ms, 90th percentile %.2f ms, max %.2f ms\n",
-                    orden.size(), orden[orden.size() / 2], orden[orden.size() * 9 / 10], orden.back());
+                    ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
     }
     if (!o.captura.isEmpty())
         w->grab().save(o.captura);
-
-    if (o.agrupar) {
-        // The progress indication, as the user would see it.
-        bool avanceVisto = false;
-        QTimer sondeo;
-        sondeo.setInterval(50);
-        QObject::connect(&sondeo, &QTimer::timeout, [&] {
-            for (QWidget* v : QApplication::topLevelWidgets())
-                if (qobject_cast<QProgressDialog*>(v) && v->isVisible())
-                    avanceVisto = true;
-        });
-        sondeo.start();
-        const long antes = estadoProceso("VmRSS:");
-        reiniciarPico();
-        QElapsedTimer t;
-        t.start();
-        w->findChild<QCheckBox*>(QStringLiteral("chbAgrupacion"))->setChecked(true);
-        QCoreApplication::processEvents();
-        const double s = t.nsecsElapsed() / 1e9;
-        const long pico = estadoProceso("VmHWM:");
-        sondeo.stop();
-        std::printf("grouped view of %d rows: %.2f s, peak memory %.0f MB over %.0f MB before, progress shown: %s\n",
-                    ds->RecordCount(), s, (pico - antes) / 1024.0, antes / 1024.0, avanceVisto ? "yes" : "no");
-        if (!o.captura.isEmpty()) {
-            QString agrupada = o.captura;
-            agrupada.replace(QLatin1String(".png"), QLatin1String("-agrupada.png"));
-            w->grab().save(agrupada);
-        }
-        w->findChild<QCheckBox*>(QStringLiteral("chbAgrupacion"))->setChecked(false);
-    }
 }
 
-int benchVentana(const OpcionesVentana& o)
+void agrupada(const Opciones& o, TfrmListadoArticulos* w, double motorTodo)
 {
-    return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
-        QTimer::singleShot(0, qApp, [&] {
-            for (QWidget* v : QApplication::topLevelWidgets())
-                if (auto* w = qobject_cast<TfrmListadoArticulos*>(v); w && w->isVisible()) {
-                    medirVentana(w, o);
-                    w->close();
-                    return;
-                }
-            std::fprintf(stderr, "the list did not open\n");
-            resultado = 1;
-        });
-        TfrmListadoArticulos::ExecuteModal(nullptr, 0);
+    // The progress indication, as the user would see it.
+    bool avanceVisto = false;
+    QTimer sondeo;
+    sondeo.setInterval(50);
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        for (QWidget* v : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(v) && v->isVisible())
+                avanceVisto = true;
     });
+    sondeo.start();
+    const long antes = estadoProceso("VmRSS:");
+    reiniciarPico();
+    QElapsedTimer t;
+    t.start();
+    hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+    QCoreApplication::processEvents();
+    const double s = segundos(t);
+    const long pico = estadoProceso("VmHWM:");
+    sondeo.stop();
+    std::printf("grouped view of %d rows: peak memory %.0f MB over %.0f MB before, progress shown: %s\n",
+                w->DataSetGrilla()->RecordCount(), (pico - antes) / 1024.0, antes / 1024.0,
+                avanceVisto ? "yes" : "no");
+    imprimir("  grouped view (engine: every row)", s, motorTodo);
+    if (!o.captura.isEmpty()) {
+        QString archivo = o.captura;
+        archivo.replace(QLatin1String(".png"), QLatin1String("-agrupada.png"));
+        w->grab().save(archivo);
+    }
+    hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+}
+
+void medir(const Opciones& o, TfrmListadoArticulos* w)
+{
+    w->resize(1200, 760);
+    QCoreApplication::processEvents();
+    MotorFirebird motor(dmprincipal->IBD.DatabaseName(), dmprincipal->IBD.PageBuffers());
+    int idRubro = 0;
+    {
+        TIBTransaction tr(&dmprincipal->IBD);
+        tr.StartTransaction();
+        idRubro = rubroConHijos(tr);
+        tr.Rollback();
+    }
+    double motorTodo = 0;
+    capaDeDatos(o, motor, motorTodo);
+    refrescos(o, w, motor, idRubro);
+    movimientos(o, w);
+    if (o.agrupar)
+        agrupada(o, w, motorTodo);
 }
 
 }  // namespace
@@ -191,105 +286,38 @@ int main(int argc, char** argv)
 {
     GuardedApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc > 2 && qstrcmp(argv[1], "--ventana") == 0) {
-        OpcionesVentana o;
-        o.carpeta = QString::fromLocal8Bit(argv[2]);
-        for (int i = 3; i < argc; ++i) {
-            if (qstrcmp(argv[i], "--movimientos") == 0 && i + 1 < argc)
-                o.movimientos = std::atoi(argv[++i]);
-            else if (qstrcmp(argv[i], "--agrupar") == 0)
-                o.agrupar = true;
-            else if (qstrcmp(argv[i], "--captura") == 0 && i + 1 < argc)
-                o.captura = QString::fromLocal8Bit(argv[++i]);
-        }
-        return benchVentana(o);
-    }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_article_list CATALOG.fdb [vehicle-brand-id]\n"
-                             "       bench_article_list --ventana DEMO_DIR [--movimientos N] [--agrupar] [--captura PNG]\n");
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: bench_article_list DEMO_DIR [--rondas N] [--movimientos N] [--agrupar] "
+                             "[--captura PNG]\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int marcaVehiculo = argc > 2 ? std::atoi(argv[2]) : 1;
-    // The embedded engine locks the file: isql-fb runs before we connect.
-    std::vector<double> isqlPrimeras;
-    {
-        ArticleListFilter sf, nf, vf;
-        nf.contencion = true;
-        nf.contencionTexto = QStringLiteral("FILTRO ACEITE");
-        vf.marcaVehiculo = true;
-        vf.idMarcaVehiculo = marcaVehiculo;
-        for (const ArticleListFilter& f : {sf, nf, vf})
-            isqlPrimeras.push_back(isqlFirstRows(path, literal(ArticleListQuery(f).Build()), 50));
+    Opciones o;
+    o.carpeta = QString::fromLocal8Bit(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--rondas") == 0 && i + 1 < argc)
+            o.rondas = std::max(1, std::atoi(argv[++i]));
+        else if (qstrcmp(argv[i], "--movimientos") == 0 && i + 1 < argc)
+            o.movimientos = std::atoi(argv[++i]);
+        else if (qstrcmp(argv[i], "--agrupar") == 0)
+            o.agrupar = true;
+        else if (qstrcmp(argv[i], "--captura") == 0 && i + 1 < argc)
+            o.captura = QString::fromLocal8Bit(argv[++i]);
     }
-    const double isqlTodo = isqlAllRows(path, literal(ArticleListQuery(ArticleListFilter()).Build()));
-
-    TIBDatabase db;
-    db.SetDatabaseName(path);
-    db.Params() = kParams;
-    db.Open();
-    TIBTransaction tr(&db);
-    tr.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
-    tr.StartTransaction();
-
-    struct Caso {
-        const char* nombre;
-        ArticleListFilter f;
-    };
-    ArticleListFilter sinFiltro;
-    ArticleListFilter nombre;
-    nombre.contencion = true;
-    nombre.contencionTexto = QStringLiteral("FILTRO ACEITE");
-    ArticleListFilter vehiculo;
-    vehiculo.marcaVehiculo = true;
-    vehiculo.idMarcaVehiculo = marcaVehiculo;
-    const std::vector<Caso> casos{Caso{"no filter, by code", sinFiltro}, Caso{"two-word name", nombre},
-                                  Caso{"vehicle brand", vehiculo}};
-    for (const Caso& c : casos) {
-        const BoundStatement st = ArticleListQuery(c.f).Build();
-        TIBQuery q;
-        q.SetDatabase(&db);
-        q.SetTransaction(&tr);
-        QElapsedTimer t;
-        t.start();
-        q.SetSQL(st.sql);
-        for (const auto& [n, v] : st.params)
-            q.ParamByName(n).SetValue(v);
-        q.Open();
-        for (int i = 0; i < 50 && !q.Eof(); ++i)
-            q.Next();
-        const double nuestro = t.nsecsElapsed() / 1e9;
-        q.Close();
-        const double isql = isqlPrimeras[&c - casos.data()];
-        std::printf("%-20s first 50 rows: %.3f s, isql-fb %.3f s, ratio %.2f\n", c.nombre, nuestro, isql,
-                    nuestro / isql);
-    }
-
-    // Whole catalog: fetch and group, then export.
-    const BoundStatement st = ArticleListQuery(sinFiltro).Build();
-    TIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQL(st.sql);
-    QElapsedTimer t;
-    t.start();
-    q.Open();
-    AgrupacionArticulos grupos = AgrupacionArticulos::Agrupar(q, QStringLiteral("RUBRO"), QStringLiteral("MARCA"));
-    const double agrupar = t.nsecsElapsed() / 1e9;
-    std::printf("grouped view (%d rows): %.3f s, isql-fb all rows %.3f s, ratio %.2f\n", grupos.Filas(), agrupar,
-                isqlTodo, agrupar / isqlTodo);
-
-    QTemporaryDir dir;
-    std::vector<ColumnaExportada> cols{{QStringLiteral("SIMBOL_OFERTA"), QStringLiteral("Of."), 36, false},
-                                       {QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false},
-                                       {QStringLiteral("NOMBRECOMPLETO"), QStringLiteral("Nombre"), 400, false},
-                                       {QStringLiteral("PV_FINAL1"), QStringLiteral("Lista 1"), 130, true},
-                                       {QStringLiteral("PV_FINAL2"), QStringLiteral("Lista 2"), 130, true}};
-    t.restart();
-    ExportarListadoXls(dir.filePath(QStringLiteral("listado.xls")), q, cols, nullptr, QString(), QString());
-    const double exportar = t.nsecsElapsed() / 1e9;
-    std::printf("export of the whole catalog: %.3f s, ratio to isql-fb fetch %.2f\n", exportar, exportar / isqlTodo);
-    q.Close();
-    tr.Rollback();
-    return 0;
+    return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
+        // A result without rows would stop the refresh on its message box.
+        MessageRecorder mensajes;
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget* v : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<TfrmListadoArticulos*>(v); w && w->isVisible()) {
+                    medir(o, w);
+                    if (!mensajes.Texts().isEmpty())
+                        std::printf("messages: %s\n", qPrintable(mensajes.Texts().join(QLatin1Char('|'))));
+                    w->close();
+                    return;
+                }
+            std::fprintf(stderr, "the list did not open\n");
+            resultado = 1;
+        });
+        TfrmListadoArticulos::ExecuteModal(nullptr, 0);
+    });
 }
