@@ -25,10 +25,22 @@
 
 namespace {
 
-const QString kIdArticulo = QStringLiteral("Id_Articulo");
-const QString kCantidad = QStringLiteral("Cantidad");
+const QString& kIdArticulo = CampoLinea::IdArticulo;
+const QString& kCantidad = CampoLinea::Cantidad;
 
 } // namespace
+
+TGridColumn TfrmABMComprobanteCompleto::ColumnaLinea(const QString& campo, const QString& titulo, int ancho,
+                                                     bool visible, bool soloLectura, const QString& formato)
+{
+    TGridColumn c{campo, titulo, ancho};
+    c.Visible = visible;
+    c.ReadOnly = soloLectura;
+    c.DisplayFormat = formato;
+    if (!formato.isEmpty())
+        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
 
 TfrmABMComprobanteCompleto::TfrmABMComprobanteCompleto(int tabla, const QString& palabra, const QString& campoClave,
                                                        QWidget* AOwner)
@@ -289,10 +301,7 @@ void TfrmABMComprobanteCompleto::GuardarLineasEn(TIBDataSet& ds,
                                                  const std::function<void(TIBDataSet& ds, int fila)>& ademas)
 {
     const int id = IdComprobante();
-    auto numero = [this](int fila, const QString& campo) {
-        const QVariant v = ValorLinea(fila, campo);
-        return v.isValid() ? v.toDouble() : 0.0;
-    };
+    auto numero = [this](int fila, const QString& campo) { return Numero(ValorLinea(fila, campo)); };
     try {
         ds.Close();
         ds.ParamByName(QStringLiteral("ID_%1_ARTICULO").arg(FPalabra.toUpper())).SetAsInteger(-1);
@@ -301,10 +310,10 @@ void TfrmABMComprobanteCompleto::GuardarLineasEn(TIBDataSet& ds,
             ds.Append();
             ds.FieldByName(FCampoClave).SetAsInteger(id);
             ds.FieldByName(QStringLiteral("ID_ARTICULO")).SetValue(ValorLinea(r, kIdArticulo));
-            ds.FieldByName(QStringLiteral("NOMBRE_ARTICULO")).SetValue(ValorLinea(r, QStringLiteral("Nombre")));
+            ds.FieldByName(QStringLiteral("NOMBRE_ARTICULO")).SetValue(ValorLinea(r, CampoLinea::Nombre));
             ds.FieldByName(QStringLiteral("CANTIDAD")).SetAsFloat(numero(r, kCantidad));
-            ds.FieldByName(QStringLiteral("PRECIO_NETO")).SetAsFloat(numero(r, QStringLiteral("PrecioNeto")));
-            ds.FieldByName(QStringLiteral("PRECIO_FINAL")).SetAsFloat(numero(r, QStringLiteral("PrecioFinal")));
+            ds.FieldByName(QStringLiteral("PRECIO_NETO")).SetAsFloat(numero(r, CampoLinea::PrecioNeto));
+            ds.FieldByName(QStringLiteral("PRECIO_FINAL")).SetAsFloat(numero(r, CampoLinea::PrecioFinal));
             if (ademas)
                 ademas(ds, r);
             ds.Post();

@@ -3,6 +3,7 @@
 #include "FzaqDlgABMSIBFormCatalogo.h"
 #include "NumeracionComprobante.h"
 
+#include <QString>
 #include <QVariant>
 
 #include <functional>
@@ -13,6 +14,7 @@ class QDateEdit;
 class QMenu;
 class QToolBar;
 class TDataGrid;
+struct TGridColumn;
 class TIBDataSet;
 class TIBQuery;
 class TMemoryData;
@@ -26,6 +28,17 @@ class TMemoryData;
 // A new document takes its number from the numbering, reserved when it is
 // saved. A document needs lines to be stored; deleting or viewing one without
 // lines is allowed. An article is a line at most once.
+// The fields of a line in TMem that both editors have.
+namespace CampoLinea {
+inline const QString Nombre = QStringLiteral("Nombre");
+inline const QString Codigo = QStringLiteral("Codigo");
+inline const QString Cantidad = QStringLiteral("Cantidad");
+inline const QString PrecioNeto = QStringLiteral("PrecioNeto");
+inline const QString PrecioFinal = QStringLiteral("PrecioFinal");
+inline const QString IdArticulo = QStringLiteral("Id_Articulo");
+inline const QString Total = QStringLiteral("Total");
+} // namespace CampoLinea
+
 class TfrmABMComprobanteCompleto : public TfrmZaqDlgABMDSIBFormCatalogo {
     Q_OBJECT
 public:
@@ -77,6 +90,11 @@ protected:
     void GuardarLineasEn(TIBDataSet& ds, const std::function<void(TIBDataSet& ds, int fila)>& ademas = {});
     // A value of TMem's row `fila`.
     QVariant ValorLinea(int fila, const QString& campo) const;
+    // A number that may be empty (NULL reads as 0).
+    static double Numero(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
+    // A column of the lines' grid; a formatted one is right-aligned.
+    static TGridColumn ColumnaLinea(const QString& campo, const QString& titulo, int ancho, bool visible,
+                                    bool soloLectura, const QString& formato = {});
     void ReservarNumero();
     // Posts the line being edited or inserted.
     void PostearLinea();

@@ -36,23 +36,18 @@
 
 namespace {
 
-const QString kNombre = QStringLiteral("Nombre");
-const QString kCodigo = QStringLiteral("Codigo");
-const QString kCantidad = QStringLiteral("Cantidad");
-const QString kPrecioNeto = QStringLiteral("PrecioNeto");
-const QString kPrecioFinal = QStringLiteral("PrecioFinal");
-const QString kIdArticulo = QStringLiteral("Id_Articulo");
-const QString kTotal = QStringLiteral("Total");
+const QString& kNombre = CampoLinea::Nombre;
+const QString& kCodigo = CampoLinea::Codigo;
+const QString& kCantidad = CampoLinea::Cantidad;
+const QString& kPrecioNeto = CampoLinea::PrecioNeto;
+const QString& kPrecioFinal = CampoLinea::PrecioFinal;
+const QString& kIdArticulo = CampoLinea::IdArticulo;
+const QString& kTotal = CampoLinea::Total;
 const QString kDescuento = QStringLiteral("Descuento");
 const QString kTipoFacturacion = QStringLiteral("Tipo_Facturacion");
 const QString kPrecioNetoConDescuento = QStringLiteral("PrecioNetoConDescuento");
 const QString kPrecioFinalConDescuento = QStringLiteral("PrecioFinalConDescuento");
 const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
-
-double Numero(const QVariant& v)
-{
-    return v.isValid() ? v.toDouble() : 0.0;
-}
 
 // The editor of a numeric cell: a '.' typed goes through the window's key
 // press step (which makes it the decimal separator).
@@ -179,13 +174,7 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
 
     auto columna = [](const QString& campo, const QString& titulo, int ancho, bool visible, bool soloLectura,
                       const QString& formato = {}) {
-        TGridColumn c{campo, titulo, ancho};
-        c.Visible = visible;
-        c.ReadOnly = soloLectura;
-        c.DisplayFormat = formato;
-        if (!formato.isEmpty())
-            c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
+        return ColumnaLinea(campo, titulo, ancho, visible, soloLectura, formato);
     };
     cxGrid1->SetDataSet(TMem.get());
     cxGrid1->SetColumns({

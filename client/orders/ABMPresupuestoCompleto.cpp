@@ -23,19 +23,14 @@
 
 namespace {
 
-const QString kNombre = QStringLiteral("Nombre");
-const QString kCodigo = QStringLiteral("Codigo");
-const QString kCantidad = QStringLiteral("Cantidad");
-const QString kPrecioNeto = QStringLiteral("PrecioNeto");
-const QString kPrecioFinal = QStringLiteral("PrecioFinal");
-const QString kIdArticulo = QStringLiteral("Id_Articulo");
-const QString kTotal = QStringLiteral("Total");
+const QString& kNombre = CampoLinea::Nombre;
+const QString& kCodigo = CampoLinea::Codigo;
+const QString& kCantidad = CampoLinea::Cantidad;
+const QString& kPrecioNeto = CampoLinea::PrecioNeto;
+const QString& kPrecioFinal = CampoLinea::PrecioFinal;
+const QString& kIdArticulo = CampoLinea::IdArticulo;
+const QString& kTotal = CampoLinea::Total;
 const QString kPjeIVA = QStringLiteral("PjeIVA");
-
-double Numero(const QVariant& v)
-{
-    return v.isValid() ? v.toDouble() : 0.0;
-}
 
 } // namespace
 
@@ -80,15 +75,7 @@ TfrmABMPresupuestoCompleto::TfrmABMPresupuestoCompleto(QWidget* AOwner)
     TMem->AfterPost = [this](TDataSet&) { TMemAfterPost(); };
 
     auto columna = [](const QString& campo, const QString& titulo, int ancho, bool visible,
-                      const QString& formato = {}) {
-        TGridColumn c{campo, titulo, ancho};
-        c.Visible = visible;
-        c.ReadOnly = true;
-        c.DisplayFormat = formato;
-        if (!formato.isEmpty())
-            c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    };
+                      const QString& formato = {}) { return ColumnaLinea(campo, titulo, ancho, visible, true, formato); };
     const QString precio = QStringLiteral("0.0000;-0.0000");
     cxGrid1->SetDataSet(TMem.get());
     cxGrid1->SetColumns({

@@ -73,6 +73,20 @@ public:
                                        int ancho);
 
 protected:
+    // Takes the filters shared by every document list from the layout set up
+    // on PanelFiltros.
+    template <class Ui>
+    void TomarFiltros(const Ui& ui)
+    {
+        dxchbNumero = ui.dxchbNumero;
+        meNumero = ui.meNumero;
+        dxchbNombre = ui.dxchbNombre;
+        dxeNombre = ui.dxeNombre;
+        dxchbFechaEmision = ui.dxchbFechaEmision;
+        dxdeFechaEmision = ui.dxdeFechaEmision;
+        dxchbEstado = ui.dxchbEstado;
+        dxpeEstado = ui.dxpeEstado;
+    }
     // Builds the grid with these columns and the close action; descendants
     // call it from their constructors after setting up the filter panel.
     void ConstruirLista(std::vector<TGridColumn> columnas, const QString& nombreCerrar, const QString& textoCerrar,

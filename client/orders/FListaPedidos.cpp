@@ -65,14 +65,7 @@ TfrmListadoPedidos::TfrmListadoPedidos(QWidget* AOwner)
 
     Ui::TfrmListadoPedidos ui;
     ui.setupUi(PanelFiltros);
-    dxchbNumero = ui.dxchbNumero;
-    meNumero = ui.meNumero;
-    dxchbNombre = ui.dxchbNombre;
-    dxeNombre = ui.dxeNombre;
-    dxchbFechaEmision = ui.dxchbFechaEmision;
-    dxdeFechaEmision = ui.dxdeFechaEmision;
-    dxchbEstado = ui.dxchbEstado;
-    dxpeEstado = ui.dxpeEstado;
+    TomarFiltros(ui);
 
     ConstruirLista(columnas(), QStringLiteral("acCerrarPedido"), QStringLiteral("Cerrar Pedido"),
                    QStringLiteral("Cierra el pedido abierto"), QStringLiteral("tbCerrarPedido"));

@@ -62,14 +62,7 @@ TfrmListadoPresupuestos::TfrmListadoPresupuestos(QWidget* AOwner)
 
     Ui::TfrmListadoPresupuestos ui;
     ui.setupUi(PanelFiltros);
-    dxchbNumero = ui.dxchbNumero;
-    meNumero = ui.meNumero;
-    dxchbNombre = ui.dxchbNombre;
-    dxeNombre = ui.dxeNombre;
-    dxchbFechaEmision = ui.dxchbFechaEmision;
-    dxdeFechaEmision = ui.dxdeFechaEmision;
-    dxchbEstado = ui.dxchbEstado;
-    dxpeEstado = ui.dxpeEstado;
+    TomarFiltros(ui);
     dxchbCliente = ui.dxchbCliente;
     dxeCliente = ui.dxeCliente;
 

@@ -322,33 +322,11 @@ void TfrmPedido::GuardarArticulo()
     TIBQuery qry;
     qry.SetDatabase(&db);
     qry.SetTransaction(&escritura);
-    auto cantidadParam = [&qry, cantidad] {
-        qry.ParamByName(QStringLiteral("i_cantidad")).SetAsScaled(qRound64(cantidad * 100), 2);
-    };
     try {
-        if (EsPedido()) {
-            if (FSumar) {
-                qry.SetSQL(QStringLiteral("update pedido_articulo set cantidad = cantidad + :i_cantidad "
-                                          "where (id_pedido_articulo = :i_id)"));
-                qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(FIdLinea);
-            } else {
-                qry.SetSQL(QStringLiteral(
-                    "insert into pedido_articulo (id_pedido_articulo, id_pedido, cantidad, id_articulo, "
-                    "precio_neto, precio_final, nombre_articulo, descuento) "
-                    "values (gen_id(gen_id_pedido_articulo, 1), :i_id, :i_cantidad, :i_id_articulo, "
-                    ":i_neto, :i_final, :i_nombre, 0)"));
-                qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(documento);
-                qry.ParamByName(QStringLiteral("i_id_articulo")).SetAsInteger(FId_Articulo);
-                qry.ParamByName(QStringLiteral("i_neto")).SetAsFloat(a.costoNeto);
-                qry.ParamByName(QStringLiteral("i_final")).SetAsFloat(a.costoFinal);
-                qry.ParamByName(QStringLiteral("i_nombre")).SetAsString(a.nombreCorto);
-            }
-            cantidadParam();
-            qry.ExecSQL();
-            if (qry.RowsAffected() != 1)
-                throw Exception(QStringLiteral("La línea del pedido ya no existe."));
-            RecalcularTotalPedido(db, escritura, documento);
-        } else {
+        // The line's prices: the article's cost for an order, the quote's
+        // price list for a quote.
+        double neto = a.costoNeto, final = a.costoFinal;
+        if (!EsPedido()) {
             TIBQuery presupuesto;
             presupuesto.SetDatabase(&db);
             presupuesto.SetTransaction(&escritura);
@@ -360,28 +338,38 @@ void TfrmPedido::GuardarArticulo()
             FLista = presupuesto.IsEmpty() ? 0 : presupuesto.FieldByName(QStringLiteral("LISTA_PRECIO")).AsInteger();
             presupuesto.Close();
             const int n = indiceLista(FLista);
-            if (FSumar) {
-                qry.SetSQL(QStringLiteral("update presupuesto_articulo set cantidad = cantidad + :i_cantidad "
-                                          "where (id_presupuesto_articulo = :i_id)"));
-                qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(FIdLinea);
-            } else {
-                qry.SetSQL(QStringLiteral(
-                    "insert into presupuesto_articulo (id_presupuesto_articulo, id_presupuesto, cantidad, "
-                    "id_articulo, nombre_articulo, precio_neto, precio_final) "
-                    "values (gen_id(gen_id_presupuesto_articulo, 1), :i_id, :i_cantidad, :i_id_articulo, "
-                    ":i_nombre, :i_neto, :i_final)"));
-                qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(documento);
-                qry.ParamByName(QStringLiteral("i_id_articulo")).SetAsInteger(FId_Articulo);
-                qry.ParamByName(QStringLiteral("i_neto")).SetAsFloat(a.pvNeto[n]);
-                qry.ParamByName(QStringLiteral("i_final")).SetAsFloat(a.pvFinal[n]);
-                qry.ParamByName(QStringLiteral("i_nombre")).SetAsString(a.nombreCorto);
-            }
-            cantidadParam();
-            qry.ExecSQL();
-            if (qry.RowsAffected() != 1)
-                throw Exception(QStringLiteral("La línea del presupuesto ya no existe."));
-            RecalcularTotalPresupuesto(db, escritura, documento);
+            neto = a.pvNeto[n];
+            final = a.pvFinal[n];
         }
+        const QString tabla = EsPedido() ? QStringLiteral("pedido") : QStringLiteral("presupuesto");
+        if (FSumar) {
+            qry.SetSQL(QStringLiteral("update %1_articulo set cantidad = cantidad + :i_cantidad "
+                                      "where (id_%1_articulo = :i_id)")
+                           .arg(tabla));
+            qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(FIdLinea);
+        } else {
+            // An order line starts without discount.
+            const bool pedido = EsPedido();
+            qry.SetSQL(QStringLiteral("insert into %1_articulo (id_%1_articulo, id_%1, cantidad, id_articulo, "
+                                      "precio_neto, precio_final, nombre_articulo%2) "
+                                      "values (gen_id(gen_id_%1_articulo, 1), :i_id, :i_cantidad, :i_id_articulo, "
+                                      ":i_neto, :i_final, :i_nombre%3)")
+                           .arg(tabla, pedido ? QStringLiteral(", descuento") : QString(),
+                                pedido ? QStringLiteral(", 0") : QString()));
+            qry.ParamByName(QStringLiteral("i_id")).SetAsInteger(documento);
+            qry.ParamByName(QStringLiteral("i_id_articulo")).SetAsInteger(FId_Articulo);
+            qry.ParamByName(QStringLiteral("i_neto")).SetAsFloat(neto);
+            qry.ParamByName(QStringLiteral("i_final")).SetAsFloat(final);
+            qry.ParamByName(QStringLiteral("i_nombre")).SetAsString(a.nombreCorto);
+        }
+        qry.ParamByName(QStringLiteral("i_cantidad")).SetAsScaled(qRound64(cantidad * 100), 2);
+        qry.ExecSQL();
+        if (qry.RowsAffected() != 1)
+            throw Exception(QStringLiteral("La línea del %1 ya no existe.").arg(tabla));
+        if (EsPedido())
+            RecalcularTotalPedido(db, escritura, documento);
+        else
+            RecalcularTotalPresupuesto(db, escritura, documento);
         if (punto)
             punto->Release();
         transaccion.Commit();
