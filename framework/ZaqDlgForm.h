@@ -25,12 +25,14 @@ public:
     // Create a dialog of class F, Modal := True, FValorRetorno := -1,
     // InicializarForm, modal run; answers a copy of FValorRetorno. The dialog
     // is released in every case; a failure reaches the caller without result.
+    // A dialog destroyed during its run (with its owner) answers -1.
     template <class F>
     static QVariant ExecuteModal(QWidget* AOwner)
     {
         static_assert(std::is_base_of_v<TfrmZaqDlgForm, F>);
         TfrmZaqDlgForm* d = Crear<F>(AOwner);
-        EjecutarModal(d, [d] { d->FValorRetorno = -1; });
+        if (!EjecutarModal(d, [d] { d->FValorRetorno = -1; }))
+            return -1;
         return d->FValorRetorno;
     }
 
@@ -41,7 +43,8 @@ public:
     {
         static_assert(std::is_base_of_v<TfrmZaqDlgForm, F>);
         TfrmZaqDlgForm* d = Crear<F>(AOwner);
-        EjecutarModal(d, [d] { d->FValorRetorno = -1; }, pAcceso);
+        if (!EjecutarModal(d, [d] { d->FValorRetorno = -1; }, pAcceso))
+            return -1;
         return ComoEntero(d->FValorRetorno);
     }
 

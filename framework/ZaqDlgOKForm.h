@@ -20,13 +20,15 @@ public:
 
     // Create a dialog of class F, Modal := True, FValorRetorno := -1, then,
     // with the release guaranteed, InicializarForm and the modal run; answers
-    // FValorRetorno.
+    // FValorRetorno (-1 when the dialog was destroyed during its run with its
+    // owner).
     template <class F>
     static int ExecuteModal(QWidget* AOwner)
     {
         static_assert(std::is_base_of_v<TfrmZaqDlgOKForm, F>);
         TfrmZaqDlgOKForm* d = Crear<F>(AOwner);
-        EjecutarModal(d, [d] { d->FValorRetorno = -1; });
+        if (!EjecutarModal(d, [d] { d->FValorRetorno = -1; }))
+            return -1;
         return d->FValorRetorno;
     }
 
@@ -36,7 +38,8 @@ public:
     {
         static_assert(std::is_base_of_v<TfrmZaqDlgOKForm, F>);
         TfrmZaqDlgOKForm* d = Crear<F>(AOwner);
-        EjecutarModal(d, [d] { d->FValorRetorno = -1; }, pAcceso);
+        if (!EjecutarModal(d, [d] { d->FValorRetorno = -1; }, pAcceso))
+            return -1;
         return d->FValorRetorno;
     }
 

@@ -86,10 +86,10 @@ void TfrmZaqForm::MostrarComoHija()
     InicializarForm();
 }
 
-void TfrmZaqForm::EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes, IAccesoVentana* pAcceso)
+bool TfrmZaqForm::EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes, IAccesoVentana* pAcceso)
 {
     f->Modal = true;
-    EjecutarYLiberar(f, pAcceso, [&] {
+    return EjecutarYLiberar(f, pAcceso, [&] {
         if (antes)
             antes();
         f->InicializarForm();

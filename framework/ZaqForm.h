@@ -210,10 +210,12 @@ protected:
     // with the release guaranteed: `antes` (the opener's own settings; may be
     // empty), InicializarForm, AsignarAcceso when pAcceso is given, the modal
     // run; RestaurarIdFormPadre (with pAcceso) and the release come last, also
-    // when a step failed, and the failure then continues. The window object
-    // stays valid until control returns to the event loop, so the caller may
-    // read its result after this returns.
-    static void EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes = {},
+    // when a step failed, and the failure then continues. Answers true when
+    // the window outlived its run: it then stays valid until control returns
+    // to the event loop, so the caller may read its result. Answers false
+    // when the window was destroyed while running (its owner went first):
+    // there is no result to read.
+    static bool EjecutarModal(TfrmZaqForm* f, const std::function<void()>& antes = {},
                               IAccesoVentana* pAcceso = nullptr);
 
     // The unwinding every opening operation shares: runs `pasos` (from the

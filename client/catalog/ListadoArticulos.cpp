@@ -68,12 +68,11 @@ constexpr int kAltoTarjeta = 145;
 class SimboloDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    bool activo = true;
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyle::StandardPixmap imagen = QStyle::SP_ArrowDown;
-        bool dibujar = activo;
+        bool dibujar = true;
         switch (ImagenDeSimbolo(index.data(Qt::DisplayRole).toString())) {
         case ImagenSimbolo::BajaPrecio: imagen = QStyle::SP_ArrowDown; break;
         case ImagenSimbolo::SubaPrecio: imagen = QStyle::SP_ArrowUp; break;
@@ -846,13 +845,11 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
         soltarModeloAgrupado();
         cxGrid1Agrupada->hide();
         cxGrid1->show();
-        for (auto* d : cxGrid1->findChildren<SimboloDelegate*>())
-            d->activo = true;
         cxGrid1->viewport()->update();
         return;
     }
-    // While grouped the panes stop following the row and the symbol cells
-    // are painted plainly.
+    // While grouped the panes stop following the row; the grouped tree paints
+    // the symbol cells plainly.
     m_siguiendoFila = false;
     m_paneles->stop();
     // The whole list is read: the progress shows while it loads and while

@@ -57,16 +57,19 @@ R TfrmSeleccionarRubro::Abrir(QWidget* AOwner, int idRubro, const QString& titul
     int valor = -1;
     QString cod;
     // The window object outlives the modal run until control returns to
-    // the event loop; the results are read in the steps below.
-    EjecutarModal(d, [d, idRubro, titulo] {
+    // the event loop, unless its owner destroyed it while it ran: then
+    // nothing was chosen.
+    const bool vigente = EjecutarModal(d, [d, idRubro, titulo] {
         d->FValorRetorno = -1;
         if (!titulo.isNull())
             d->setWindowTitle(titulo);
         // Positioned after InicializarForm has loaded the tree.
         d->setProperty("ubicarEn", idRubro);
     });
-    valor = d->FValorRetorno;
-    cod = d->Fcodigo;
+    if (vigente) {
+        valor = d->FValorRetorno;
+        cod = d->Fcodigo;
+    }
     if constexpr (std::is_same_v<R, QString>)
         return codigo ? cod : QString();
     else

@@ -30,10 +30,13 @@ TfrmAutorizacionConf::TfrmAutorizacionConf(QWidget* AOwner)
 QVariant TfrmAutorizacionConf::ExecuteModal(QWidget* AOwner, const QString& pTipo)
 {
     auto* d = Crear<TfrmAutorizacionConf>(AOwner);
-    EjecutarModal(d, [d, pTipo] {
+    const bool vigente = EjecutarModal(d, [d, pTipo] {
         d->FValorRetorno = -1;
         d->FTipo = pTipo;
     });
+    // Destroyed with its owner during the run: nothing was authorised.
+    if (!vigente)
+        return -1;
     return d->FValorRetorno;
 }
 

@@ -210,6 +210,45 @@ TEST_F(ZaqDlgForm, OkDialogRunsItsAcceptStepAndThenTheDescendantsOne)
     EXPECT_EQ(TfrmZaqDlgOKForm::ExecuteModal<TfrmDialogoOKPrueba>(nullptr), -1);
 }
 
+// An owner that goes away while its dialog runs takes the dialog with it:
+// nothing was chosen, and nothing reads the destroyed dialog afterwards.
+TEST_F(ZaqDlgForm, ADialogDestroyedWithItsOwnerDuringItsRunAnswersNothingChosen)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void()> guardar;
+        std::function<QVariant(QWidget*)> abrir;
+    };
+    struct AccesoPrueba : IAccesoVentana {
+        int id = 4;
+        int Id_Form() const override { return id; }
+        void SetId_Form(int value) override { id = value; }
+        int ObtenerIdForm(const QString&) override { return 40; }
+    } acceso;
+    const QList<Caso> casos = {
+        {"aceptar / cancelar", [] { TfrmDialogoPrueba::ultimo->Guardar(7); },
+         [](QWidget* o) { return TfrmZaqDlgForm::ExecuteModal<TfrmDialogoPrueba>(o); }},
+        {"aceptar / cancelar con acceso", [] { TfrmDialogoPrueba::ultimo->Guardar(7); },
+         [&acceso](QWidget* o) { return QVariant(TfrmZaqDlgForm::ExecuteModal<TfrmDialogoPrueba>(o, &acceso)); }},
+        {"solo aceptar", [] { QTest::mouseClick(TfrmDialogoOKPrueba::ultimo->Aceptar(), Qt::LeftButton); },
+         [](QWidget* o) { return QVariant(TfrmZaqDlgOKForm::ExecuteModal<TfrmDialogoOKPrueba>(o)); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        auto* duenio = new QWidget;
+        auto guardar = caso.guardar;
+        // The dialog stores a result, then its owner is destroyed before the
+        // dialog's run ends.
+        Luego([guardar, duenio] {
+            guardar();
+            delete duenio;
+        });
+        EXPECT_EQ(caso.abrir(duenio), QVariant(-1));
+        EXPECT_EQ(TfrmDialogoPrueba::ultimo, nullptr);
+        EXPECT_EQ(TfrmDialogoOKPrueba::ultimo, nullptr);
+    }
+}
+
 TEST_F(ZaqDlgForm, ButtonsCarryTheirDefaultsUnlessTheLayoutSaysOtherwise)
 {
     TZaqbAceptar aceptar;

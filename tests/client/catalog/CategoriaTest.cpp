@@ -65,6 +65,24 @@ TEST_F(CategoriaTest, PickerShowsTheTreeAndAnswersTheFocusedCategory)
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(CategoriaTest, APickerDestroyedWithItsOwnerAnswersNothingChosen)
+{
+    for (const bool codigo : {false, true}) {
+        SCOPED_TRACE(codigo ? "código" : "id");
+        auto* duenio = new QWidget;
+        Luego([duenio] {
+            // Enter chooses (the close waits for the handler), then the owner goes.
+            Tecla(Abierta<Picker>()->Arbol(), Qt::Key_Return);
+            delete duenio;
+        });
+        if (codigo)
+            EXPECT_EQ(Picker::ExecuteModalCodigo(duenio), QString());
+        else
+            EXPECT_EQ(Picker::ExecuteModal(duenio, 1), -1);
+        EXPECT_EQ(Abierta<Picker>(), nullptr);
+    }
+}
+
 TEST_F(CategoriaTest, PickerSearchWalksThroughTheMatches)
 {
     QStringList visitas;

@@ -176,3 +176,19 @@ TEST_F(AutorizacionConfTest, TheFieldsAreAsTheUserSeesThem)
     EXPECT_EQ(eco, QLineEdit::Password);
     EXPECT_EQ(caption, QStringLiteral("Catálogo KVZ 4.1 - Autorización"));
 }
+
+TEST_F(AutorizacionConfTest, APromptDestroyedWithItsOwnerAuthorisesNothing)
+{
+    auto* duenio = new QWidget;
+    QTimer::singleShot(0, qApp, [duenio] {
+        TfrmAutorizacionConf* d = promptAbierto();
+        ASSERT_NE(d, nullptr);
+        auto* campo = d->findChild<QLineEdit*>(QStringLiteral("dxeContasenia"));
+        QTest::keyClicks(campo, QStringLiteral("x"));
+        // A wrong password leaves 0 in the open prompt; then its owner goes.
+        QTest::keyClick(campo, Qt::Key_Return);
+        delete duenio;
+    });
+    EXPECT_EQ(TfrmAutorizacionConf::ExecuteModal(duenio, QStringLiteral("C")), QVariant(-1));
+    EXPECT_EQ(promptAbierto(), nullptr);
+}
