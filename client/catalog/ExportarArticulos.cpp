@@ -122,10 +122,13 @@ TfrmExportarArticulos::~TfrmExportarArticulos() = default;
 QVariant TfrmExportarArticulos::ExecuteModal(QWidget* AOwner, const TFiltrosSeleccionado* pFiltrosSeleccionado)
 {
     auto* d = Crear<TfrmExportarArticulos>(AOwner);
-    EjecutarModal(d, [d, pFiltrosSeleccionado] {
+    const bool vigente = EjecutarModal(d, [d, pFiltrosSeleccionado] {
         d->FValorRetorno = -1;
         d->FFiltroSeleccionado = pFiltrosSeleccionado;
     });
+    // Destroyed with its owner during its run: nothing to answer.
+    if (!vigente)
+        return -1;
     return d->FValorRetorno;
 }
 

@@ -240,12 +240,15 @@ TfrmArticulo::~TfrmArticulo()
 int TfrmArticulo::ExecuteModal(QWidget* AOwner, int pId_Articulo)
 {
     auto* f = Crear<TfrmArticulo>(AOwner);
-    EjecutarModal(f, [f, pId_Articulo] {
+    const bool vigente = EjecutarModal(f, [f, pId_Articulo] {
         f->FValorRetorno = -1;
         f->FId_Articulo = pId_Articulo;
         // The base window's creation switched it off.
         f->SetExitWithEscape(true);
     });
+    // Destroyed with its owner during its run: nothing to answer.
+    if (!vigente)
+        return -1;
     return f->FValorRetorno;
 }
 

@@ -36,10 +36,13 @@ TfrmConsultaStock::~TfrmConsultaStock() = default;
 int TfrmConsultaStock::ExecuteModal(QWidget* AOwner, int pIdArticulo)
 {
     auto* f = Crear<TfrmConsultaStock>(AOwner);
-    EjecutarModal(f, [f, pIdArticulo] {
+    const bool vigente = EjecutarModal(f, [f, pIdArticulo] {
         f->FValorRetorno = -1;
         f->FIdArticulo = pIdArticulo;
     });
+    // Destroyed with its owner during its run: nothing to answer.
+    if (!vigente)
+        return -1;
     return f->FValorRetorno;
 }
 

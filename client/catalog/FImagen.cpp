@@ -73,11 +73,14 @@ TfrmImagen::~TfrmImagen() = default;
 int TfrmImagen::ExecuteModal(QWidget* AOwner, int pId_Articulo, int pImagen)
 {
     auto* f = Crear<TfrmImagen>(AOwner);
-    EjecutarModal(f, [f, pId_Articulo, pImagen] {
+    const bool vigente = EjecutarModal(f, [f, pId_Articulo, pImagen] {
         f->FValorRetorno = -1;
         f->FId_Articulo = pId_Articulo;
         f->FImagen = pImagen;
     });
+    // Destroyed with its owner during its run: nothing to answer.
+    if (!vigente)
+        return -1;
     return f->FValorRetorno;
 }
 
