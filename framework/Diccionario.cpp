@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "IBQuery.h"
 #include "MessageDlg.h"
+#include "TransactionGuard.h"
 
 TDiccionario::TDiccionario()
     : FibTransaction(std::make_unique<TIBTransaction>()), FQry(std::make_unique<TIBQuery>())
@@ -35,8 +36,7 @@ QString TDiccionario::BuscarDetalle(const QString& nombre)
 {
     if (!FConeccionDiccionario)
         return QString();
-    if (!FibTransaction->InTransaction())
-        FibTransaction->StartTransaction();
+    TransactionGuard lectura(*FibTransaction);
 
     bool hayTabla = false;
     {

@@ -12,7 +12,9 @@ class TIBTransaction;
 // The error dictionary over the table DICCIO_ERROR (codigo_error: the
 // constraint name; detalle_error: the message to show), the alternative to
 // "DiccioErrores.ini" for a main window that supplies a database. Its queries
-// run in a transaction of its own, started when needed and left open.
+// run in a transaction of its own, started for each look-up and rolled back
+// once the look-up is done (a read transaction left open would hold back the
+// engine's garbage collection for as long as the program runs).
 class TDiccionario {
 public:
     TDiccionario();

@@ -41,26 +41,18 @@ TIBTransaction& TfrmZaqDlgABMDSIBForm::Transaccion() const
 
 void TfrmZaqDlgABMDSIBForm::IniciarTransaccion()
 {
-    TIBTransaction& t = Transaccion();
-    if (t.InTransaction())
-        return;
-    t.StartTransaction();
-    FInicioTransaccion = true;
+    FInicioTransaccion = FTransaccion.Begin(Transaccion());
 }
 
 void TfrmZaqDlgABMDSIBForm::ConfirmarTransaccion()
 {
-    TIBTransaction& t = Transaccion();
-    if (t.InTransaction())
-        t.Commit();
+    FTransaccion.Commit();
     FInicioTransaccion = false;
 }
 
 void TfrmZaqDlgABMDSIBForm::CancelarTransaccion()
 {
-    TIBTransaction& t = Transaccion();
-    if (t.InTransaction())
-        t.Rollback();
+    FTransaccion.Rollback();
     FInicioTransaccion = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ZaqDlgABMDSForm.h"
 
+#include "TransactionGuard.h"
+
 class TIBTransaction;
 
 // The data-set edit dialog on a Firebird data set (a TIBQuery or TIBDataSet)
@@ -22,10 +24,12 @@ protected:
     // followed by the result; empty for any other action code.
     virtual QString DescripcionLog();
 
+    // Starts the data set's transaction when idle (and marks it as this
+    // dialog's).
     void IniciarTransaccion() override;
-    // Commits when the transaction is active.
+    // Commits what IniciarTransaccion started, when still active.
     void ConfirmarTransaccion() override;
-    // Rolls back when the transaction is active.
+    // Rolls back what IniciarTransaccion started, when still active.
     void CancelarTransaccion() override;
     // The inherited dispatch, then the security-log entry.
     void EjecutarAccion() override;
@@ -42,4 +46,6 @@ private:
     void EjecutarEnTransaccion(const QString& sql);
 
     bool FPuntoGuardado = false;
+    // The transaction this dialog started, if any.
+    TransactionGuard FTransaccion;
 };

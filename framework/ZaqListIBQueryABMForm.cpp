@@ -33,27 +33,20 @@ TIBTransaction& TfrmZaqListIBQueryABMForm::Transaccion() const
 
 void TfrmZaqListIBQueryABMForm::IniciarTransaccion()
 {
-    TIBTransaction& t = Transaccion();
-    if (t.InTransaction())
-        return;
-    t.StartTransaction();
-    FInicioTransaccion = true;
+    FInicioTransaccion = FTransaccion.Begin(Transaccion());
 }
 
 void TfrmZaqListIBQueryABMForm::ConfirmarTransaccion()
 {
-    TIBTransaction& t = Transaccion();
-    if (t.InTransaction())
-        t.Commit();
+    FTransaccion.Commit();
     FInicioTransaccion = false;
 }
 
 void TfrmZaqListIBQueryABMForm::CancelarTransaccion()
 {
-    // A close must not fail on a transaction that has already ended.
-    TIBTransaction* t = Qry->Transaction();
-    if (t && t->InTransaction())
-        t->Rollback();
+    // A close must not fail on a transaction that has already ended: the
+    // guard leaves an ended one alone.
+    FTransaccion.Rollback();
     FInicioTransaccion = false;
 }
 

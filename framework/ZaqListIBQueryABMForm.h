@@ -2,6 +2,8 @@
 
 #include "ZaqListQueryABMForm.h"
 
+#include "TransactionGuard.h"
+
 class TIBQuery;
 class TIBTransaction;
 
@@ -24,9 +26,11 @@ protected:
     void InicializarForm() override;
     // Starts Qry's transaction when idle (and marks it as this window's).
     void IniciarTransaccion() override;
-    // Commits when the transaction is active; the mark is cleared.
+    // Commits what IniciarTransaccion started, when still active; the mark is
+    // cleared.
     void ConfirmarTransaccion() override;
-    // Rolls back when the transaction is active; the mark is cleared.
+    // Rolls back what IniciarTransaccion started, when still active; the mark
+    // is cleared.
     void CancelarTransaccion() override;
     void PrepararConsulta() override;
     // Closes and unprepares Qry when it is prepared.
@@ -41,4 +45,8 @@ protected:
     TIBTransaction& Transaccion() const;
 
     TIBQuery* Qry = nullptr;
+
+private:
+    // The transaction this window started, if any.
+    TransactionGuard FTransaccion;
 };

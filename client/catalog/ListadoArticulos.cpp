@@ -1076,8 +1076,9 @@ void TfrmListadoArticulos::CargarAplicaciones()
     QryAplicArt->ParamByName(QStringLiteral("id_articulo")).SetAsInteger(idArticuloActual());
     if (porMarca)
         QryAplicArt->ParamByName(QStringLiteral("i_id_marcavehiculo")).SetAsInteger(*f.idMarcaVehiculo);
-    if (!QryAplicArt->Transaction()->InTransaction())
-        QryAplicArt->Transaction()->StartTransaction();
+    // The panes read in the list's transaction: when something else ended
+    // it, the list starts it again as its own and ends it when it closes.
+    IniciarTransaccion();
     QryAplicArt->Open();
     QryAplicArt->FetchAll();  // a handful of rows: the pane shows them all
 }

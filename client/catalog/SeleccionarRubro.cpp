@@ -106,10 +106,7 @@ void TfrmSeleccionarRubro::InicializarForm()
 {
     FValorRetorno = -1;
     TIBTransaction& tr = dmlectura->IBTRead;
-    if (!tr.InTransaction()) {
-        tr.StartTransaction();
-        FTransActiva = true;
-    }
+    FTransActiva.Begin(tr);
     Qry->SetDatabase(&dmprincipal->IBD);
     Qry->SetTransaction(&tr);
     TfrmZaqDlgOKForm::InicializarForm();
@@ -250,15 +247,11 @@ void TfrmSeleccionarRubro::FinalizarForm()
 {
     Terminar();
     TfrmZaqDlgOKForm::FinalizarForm();
-    if (FTransActiva && dmlectura->IBTRead.InTransaction())
-        dmlectura->IBTRead.Rollback();
-    FTransActiva = false;
+    FTransActiva.Rollback();
 }
 
 void TfrmSeleccionarRubro::DeshacerInicializacion()
 {
     Terminar();
-    if (FTransActiva && dmlectura->IBTRead.InTransaction())
-        dmlectura->IBTRead.Rollback();
-    FTransActiva = false;
+    FTransActiva.Rollback();
 }

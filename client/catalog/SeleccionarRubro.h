@@ -2,6 +2,8 @@
 
 #include "ZaqDlgOKForm.h"
 
+#include "TransactionGuard.h"
+
 #include <QString>
 
 #include <memory>
@@ -72,7 +74,8 @@ private:
     std::unique_ptr<TIBQuery> Qry;
     std::unique_ptr<TIBQuery> FQryBusqueda;
     QString Fcodigo;
-    bool FTransActiva = false;
+    // The read transaction, when this picker started it.
+    TransactionGuard FTransActiva;
     QString FNombre;
     bool FBusquedaHecha = false;
 };

@@ -11,6 +11,7 @@
 #include "MessageDlg.h"
 #include "ModalResult.h"
 #include "ProgressWindow.h"
+#include "TransactionGuard.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
 
@@ -167,11 +168,10 @@ void TEnvioPedidos::CargarCabeceraNota(TNotaPedido& nota)
 void TEnvioPedidos::CargarItemsNota(TNotaPedido& nota, int idPedido)
 {
     TIBTransaction& lectura = dmlectura->TransLectura();
+    TransactionGuard transaccion(lectura);
     TIBQuery qry;
     qry.SetDatabase(&dmprincipal->BaseDeDatos());
     qry.SetTransaction(&lectura);
-    if (!lectura.InTransaction())
-        lectura.StartTransaction();
 
     // A line whose article left the catalog would drop out of the join below
     // and the distributor would get a smaller order than the one kept here.

@@ -6,6 +6,29 @@
 
 using namespace fbapi;
 
+namespace {
+
+// An open result set that is closed (or at least released) however the
+// reading ends: a cursor left open on a kept statement makes its next use
+// fail with "attempt to reopen an open cursor".
+class OpenCursor {
+public:
+    explicit OpenCursor(Firebird::IResultSet* rs) : m_rs(rs) {}
+    ~OpenCursor() {
+        Status st;
+        m_rs->close(&st);
+        if (st.failed()) m_rs->release();
+    }
+    OpenCursor(const OpenCursor&) = delete;
+    OpenCursor& operator=(const OpenCursor&) = delete;
+    Firebird::IResultSet* operator->() const { return m_rs; }
+
+private:
+    Firebird::IResultSet* m_rs;
+};
+
+}  // namespace
+
 TIBDataSet::TIBDataSet(QObject* parent) : TIBQuery(parent) {}
 
 TIBDataSet::~TIBDataSet() = default;
@@ -83,16 +106,15 @@ void TIBDataSet::InternalBeforePost(bool inserting) {
     Firebird::IMessageMetadata* out = stmt.OutputMetadata();
     std::vector<unsigned char> buf(out->getMessageLength(&st));
     st.check();
-    Firebird::IResultSet* rs = stmt.Handle()->openCursor(&st, tra.Handle(), nullptr, nullptr, out, 0);
+    Firebird::IResultSet* opened = stmt.Handle()->openCursor(&st, tra.Handle(), nullptr, nullptr, out, 0);
     st.check();
-    const int rc = rs->fetchNext(&st, buf.data());
-    if (rc != Firebird::IStatus::RESULT_OK) {
-        rs->release();
+    {
+        OpenCursor rs(opened);
+        const int rc = rs->fetchNext(&st, buf.data());
         st.check();
-        throw EDatabaseError(QStringLiteral("Generator %1 returned no value").arg(m_generator.Generator));
+        if (rc != Firebird::IStatus::RESULT_OK)
+            throw EDatabaseError(QStringLiteral("Generator %1 returned no value").arg(m_generator.Generator));
     }
-    rs->close(&st);
-    if (st.failed()) { st.clear(); rs->release(); }
     const auto cols = ibmsg::DescribeColumns(out);
     const QVariant v = ibmsg::ReadValue(cols.at(0), buf.data(), db.Handle(), tra.Handle(), db.Encoding());
     f.SetValue(v);
@@ -109,15 +131,12 @@ bool TIBDataSet::refreshValues(std::vector<QVariant>& values) {
     Firebird::IMessageMetadata* out = stmt.OutputMetadata();
     std::vector<unsigned char> buf(out->getMessageLength(&st));
     st.check();
-    Firebird::IResultSet* rs = stmt.Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+    Firebird::IResultSet* opened = stmt.Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
     st.check();
+    OpenCursor rs(opened);
     const int rc = rs->fetchNext(&st, buf.data());
-    if (rc != Firebird::IStatus::RESULT_OK) {
-        st.check();
-        rs->close(&st);
-        if (st.failed()) { st.clear(); rs->release(); }
-        return false;
-    }
+    st.check();
+    if (rc != Firebird::IStatus::RESULT_OK) return false;
     const auto cols = ibmsg::DescribeColumns(out);
     for (const auto& c : cols) {
         const TField* f = FindField(c.name);
@@ -132,8 +151,6 @@ bool TIBDataSet::refreshValues(std::vector<QVariant>& values) {
             target = c.fieldType == f->DataType() ? v : TField::ToCanonical(f->Def(), v);
         }
     }
-    rs->close(&st);
-    if (st.failed()) { st.clear(); rs->release(); }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -166,9 +167,18 @@ void TIBDatabase::CreateDatabase(int pageSize, const QString& defaultCharSet) {
 void TIBDatabase::Close() {
     if (!m_attachment) return;
     // Transactions first (they close their datasets), then whatever still holds
-    // a prepared statement.
+    // a prepared statement. A transaction that fails to end (a commit refused
+    // by the engine) does not keep the connection open: its error is reported
+    // once the connection is closed.
+    std::exception_ptr failure;
     const auto transactions = m_transactions;
-    for (TIBTransaction* t : transactions) t->DatabaseClosing(this);
+    for (TIBTransaction* t : transactions) {
+        try {
+            t->DatabaseClosing(this);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
     const auto clients = m_clients;
     for (IBDatabaseClient* c : clients) c->DatabaseClosing();
     Status st;
@@ -177,10 +187,9 @@ void TIBDatabase::Close() {
         // The attachment is unusable either way; drop our reference.
         st.clear();
         m_attachment->release();
-        m_attachment = nullptr;
-        return;
     }
     m_attachment = nullptr;  // detach released it
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TIBDatabase::RollbackAndCloseAll() noexcept {

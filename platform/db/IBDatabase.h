@@ -49,6 +49,9 @@ public:
     void SetPageBuffers(int pages) { m_pageBuffers = pages; }
 
     void Open();
+    // Ends the transactions (each with its default action), tells the
+    // components, then detaches. The connection is closed even when a
+    // transaction fails to end; that failure is thrown afterwards.
     void Close();
     bool Connected() const { return m_attachment != nullptr; }
 

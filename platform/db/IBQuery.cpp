@@ -66,39 +66,6 @@ TIBQuery::~TIBQuery() {
     }
     closeCursor();
     m_stmt.reset();
-    if (m_clientOf) m_clientOf->RemoveClient(this);
-    if (m_transaction) m_transaction->RemoveClient(this);
-}
-
-void TIBQuery::reRegister() {
-    TIBDatabase* db = Database();
-    if (db == m_clientOf) return;
-    UnPrepare();
-    if (m_clientOf) m_clientOf->RemoveClient(this);
-    m_clientOf = db;
-    if (db) db->AddClient(this);
-}
-
-TIBDatabase* TIBQuery::Database() const {
-    if (m_database) return m_database;
-    return m_transaction ? m_transaction->DefaultDatabase() : nullptr;
-}
-
-void TIBQuery::SetDatabase(TIBDatabase* db) {
-    if (db == m_database) return;
-    Close();
-    m_database = db;
-    reRegister();
-}
-
-void TIBQuery::SetTransaction(TIBTransaction* tra) {
-    if (tra == m_transaction) return;
-    Close();
-    if (m_transaction) m_transaction->RemoveClient(this);
-    m_transaction = tra;
-    if (m_transaction) m_transaction->AddClient(this);
-    // Without a database of its own the query runs on the transaction's.
-    reRegister();
 }
 
 void TIBQuery::SetSQL(const QString& sql) {
@@ -129,19 +96,6 @@ void TIBQuery::rebuildParams() {
         for (const auto& [n, v] : old)
             if (n.compare(name, Qt::CaseInsensitive) == 0) p.SetBound(v);
     }
-}
-
-TIBDatabase& TIBQuery::CheckDatabase() const {
-    TIBDatabase* db = Database();
-    if (!db) throw EDatabaseError(QStringLiteral("Database not assigned"));
-    if (!db->Connected()) throw EDatabaseError(QStringLiteral("Database not connected"));
-    return *db;
-}
-
-TIBTransaction& TIBQuery::CheckTransaction() const {
-    if (!m_transaction) throw EDatabaseError(QStringLiteral("Transaction not assigned"));
-    if (!m_transaction->InTransaction()) throw EDatabaseError(QStringLiteral("Transaction is not active"));
-    return *m_transaction;
 }
 
 void TIBQuery::Prepare() {
@@ -273,20 +227,9 @@ void TIBQuery::DatabaseClosing() {
     UnPrepare();
 }
 
-void TIBQuery::DatabaseDestroyed() {
-    DatabaseClosing();
-    if (m_database == m_clientOf) m_database = nullptr;
-    m_clientOf = nullptr;
-}
-
 void TIBQuery::TransactionEnding() {
     // The engine ends every cursor with the transaction; the components always
     // closed their datasets on a hard commit or rollback.
     Close();
     closeCursor();
-}
-
-void TIBQuery::TransactionDestroyed() {
-    TransactionEnding();
-    m_transaction = nullptr;
 }

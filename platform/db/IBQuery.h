@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "IBDatabase.h"
 #include "IBParams.h"
+#include "IBSqlClient.h"
 #include "IBTransaction.h"
 
 #include <QStringList>
@@ -43,17 +44,14 @@ private:
 // transaction must be active: the query never starts it. Open fetches the
 // first row only; further rows come in blocks as the cursor or a grid asks.
 // Committing or rolling back the transaction closes the query.
-class TIBQuery : public TDataSet, protected IBDatabaseClient, protected IBTransactionClient {
+class TIBQuery : public TDataSet, public IBSqlClient {
     Q_OBJECT
 public:
     explicit TIBQuery(QObject* parent = nullptr);
     ~TIBQuery() override;
 
-    // Database defaults to the transaction's default database.
-    TIBDatabase* Database() const;
-    void SetDatabase(TIBDatabase* db);
-    TIBTransaction* Transaction() const { return m_transaction; }
-    void SetTransaction(TIBTransaction* tra);
+    // Database (defaulting to the transaction's default database) and
+    // transaction: IBSqlClient. Changing either closes the query.
 
     QString SQL() const { return m_sql; }
     // Changing the text closes the query, unprepares it and rebuilds Params.
@@ -67,7 +65,7 @@ public:
     TParam& ParamByName(const QString& name) { return m_params.ParamByName(name); }
 
     void Prepare();
-    void UnPrepare();
+    void UnPrepare() override;
     bool Prepared() const;
     // Runs a statement that returns no rows.
     void ExecSQL();
@@ -81,25 +79,16 @@ protected:
     int InternalFetch(int maxRows) override;
     bool InternalCanFetch() const override { return m_cursor != nullptr; }
 
+    void ConnectionChanging() override { Close(); }
     void DatabaseClosing() override;
-    void DatabaseDestroyed() override;
     void TransactionEnding() override;
-    void TransactionDestroyed() override;
 
-    // The connection and transaction to run on; throw EDatabaseError when
-    // missing, not connected or not active.
-    TIBDatabase& CheckDatabase() const;
-    TIBTransaction& CheckTransaction() const;
     std::vector<BindValue> ParamValues(const IBStatement& stmt) const;
     void closeCursor();
 
 private:
     void rebuildParams();
-    void reRegister();
 
-    TIBDatabase* m_database = nullptr;
-    TIBDatabase* m_clientOf = nullptr;  // the connection this query is registered with
-    TIBTransaction* m_transaction = nullptr;
     QString m_sql;
     bool m_paramCheck = true;
     TParams m_params;

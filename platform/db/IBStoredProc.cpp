@@ -9,44 +9,7 @@ using namespace fbapi;
 
 TIBStoredProc::TIBStoredProc() = default;
 
-TIBStoredProc::~TIBStoredProc() {
-    m_stmt.reset();
-    if (m_clientOf) m_clientOf->RemoveClient(this);
-    if (m_transaction) m_transaction->RemoveClient(this);
-}
-
-TIBDatabase* TIBStoredProc::Database() const {
-    if (m_database) return m_database;
-    return m_transaction ? m_transaction->DefaultDatabase() : nullptr;
-}
-
-void TIBStoredProc::reRegister() {
-    TIBDatabase* db = Database();
-    if (db == m_clientOf) return;
-    UnPrepare();
-    if (m_clientOf) m_clientOf->RemoveClient(this);
-    m_clientOf = db;
-    if (db) db->AddClient(this);
-}
-
-void TIBStoredProc::SetDatabase(TIBDatabase* db) {
-    m_database = db;
-    reRegister();
-}
-
-void TIBStoredProc::SetTransaction(TIBTransaction* tra) {
-    if (tra == m_transaction) return;
-    if (m_transaction) m_transaction->RemoveClient(this);
-    m_transaction = tra;
-    if (m_transaction) m_transaction->AddClient(this);
-    reRegister();
-}
-
-void TIBStoredProc::DatabaseDestroyed() {
-    UnPrepare();
-    if (m_database == m_clientOf) m_database = nullptr;
-    m_clientOf = nullptr;
-}
+TIBStoredProc::~TIBStoredProc() { m_stmt.reset(); }
 
 void TIBStoredProc::SetStoredProcName(const QString& name) {
     if (name == m_name) return;
@@ -70,9 +33,8 @@ static QString quoteIdent(const QString& name) {
 
 void TIBStoredProc::Prepare() {
     if (Prepared()) return;
-    TIBDatabase* db = Database();
-    if (!db) throw EDatabaseError(QStringLiteral("Database not assigned"));
-    if (!m_transaction) throw EDatabaseError(QStringLiteral("Transaction not assigned"));
+    TIBDatabase* db = &CheckDatabase();
+    TIBTransaction* tra = &CheckTransaction();
     if (m_name.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
     // Names in the catalog are stored in upper case unless they were quoted.
     const QString procName = m_name.trimmed().startsWith(QLatin1Char('"'))
@@ -82,7 +44,7 @@ void TIBStoredProc::Prepare() {
     {
         TIBQuery q;
         q.SetDatabase(db);
-        q.SetTransaction(m_transaction);
+        q.SetTransaction(tra);
         q.SetSQL(QStringLiteral(
             "select trim(rdb$parameter_name) as pname, rdb$parameter_type as ptype "
             "from rdb$procedure_parameters where rdb$procedure_name = :proc "
@@ -110,7 +72,7 @@ void TIBStoredProc::Prepare() {
         sql += QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     auto stmt = std::make_unique<IBStatement>();
-    stmt->Prepare(*db, *m_transaction, sql, true);
+    stmt->Prepare(*db, *tra, sql, true);
     m_stmt = std::move(stmt);
     m_params.Clear();
     for (const QString& p : inputs) m_params.Add(p, TParamType::ptInput);
@@ -131,9 +93,8 @@ TParam& TIBStoredProc::ParamByName(const QString& name) {
 
 void TIBStoredProc::ExecProc() {
     Prepare();
-    TIBDatabase& db = *Database();
-    if (!db.Connected()) throw EDatabaseError(QStringLiteral("Database not connected"));
-    Firebird::ITransaction* tra = m_transaction->Handle();
+    TIBDatabase& db = CheckDatabase();
+    Firebird::ITransaction* tra = CheckTransaction().Handle();
     std::vector<BindValue> values;
     for (const QString& name : m_inputs) values.push_back(m_params.ParamByName(name).Bound());
     ibmsg::InputMessage in;

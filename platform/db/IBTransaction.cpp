@@ -17,8 +17,10 @@ TIBTransaction::~TIBTransaction() {
         try {
             Rollback();
         } catch (...) {
-            // A failed rollback at destruction leaves the engine to clean up.
+            // A failed rollback at destruction leaves the engine to clean up
+            // (it rolls back at detach); the handle is ours to let go of.
         }
+        releaseHandle();
     }
     const auto clients = m_clients;
     for (IBTransactionClient* c : clients) c->TransactionDestroyed();
@@ -102,6 +104,12 @@ void TIBTransaction::endTransaction(bool commit) {
     // handle so that the caller can still roll back.
     st.check();
     m_handle = nullptr;  // commit/rollback released the interface
+}
+
+void TIBTransaction::releaseHandle() {
+    if (!m_handle) return;
+    m_handle->release();
+    m_handle = nullptr;
 }
 
 void TIBTransaction::Commit() { endTransaction(true); }

@@ -29,7 +29,8 @@ enum class TTransactionAction { TARollback, TACommit };
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase* defaultDatabase = nullptr);
-    // Rolls back when still active.
+    // Rolls back when still active; the engine's handle is let go of even
+    // when the rollback fails.
     ~TIBTransaction();
     TIBTransaction(const TIBTransaction&) = delete;
     TIBTransaction& operator=(const TIBTransaction&) = delete;
@@ -66,6 +67,8 @@ private:
     QByteArray buildTpb() const;
     void notifyEnding();
     void endTransaction(bool commit);
+    // Lets go of the engine's transaction without ending it.
+    void releaseHandle();
 
     TIBDatabase* m_database = nullptr;
     QStringList m_params;

@@ -1,30 +1,54 @@
 #include "TransactionGuard.h"
 
-#include "IBTransaction.h"
-
-TransactionGuard::TransactionGuard(TIBTransaction& transaction) : m_transaction(transaction) {
-    if (!m_transaction.InTransaction()) {
-        m_transaction.StartTransaction();
-        m_started = true;
-    }
-}
+TransactionGuard::TransactionGuard(TIBTransaction& transaction) { Begin(transaction); }
 
 TransactionGuard::~TransactionGuard() {
-    if (m_started && m_transaction.InTransaction()) {
-        try {
-            m_transaction.Rollback();
-        } catch (...) {
-            // Never throw from a destructor; the engine rolls back on detach.
-        }
+    try {
+        Rollback();
+    } catch (...) {
+        // Never throw from a destructor; the engine rolls back on detach.
     }
+    if (m_transaction) m_transaction->RemoveClient(this);
 }
 
-void TransactionGuard::Commit() {
-    if (m_started && m_transaction.InTransaction()) m_transaction.Commit();
+bool TransactionGuard::Begin(TIBTransaction& transaction) {
+    if (m_transaction != &transaction) {
+        Rollback();
+        if (m_transaction) m_transaction->RemoveClient(this);
+        m_transaction = &transaction;
+        m_transaction->AddClient(this);
+    }
+    if (!transaction.InTransaction()) {
+        transaction.StartTransaction();
+        m_started = true;
+    }
+    return m_started;
+}
+
+void TransactionGuard::end(bool commit) {
+    if (!m_started || !m_transaction) return;
+    if (m_transaction->InTransaction()) {
+        m_ending = true;
+        try {
+            commit ? m_transaction->Commit() : m_transaction->Rollback();
+        } catch (...) {
+            m_ending = false;
+            throw;
+        }
+        m_ending = false;
+    }
     m_started = false;
 }
 
-void TransactionGuard::Rollback() {
-    if (m_started && m_transaction.InTransaction()) m_transaction.Rollback();
+void TransactionGuard::Commit() { end(true); }
+
+void TransactionGuard::Rollback() { end(false); }
+
+void TransactionGuard::TransactionEnding() {
+    if (!m_ending) m_started = false;
+}
+
+void TransactionGuard::TransactionDestroyed() {
+    m_transaction = nullptr;
     m_started = false;
 }

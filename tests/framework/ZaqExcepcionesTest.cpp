@@ -203,6 +203,16 @@ TEST_F(ZaqExcepciones, DictionaryTableOnTheCatalogDatabase)
                 QStringLiteral("Mensaje: ") + mensaje);
     esperarCaja(informar([] { throw std::runtime_error("Division by zero"); }), mtError, kTitulo,
                 QStringLiteral("Division by zero."));
+
+    // The look-ups leave no transaction of theirs open on the connection:
+    // only the one that counts is active.
+    TIBTransaction tr(&catalogo.db());
+    tr.StartTransaction();
+    TIBQuery activas;
+    activas.SetTransaction(&tr);
+    activas.SetSQL(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection"));
+    activas.Open();
+    EXPECT_EQ(activas.Fields(0).AsInteger(), 1);
 }
 
 TEST_F(ZaqExcepciones, DictionaryWithoutItsTableShowsTheErrorText)

@@ -269,6 +269,15 @@ TEST_F(ListasTest, TheListRollsBackOnlyTheTransactionItStarted)
     esc.alMostrar = [&](TfrmListaPrueba&) { tr.Commit(); };
     TfrmZaqForm::ExecuteModal<TfrmListaPrueba>(nullptr);
     EXPECT_FALSE(tr.InTransaction());
+    // One someone ended and started again is theirs: closing leaves it alone.
+    esc.alMostrar = [&](TfrmListaPrueba&) {
+        tr.Commit();
+        tr.StartTransaction();
+    };
+    TfrmZaqForm::ExecuteModal<TfrmListaPrueba>(nullptr);
+    EXPECT_TRUE(tr.InTransaction());
+    if (tr.InTransaction())
+        tr.Rollback();
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 

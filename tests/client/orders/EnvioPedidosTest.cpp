@@ -206,6 +206,34 @@ TEST_F(EnvioPedidosTest, OrderWithAMissingArticleIsNotSent)
     EXPECT_EQ(db.messages().Last().text, envio.Errores()[0]);
 }
 
+// The notes' lines are read in the read transaction, started for them when
+// idle and ended with them, also when an order turns out incomplete.
+TEST_F(EnvioPedidosTest, TheLinesAreReadInATransactionEndedWithThem)
+{
+    db.exec("INSERT INTO PEDIDO_ARTICULO (ID_PEDIDO_ARTICULO, ID_PEDIDO, ID_ARTICULO, CANTIDAD, PRECIO_NETO,"
+            " PRECIO_FINAL) VALUES (9, 2, 99, 1, 1, 1);");
+    TIBTransaction propia(&dmprincipal->BaseDeDatos());
+    propia.StartTransaction();
+    TIBQuery lista;
+    lista.SetTransaction(&propia);
+    lista.SetSQL(qry.SQL());
+    lista.Open();
+    qry.Close();
+    dmlectura->TransLectura().Rollback();
+    TEnvioPedidos otro{lista};
+    otro.SetServicio([] {
+        auto rio = std::make_shared<THTTPRIO>();
+        rio->Timeouts = kRapido;
+        return GetIwsKVZ(false, QString(), rio);
+    });
+
+    otro.EnviarPedidos({0, 1});
+
+    EXPECT_EQ(otro.Enviados(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(otro.Errores().size(), 1);
+    EXPECT_FALSE(dmlectura->TransLectura().InTransaction());
+}
+
 // An accepted order whose mark cannot be written is reported, not lost.
 TEST_F(EnvioPedidosTest, FailedMarkIsReported)
 {

@@ -90,6 +90,26 @@ TEST_F(DataSetTest, InsertModifyDeleteWithGeneratorAndRefresh) {
     EXPECT_EQ(countRows(), 0);
 }
 
+// A refresh that fails while reading its row must not leave its cursor open:
+// the next refresh runs the same kept statement again.
+TEST_F(DataSetTest, AFailedRefreshLeavesTheNextOneWorking) {
+    tdb.exec("insert into pedido (id_pedido, numero, total_final) values (1, '1', 10);"
+             "insert into pedido (id_pedido, numero, total_final) values (2, '2', 10)");
+    ds.SetSelectSQL(QStringLiteral("select * from PEDIDO order by ID_PEDIDO"));
+    // Row 1 divides by zero once the engine reads it.
+    ds.SetRefreshSQL(QStringLiteral("select ID_PEDIDO, TOTAL_FINAL / (ID_PEDIDO - 1) as TOTAL_FINAL from PEDIDO"
+                                    " where ID_PEDIDO = :ID_PEDIDO"));
+    ds.Open();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        ds.First();
+        EXPECT_THROW(ds.Refresh(), EIBInterBaseError);
+        ds.Next();
+        ASSERT_NO_THROW(ds.Refresh());
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("TOTAL_FINAL")).AsScaled(4), 100000);
+    }
+}
+
 TEST_F(DataSetTest, RequiredFieldAndStateErrors) {
     ds.Open();
     EXPECT_THROW(ds.FieldByName(QStringLiteral("NUMERO")).SetAsString(QStringLiteral("x")), EDatabaseError);  // browse

@@ -7,6 +7,8 @@
 
 #include <ibase.h>
 
+#include <memory>
+
 namespace {
 
 class TransactionTest : public ::testing::Test {
@@ -157,6 +159,117 @@ TEST_F(TransactionTest, GuardEndsOnlyWhatItStarted) {
         TIBTransaction check(&tdb.db());
         check.StartTransaction();
         EXPECT_EQ(count(check), c.rowsSeenAfterwards);
+    }
+}
+
+// A guard held across calls, as a window holds the transaction it started
+// when it opened.
+TEST_F(TransactionTest, AHeldGuardOwnsOnlyWhatItStartedUntilSomeoneElseEndsIt) {
+    TIBTransaction tr(&tdb.db());
+    TransactionGuard g;
+    EXPECT_FALSE(g.Started());
+    EXPECT_TRUE(g.Begin(tr));
+    EXPECT_TRUE(g.Begin(tr));  // still its own: kept, not started again
+    insert(tr, 1);
+    g.Commit();
+    EXPECT_FALSE(tr.InTransaction());
+
+    // Someone else ends it and starts it again: that one is not the guard's.
+    EXPECT_TRUE(g.Begin(tr));
+    tr.Commit();
+    EXPECT_FALSE(g.Started());
+    tr.StartTransaction();
+    g.Rollback();
+    EXPECT_TRUE(tr.InTransaction());
+    EXPECT_FALSE(g.Begin(tr));
+    tr.Rollback();
+
+    // Begin on another transaction ends what the guard owned first.
+    TIBTransaction otra(&tdb.db());
+    EXPECT_TRUE(g.Begin(tr));
+    EXPECT_TRUE(g.Begin(otra));
+    EXPECT_FALSE(tr.InTransaction());
+    EXPECT_TRUE(otra.InTransaction());
+    TIBTransaction check(&tdb.db());
+    check.StartTransaction();
+    EXPECT_EQ(count(check), 1);
+}
+
+TEST_F(TransactionTest, AGuardOutlivingItsTransactionForgetsIt) {
+    TransactionGuard g;
+    {
+        TIBTransaction tr(&tdb.db());
+        g.Begin(tr);
+        insert(tr, 1);
+    }  // rolled back by the transaction itself
+    EXPECT_FALSE(g.Started());
+    g.Rollback();
+    TIBTransaction check(&tdb.db());
+    check.StartTransaction();
+    EXPECT_EQ(count(check), 0);
+}
+
+// Other user attachments to the test database than the fixture's own.
+int otrasConexiones(TIBDatabase& db) {
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(QStringLiteral("select count(*) from mon$attachments"
+                            " where mon$attachment_id <> current_connection and mon$system_flag = 0"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// Closing a connection whose transaction cannot end (a commit the engine
+// refuses, a connection the server has cut) still lets go of the connection
+// and of the transaction's handle.
+TEST_F(TransactionTest, TheConnectionClosesEvenWhenItsTransactionCannotEnd) {
+    tdb.runScript(
+        "create exception e_no_commit 'no commit';\n"
+        "set term ^ ;\n"
+        "create trigger t_no_commit on transaction commit as begin\n"
+        "  if (rdb$get_context('USER_TRANSACTION', 'NO_COMMIT') = '1') then exception e_no_commit;\n"
+        "end ^\n"
+        "set term ; ^\n");
+    enum Forma { cerrar, destruir, cortada };
+    for (const Forma forma : {cerrar, destruir, cortada}) {
+        SCOPED_TRACE(forma);
+        auto db = std::make_unique<TIBDatabase>();
+        db->SetDatabaseName(tdb.path());
+        db->Params() = TestDatabase::params();
+        db->Open();
+        auto tr = std::make_unique<TIBTransaction>(db.get());
+        tr->SetDefaultAction(TTransactionAction::TACommit);
+        tr->StartTransaction();
+        TIBQuery q;
+        q.SetTransaction(tr.get());
+        q.SetSQL(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'NO_COMMIT', '1'),"
+                                " current_connection from rdb$database"));
+        q.Open();
+        const int conexion = q.Fields(1).AsInteger();
+        q.Close();
+        ASSERT_EQ(otrasConexiones(tdb.db()), 1);
+        switch (forma) {
+        case cerrar:
+            EXPECT_THROW(db->Close(), EIBInterBaseError);
+            EXPECT_FALSE(db->Connected());
+            EXPECT_FALSE(tr->InTransaction());
+            break;
+        case destruir:
+            db.reset();
+            break;
+        case cortada:
+            // The server cuts the connection: the rollback of the transaction's
+            // destructor fails, and so does the detach.
+            tdb.exec(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(conexion));
+            tr.reset();
+            db.reset();
+            break;
+        }
+        tr.reset();
+        db.reset();
+        EXPECT_EQ(otrasConexiones(tdb.db()), 0);
     }
 }
 
