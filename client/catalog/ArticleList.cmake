@@ -8,6 +8,7 @@ target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.h ${CMAKE_CURRENT_LIST_DIR}/ExportacionListado.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.h ${CMAKE_CURRENT_LIST_DIR}/ModeloAgrupado.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.h ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosArmado.cpp
 )
 target_link_libraries(client_catalog PUBLIC platform_db platform_xls)
 # The windows the article list opens: the article export dialog, the list of

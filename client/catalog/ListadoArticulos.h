@@ -28,6 +28,7 @@ class QTreeView;
 class TBannerView;
 class TDataGrid;
 class TfrmeRubro;
+namespace Ui { class TfrmListadoArticulos; }
 
 // The article list: the catalog as the customer searches it. Opened in one
 // of three modes (0 all articles, 1 offers, 2 news of the last seven days);
@@ -116,8 +117,24 @@ protected:
     void ConfigurarColumnaPrecio(const QString& campo, const QString& visible, const QString& nombre);
 
 private:
+    // ---- construction (ListadoArticulosArmado.cpp), in the order the
+    // constructor runs them ----
+    void tomarControles(const Ui::TfrmListadoArticulos& ui);
+    void ubicarPaneles(const Ui::TfrmListadoArticulos& ui);
+    void prepararControles();
+    // The article grid (symbol cells drawn as pictures), its grouped tree and
+    // the applications grid.
     void construirGrilla();
+    void construirTarjetas(const Ui::TfrmListadoArticulos& ui);
+    void construirBanner(const Ui::TfrmListadoArticulos& ui);
+    // The window's actions; the framework's record actions are put away.
+    void construirAcciones();
+    void construirBarra();
+    void construirMenuOpciones();
+    void construirTemporizadorPaneles();
+    // Binds the handlers to their controls, actions and keys.
     void enlazar();
+
     void agruparGrilla(bool agrupar);
     void soltarModeloAgrupado();
     void mostrarContencion();
@@ -131,6 +148,11 @@ private:
     void responderEnter(QWidget* control, ControlListado cual, int& key);
     QCheckBox* casilla(CasillaFiltro c) const;
     std::vector<int> columnasVisibles() const;
+
+    // A picture card: as wide as the image pane allows, as high as its 175-pixel
+    // card row allows below the scroll bar.
+    static constexpr int kAnchoTarjeta = 250;
+    static constexpr int kAltoTarjeta = 145;
 
     int FOfertaNovedad = 0;
     QStringList FListaContencion;
