@@ -104,10 +104,13 @@ TfrmSeleccionarArticulo::SelectorRubro TfrmSeleccionarArticulo::SetSelectorRubro
 QString TfrmSeleccionarArticulo::ExecuteModal(QWidget* AOwner, const QString& pFieldReturn)
 {
     auto* d = Crear<TfrmSeleccionarArticulo>(AOwner);
-    EjecutarModal(d, [d, pFieldReturn] {
+    const bool vigente = EjecutarModal(d, [d, pFieldReturn] {
         d->FValorRetorno = QStringLiteral("-1");
         d->FFieldReturn = pFieldReturn;
     });
+    // Destroyed with its owner during its run: nothing was chosen.
+    if (!vigente)
+        return QStringLiteral("-1");
     return d->FValorRetorno.toString();
 }
 

@@ -43,7 +43,9 @@ TfrmSeleccionarArticuloXCodigo::~TfrmSeleccionarArticuloXCodigo() = default;
 int TfrmSeleccionarArticuloXCodigo::ExecuteModal(QWidget* AOwner)
 {
     auto* f = Crear<TfrmSeleccionarArticuloXCodigo>(AOwner);
-    EjecutarModal(f, [f] { f->FId_Articulo = -1; });
+    // Destroyed with its owner during its run: nothing was chosen.
+    if (!EjecutarModal(f, [f] { f->FId_Articulo = -1; }))
+        return -1;
     return f->FId_Articulo;
 }
 
