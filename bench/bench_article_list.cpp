@@ -29,6 +29,7 @@
 #include "MedicionMemoria.h"
 #include "MessageRecorder.h"
 #include "MotorFirebird.h"
+#include "RecorridoListado.h"
 #include "dm_principal.h"
 
 #include <QAction>
@@ -181,7 +182,12 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
     for (const Caso& c : casos) {
         c.poner(w, true);
         QCoreApplication::processEvents();
-        const BoundStatement st = ArticleListQuery(w->Filtro()).Build();
+        // The statement the window runs: its categories named and its walk
+        // decided as at a refresh.
+        TIBTransaction tr(&dmprincipal->IBD);
+        ArticleListQuery consulta(w->Filtro());
+        TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(consulta);
+        const BoundStatement st = consulta.Build();
         std::vector<double> ventana, engine;
         int filas = 0;
         for (int i = 0; i < o.rondas; ++i) {

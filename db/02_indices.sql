@@ -7,6 +7,11 @@
 /* Exact search by the distributor's code. */
 CREATE INDEX IDX_ARTICULO_CODIGO ON ARTICULO (CODIGO);
 
+/* The article list sorted by name or by brand walks these instead of
+   sorting the whole catalog before its first row. */
+CREATE INDEX IDX_ARTICULO_NOMBRE ON ARTICULO (NOMBRE);
+CREATE INDEX IDX_MARCA_NOMBRE ON MARCA (NOMBRE);
+
 /* Children of a category: every step of the subtree and margin procedures. */
 CREATE INDEX IDX_RUBRO_PADRE ON RUBRO (ID_PADRE);
 

@@ -1,6 +1,7 @@
 # The article list: its query builder, window, panes and spreadsheet export.
 target_sources(client_catalog PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecorridoListado.h ${CMAKE_CURRENT_LIST_DIR}/RecorridoListado.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArticleListColumns.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListColumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArticleListControls.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArticleListPanes.h ${CMAKE_CURRENT_LIST_DIR}/ArticleListPanes.cpp

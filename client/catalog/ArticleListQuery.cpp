@@ -86,6 +86,18 @@ bool ArticleListQuery::rubroConHijos() const
     return m_filter.rubro && m_filter.subRubros && m_filter.idRubro != 0;
 }
 
+bool ArticleListQuery::rubrosEnLista() const
+{
+    const auto n = m_filter.idsSubRubros.size();
+    return rubroConHijos() && n > 0 && n <= size_t(kMaxRubrosEnLista);
+}
+
+bool ArticleListQuery::ordenNombreDeArticulo() const
+{
+    return m_filter.orden == ArticleListFilter::Orden::Nombre && !ConFiltroVehiculo(m_filter) && m_indices
+        && m_indices->nombreOrdenaComoCast && !m_indices->articuloNombre.isEmpty();
+}
+
 QString ArticleListQuery::bind(const QString& name, const QVariant& value)
 {
     m_params.emplace_back(name, value);
@@ -133,9 +145,14 @@ QStringList ArticleListQuery::ArmarSelect() const
 
 QString ArticleListQuery::ArmarFrom() const
 {
-    QString from = QStringLiteral(" from articulo a  inner join marca ma on (ma.id_marca = a.id_marca) "
-                                  " inner join rubro r on (r.id_rubro = a.id_rubro) ");
-    if (rubroConHijos())
+    return armarFrom(QStringLiteral(" from articulo a "));
+}
+
+QString ArticleListQuery::armarFrom(const QString& articulos) const
+{
+    QString from = articulos + QStringLiteral(" inner join marca ma on (ma.id_marca = a.id_marca) "
+                                              " inner join rubro r on (r.id_rubro = a.id_rubro) ");
+    if (rubroConHijos() && !rubrosEnLista())
         from += QStringLiteral(" inner join get_rubropadreconhijos(:id_rubro) rh on (rh.id_rubro = a.id_rubro) ");
     if (ConFiltroVehiculo(m_filter)) {
         const QString join = vehiculoInterno() ? QStringLiteral(" inner join") : QStringLiteral(" left join");
@@ -178,7 +195,7 @@ QString ArticleListQuery::ArmarWhere()
     m_params.clear();
     const ArticleListFilter& f = m_filter;
     // The subtree procedure's marker comes first in the text (from clause).
-    if (rubroConHijos())
+    if (rubroConHijos() && !rubrosEnLista())
         bind(QStringLiteral("id_rubro"), f.idRubro);
 
     QString w = QStringLiteral(" where (a.excluir <> 'S') ");
@@ -197,6 +214,13 @@ QString ArticleListQuery::ArmarWhere()
     }
     if (f.rubro && !f.subRubros)
         w += QStringLiteral(" and (A.id_rubro = %1)").arg(bind(QStringLiteral("id_rubro"), f.idRubro));
+    if (rubrosEnLista()) {
+        QStringList marcas;
+        int n = 0;
+        for (const int id : f.idsSubRubros)
+            marcas << bind(QStringLiteral("rubro_%1").arg(++n), id);
+        w += QStringLiteral(" and (A.id_rubro in  (%1))").arg(marcas.join(QStringLiteral(", ")));
+    }
     if (f.marca && f.idMarca)
         w += QStringLiteral(" and (a.id_marca = %1) ").arg(bind(QStringLiteral("id_marca"), *f.idMarca));
     if (f.descAplicacion)
@@ -234,6 +258,8 @@ QString ArticleListQuery::ArmarOrderBy() const
     case ArticleListFilter::Orden::Codigo:
         return QStringLiteral(" Order by %1").arg(kPosCodigo);
     case ArticleListFilter::Orden::Nombre:
+        if (ordenNombreDeArticulo())
+            return QStringLiteral(" Order by a.nombre");
         return QStringLiteral(" Order by %1")
             .arg(ConFiltroVehiculo(m_filter) ? kPosNombreConVehiculo : kPosNombreSinVehiculo);
     case ArticleListFilter::Orden::Marca:
@@ -244,11 +270,122 @@ QString ArticleListQuery::ArmarOrderBy() const
     return QString();
 }
 
+namespace {
+
+QString indice(const QString& nombre)
+{
+    return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace
+
+bool ArticleListQuery::RecorridoPosible() const
+{
+    if (!m_indices || (rubroConHijos() && !rubrosEnLista()))
+        return false;
+    const IndicesCatalogo& ix = *m_indices;
+    if (ix.marcaClave.isEmpty() || ix.rubroClave.isEmpty())
+        return false;
+    if (ConFiltroVehiculo(m_filter)
+        && (ix.aplicacionArticulo.isEmpty() || ix.modeloClave.isEmpty() || ix.marcaVehiculoClave.isEmpty()))
+        return false;
+    if (m_filter.numeroPieza && ix.numeroPiezaArticulo.isEmpty())
+        return false;
+    // Without a joined table that must have a partner, the engine already
+    // walks the article's own ordering index.
+    const bool joinsQueFiltran = vehiculoInterno() || m_filter.numeroPieza;
+    switch (m_filter.orden) {
+    case ArticleListFilter::Orden::Codigo:
+        return !ix.articuloCodigo.isEmpty() && joinsQueFiltran;
+    case ArticleListFilter::Orden::Nombre:
+        return ordenNombreDeArticulo() && joinsQueFiltran;
+    case ArticleListFilter::Orden::Marca:
+        return !ix.marcaNombre.isEmpty() && !ix.articuloMarca.isEmpty();
+    case ArticleListFilter::Orden::Ninguno:
+        break;
+    }
+    return false;
+}
+
+bool ArticleListQuery::ConFiltros()
+{
+    const QString base = QStringLiteral(" where (a.excluir <> 'S') ");
+    return ArmarWhere() != base || vehiculoInterno() || m_filter.numeroPieza || (rubroConHijos() && !rubrosEnLista());
+}
+
+QString ArticleListQuery::ArmarPlan() const
+{
+    if (!m_recorrer || !RecorridoPosible())
+        return QString();
+    const IndicesCatalogo& ix = *m_indices;
+    QStringList flujos;
+    const QString a = QStringLiteral("A INDEX (%1)");
+    switch (m_filter.orden) {
+    case ArticleListFilter::Orden::Codigo:
+        flujos << QStringLiteral("A ORDER %1").arg(indice(ix.articuloCodigo))
+               << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
+        break;
+    case ArticleListFilter::Orden::Nombre:
+        flujos << QStringLiteral("A ORDER %1").arg(indice(ix.articuloNombre))
+               << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
+        break;
+    case ArticleListFilter::Orden::Marca:
+        flujos << QStringLiteral("MA ORDER %1").arg(indice(ix.marcaNombre)) << a.arg(indice(ix.articuloMarca));
+        break;
+    case ArticleListFilter::Orden::Ninguno:
+        return QString();
+    }
+    flujos << QStringLiteral("R INDEX (%1)").arg(indice(ix.rubroClave));
+    if (ConFiltroVehiculo(m_filter))
+        flujos << QStringLiteral("AP INDEX (%1)").arg(indice(ix.aplicacionArticulo))
+               << QStringLiteral("M INDEX (%1)").arg(indice(ix.modeloClave))
+               << QStringLiteral("MV INDEX (%1)").arg(indice(ix.marcaVehiculoClave));
+    if (m_filter.numeroPieza)
+        flujos << QStringLiteral("NP INDEX (%1)").arg(indice(ix.numeroPiezaArticulo));
+    return QStringLiteral(" PLAN JOIN (%1)").arg(flujos.join(QStringLiteral(", ")));
+}
+
+BoundStatement ArticleListQuery::ArmarSondeo(int articulos)
+{
+    // The first articles of the walk, in its order, then the statement's
+    // joins and conditions on them alone.
+    const IndicesCatalogo& ix = *m_indices;
+    QString primeros;
+    switch (m_filter.orden) {
+    case ArticleListFilter::Orden::Codigo:
+        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a PLAN (A ORDER %2) order by a.codigo")
+                       .arg(articulos)
+                       .arg(indice(ix.articuloCodigo));
+        break;
+    case ArticleListFilter::Orden::Nombre:
+        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a PLAN (A ORDER %2) order by a.nombre")
+                       .arg(articulos)
+                       .arg(indice(ix.articuloNombre));
+        break;
+    case ArticleListFilter::Orden::Marca:
+        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a"
+                                  " inner join marca ma on (ma.id_marca = a.id_marca)"
+                                  " PLAN JOIN (MA ORDER %2, A INDEX (%3)) order by ma.nombre")
+                       .arg(articulos)
+                       .arg(indice(ix.marcaNombre), indice(ix.articuloMarca));
+        break;
+    case ArticleListFilter::Orden::Ninguno:
+        break;
+    }
+    const QString desde = QStringLiteral(" from (%1) k inner join articulo a on (a.id_articulo = k.id_articulo) ")
+                              .arg(primeros);
+    const QString sql = QStringLiteral("select count(*)\n%1\n%2").arg(armarFrom(desde), ArmarWhere());
+    return BoundStatement{sql, m_params};
+}
+
 BoundStatement ArticleListQuery::Build()
 {
     QStringList lines = ArmarSelect();
     lines << ArmarFrom();
     lines << ArmarWhere();
+    const QString plan = ArmarPlan();
+    if (!plan.isEmpty())
+        lines << plan;
     lines << ArmarOrderBy();
     return BoundStatement{lines.join(QLatin1Char('\n')), m_params};
 }

@@ -36,6 +36,10 @@ struct ArticleListFilter {
     bool rubro = false;
     bool subRubros = false;
     int idRubro = -1;
+    // With "Incluir subrubros": the category and its descendants, read when
+    // the list is refreshed. Empty: the statement joins the subtree
+    // procedure instead of naming them.
+    std::vector<int> idsSubRubros;
 
     bool oferta = false;                   // chbOferta
     bool novedad = false;                  // chbNovedad
@@ -55,6 +59,18 @@ struct ArticleListFilter {
     // Only articles still sold (BAJA not 'S'): the article export lists
     // these alone, under the same filters as the list.
     bool sinBajas = false;
+};
+
+// The catalog's indexes that the list can walk, found by what they index
+// (single-column, ascending, active), not by name: a catalog made elsewhere
+// may name them otherwise or lack some. Empty names: no walk.
+struct IndicesCatalogo {
+    QString articuloCodigo, articuloNombre, articuloMarca;
+    QString marcaClave, marcaNombre, rubroClave;
+    QString aplicacionArticulo, modeloClave, marcaVehiculoClave, numeroPiezaArticulo;
+    // ARTICULO.NOMBRE sorts as the list's name without vehicles (a cast of
+    // it to the database's character set and default collation).
+    bool nombreOrdenaComoCast = false;
 };
 
 // A statement with ":name" markers and the values to bind to them.
@@ -94,7 +110,32 @@ public:
     QString ArmarWhere();
     QString ArmarOrderBy() const;
 
-    // The four steps in order, lines joined by line breaks.
+    // How the engine finds the rows in the list's order. Without indexes
+    // (the default) the engine chooses alone; with them, the order "Nombre"
+    // without vehicles names the article's name column (same order, and the
+    // engine can walk its index), and Recorrer(true) asks for a plan that
+    // walks the ordering index and looks up the joined rows of each row in
+    // turn: the first rows come at once instead of after sorting the whole
+    // result. A walk that meets few matching rows reads the whole catalog,
+    // so the caller asks for it only when the filters let many rows through
+    // (ArmarSondeo).
+    // The subtree's categories (see ArticleListFilter::idsSubRubros).
+    void NombrarSubRubros(std::vector<int> ids) { m_filter.idsSubRubros = std::move(ids); }
+    void UsarIndices(IndicesCatalogo indices) { m_indices = std::move(indices); }
+    void Recorrer(bool si) { m_recorrer = si; }
+    // True when there is such a walk for these filters, order and indexes.
+    bool RecorridoPosible() const;
+    // True when a condition other than the base one applies (a walk then
+    // skips rows, and is worth it only when enough rows match).
+    bool ConFiltros();
+    // The plan line, or empty (no walk asked for, or none possible).
+    QString ArmarPlan() const;
+    // Counts the rows that the first `articulos` articles of the walk give
+    // (only when RecorridoPosible).
+    BoundStatement ArmarSondeo(int articulos);
+
+    // The steps in order (with the plan before the ordering), lines joined
+    // by line breaks.
     BoundStatement Build();
 
     const std::vector<std::pair<QString, QVariant>>& params() const { return m_params; }
@@ -106,9 +147,16 @@ public:
     static constexpr int kPosNombreConVehiculo = 35;
     static constexpr int kPosNombreSinVehiculo = 31;
 
+    // At most this many categories are named in the statement; a larger
+    // subtree joins the subtree procedure.
+    static constexpr int kMaxRubrosEnLista = 1000;
+
 private:
     bool vehiculoInterno() const;
     bool rubroConHijos() const;
+    bool rubrosEnLista() const;
+    bool ordenNombreDeArticulo() const;
+    QString armarFrom(const QString& articulos) const;
     QString bind(const QString& name, const QVariant& value);
     QString bindText(const QString& name, const QString& value);
     QString ArmarCondicionModelo(const QString& text);
@@ -116,4 +164,6 @@ private:
 
     ArticleListFilter m_filter;
     std::vector<std::pair<QString, QVariant>> m_params;
+    std::optional<IndicesCatalogo> m_indices;
+    bool m_recorrer = false;
 };

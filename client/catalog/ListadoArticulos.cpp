@@ -280,6 +280,9 @@ void TfrmListadoArticulos::ArmarSelect()
     Qry->Close();
     Qry->SetSQL(QString());
     m_consulta = std::make_unique<ArticleListQuery>(Filtro());
+    if (!m_recorrido)
+        m_recorrido = std::make_unique<TRecorridoListado>(Qry->Database(), Qry->Transaction());
+    m_recorrido->Preparar(*m_consulta);
     for (const QString& linea : m_consulta->ArmarSelect())
         AgregarSQL(linea);
 }
@@ -301,6 +304,9 @@ void TfrmListadoArticulos::ArmarWhere()
 void TfrmListadoArticulos::ArmarOrderBy()
 {
     TfrmZaqListIBQueryABMFormCatalogo::ArmarOrderBy();
+    const QString plan = m_consulta->ArmarPlan();
+    if (!plan.isEmpty())
+        AgregarSQL(plan);
     AgregarSQL(m_consulta->ArmarOrderBy());
 }
 

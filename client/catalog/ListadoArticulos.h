@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArticleListQuery.h"
+#include "RecorridoListado.h"
 #include "FzaqListIBQueryABMFormCatalogo.h"
 
 #include "ArticleListControls.h"
@@ -157,6 +158,7 @@ private:
     int FOfertaNovedad = 0;
     QStringList FListaContencion;
     std::unique_ptr<ArticleListQuery> m_consulta;
+    std::unique_ptr<TRecorridoListado> m_recorrido;
 
     std::unique_ptr<TIBQuery> QryMV;
     std::unique_ptr<TIBQuery> QryMarc;

@@ -3,7 +3,11 @@ arv_add_test(client_article_list_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListQueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArticleListWalkTest.cpp
   LIBS client_catalog test_support)
+# The walks are checked on a demo catalog.
+target_compile_definitions(client_article_list_tests PRIVATE MAKE_CATALOG="$<TARGET_FILE:make-catalog>")
+add_dependencies(client_article_list_tests make-catalog)
 arv_add_test(client_article_list_window_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ListadoArticulosTest.cpp

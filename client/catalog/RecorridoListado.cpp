@@ -1,0 +1,103 @@
+#include "RecorridoListado.h"
+
+#include "Exception.h"
+#include "IBQuery.h"
+#include "TransactionGuard.h"
+
+
+namespace {
+
+// Opens `sql` with its values on the list's connection and transaction.
+void abrir(TIBQuery& q, TIBDatabase* db, TIBTransaction* tr, const BoundStatement& st)
+{
+    q.SetDatabase(db);
+    q.SetTransaction(tr);
+    q.SetSQL(st.sql);
+    for (const auto& [nombre, valor] : st.params)
+        q.ParamByName(nombre).SetValue(valor);
+    q.Open();
+}
+
+}  // namespace
+
+IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* tr)
+{
+    TransactionGuard guard(*tr);
+    IndicesCatalogo ix;
+    TIBQuery q;
+    // Active ascending indexes on one column of the list's tables; a
+    // primary or unique key first when a column has several.
+    abrir(q, db, tr,
+          BoundStatement{QStringLiteral(
+              "select trim(i.rdb$relation_name), trim(s.rdb$field_name), trim(i.rdb$index_name)"
+              " from rdb$indices i join rdb$index_segments s on (s.rdb$index_name = i.rdb$index_name)"
+              " where coalesce(i.rdb$index_inactive, 0) = 0 and coalesce(i.rdb$index_type, 0) = 0"
+              " and i.rdb$segment_count = 1 and i.rdb$expression_blr is null"
+              " and i.rdb$relation_name in ('ARTICULO', 'MARCA', 'RUBRO', 'APLICACION_ARTICULO', 'MODELO',"
+              " 'MARCAVEHICULO', 'NUMERO_PIEZA')"
+              " order by coalesce(i.rdb$unique_flag, 0) desc, i.rdb$index_name"), {}});
+    const std::pair<const char*, QString IndicesCatalogo::*> columnas[] = {
+        {"ARTICULO.CODIGO", &IndicesCatalogo::articuloCodigo},
+        {"ARTICULO.NOMBRE", &IndicesCatalogo::articuloNombre},
+        {"ARTICULO.ID_MARCA", &IndicesCatalogo::articuloMarca},
+        {"MARCA.ID_MARCA", &IndicesCatalogo::marcaClave},
+        {"MARCA.NOMBRE", &IndicesCatalogo::marcaNombre},
+        {"RUBRO.ID_RUBRO", &IndicesCatalogo::rubroClave},
+        {"APLICACION_ARTICULO.ID_ARTICULO", &IndicesCatalogo::aplicacionArticulo},
+        {"MODELO.ID_MODELO", &IndicesCatalogo::modeloClave},
+        {"MARCAVEHICULO.ID_MARCAVEHICULO", &IndicesCatalogo::marcaVehiculoClave},
+        {"NUMERO_PIEZA.ID_ARTICULO", &IndicesCatalogo::numeroPiezaArticulo},
+    };
+    for (; !q.Eof(); q.Next()) {
+        const QString columna = q.Fields(0).AsString() + QLatin1Char('.') + q.Fields(1).AsString();
+        for (const auto& [nombre, miembro] : columnas)
+            if (columna == QLatin1String(nombre) && (ix.*miembro).isEmpty())
+                ix.*miembro = q.Fields(2).AsString();
+    }
+    q.Close();
+    // The list's name without vehicles is the article's name cast to the
+    // database's character set, default collation: the column sorts the
+    // same only when it has that set and collation too.
+    abrir(q, db, tr,
+          BoundStatement{QStringLiteral(
+              "select count(*) from rdb$relation_fields rf"
+              " join rdb$fields f on (f.rdb$field_name = rf.rdb$field_source)"
+              " join rdb$database d on (1 = 1)"
+              " join rdb$character_sets c on (c.rdb$character_set_name = d.rdb$character_set_name)"
+              " where rf.rdb$relation_name = 'ARTICULO' and rf.rdb$field_name = 'NOMBRE'"
+              " and f.rdb$character_set_id = c.rdb$character_set_id"
+              " and coalesce(rf.rdb$collation_id, f.rdb$collation_id, 0) = 0"), {}});
+    ix.nombreOrdenaComoCast = q.Fields(0).AsInteger() == 1;
+    q.Close();
+    guard.Commit();
+    return ix;
+}
+
+void TRecorridoListado::Preparar(ArticleListQuery& consulta)
+{
+    const ArticleListFilter& f = consulta.filter();
+    TransactionGuard guard(*m_tr);
+    if (f.rubro && f.subRubros && f.idRubro != 0) {
+        TIBQuery q;
+        abrir(q, m_db, m_tr,
+              BoundStatement{QStringLiteral("select id_rubro from get_rubropadreconhijos(:id_rubro)"),
+                             {{QStringLiteral("id_rubro"), f.idRubro}}});
+        std::vector<int> ids;
+        for (; !q.Eof(); q.Next())
+            ids.push_back(q.Fields(0).AsInteger());
+        consulta.NombrarSubRubros(std::move(ids));
+    }
+    if (!m_indices)
+        m_indices = LeerIndices(m_db, m_tr);
+    consulta.UsarIndices(*m_indices);
+    if (!consulta.RecorridoPosible())
+        return;
+    if (!consulta.ConFiltros()) {
+        consulta.Recorrer(true);
+        return;
+    }
+    TIBQuery q;
+    abrir(q, m_db, m_tr, consulta.ArmarSondeo(kArticulosSondeo));
+    consulta.Recorrer(q.Fields(0).AsInteger() >= kFilasSondeo);
+    guard.Commit();
+}
