@@ -176,6 +176,16 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
          }},
         {"sort by \"Marca\"",
          [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0); }},
+        {"sort by \"Nombre\"",
+         [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 1 : 0); }},
+        {"vehicle brand sorted by \"Marca\"",
+         [](TfrmListadoArticulos* v, bool on) {
+             hijo<QCheckBox>(v, "dxchbMV")->setChecked(on);
+             auto* marcas = hijo<QComboBox>(v, "dxlckbMarcaVehiculo");
+             if (on && marcas->currentIndex() < 0)
+                 marcas->setCurrentIndex(0);
+             hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0);
+         }},
     };
     std::printf("window refresh until the grid shows rows, against the engine's first 50 rows "
                 "(%d interleaved rounds, medians):\n", o.rondas);

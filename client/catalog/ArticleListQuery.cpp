@@ -345,7 +345,7 @@ QString ArticleListQuery::ArmarPlan() const
     return QStringLiteral(" PLAN JOIN (%1)").arg(flujos.join(QStringLiteral(", ")));
 }
 
-BoundStatement ArticleListQuery::ArmarSondeo(int articulos)
+BoundStatement ArticleListQuery::ArmarSondeo(int articulos, int filas)
 {
     // The first articles of the walk, in its order, then the statement's
     // joins and conditions on them alone.
@@ -374,7 +374,10 @@ BoundStatement ArticleListQuery::ArmarSondeo(int articulos)
     }
     const QString desde = QStringLiteral(" from (%1) k inner join articulo a on (a.id_articulo = k.id_articulo) ")
                               .arg(primeros);
-    const QString sql = QStringLiteral("select count(*)\n%1\n%2").arg(armarFrom(desde), ArmarWhere());
+    // Stops at `filas` rows: a dense walk answers after a few articles.
+    const QString sql = QStringLiteral("select count(*) from (select first %1 1 as fila\n%2\n%3)")
+                            .arg(filas)
+                            .arg(armarFrom(desde), ArmarWhere());
     return BoundStatement{sql, m_params};
 }
 

@@ -130,9 +130,9 @@ public:
     bool ConFiltros();
     // The plan line, or empty (no walk asked for, or none possible).
     QString ArmarPlan() const;
-    // Counts the rows that the first `articulos` articles of the walk give
-    // (only when RecorridoPosible).
-    BoundStatement ArmarSondeo(int articulos);
+    // Counts the rows that the first `articulos` articles of the walk give,
+    // up to `filas` (only when RecorridoPosible).
+    BoundStatement ArmarSondeo(int articulos, int filas);
 
     // The steps in order (with the plan before the ordering), lines joined
     // by line breaks.

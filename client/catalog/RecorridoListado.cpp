@@ -97,7 +97,7 @@ void TRecorridoListado::Preparar(ArticleListQuery& consulta)
         return;
     }
     TIBQuery q;
-    abrir(q, m_db, m_tr, consulta.ArmarSondeo(kArticulosSondeo));
+    abrir(q, m_db, m_tr, consulta.ArmarSondeo(kArticulosSondeo, kFilasSondeo));
     consulta.Recorrer(q.Fields(0).AsInteger() >= kFilasSondeo);
     guard.Commit();
 }

@@ -28,6 +28,10 @@ TDataGrid::TDataGrid(QWidget* parent)
     p.setColor(QPalette::AlternateBase, QColor(0xF0, 0xF0, 0xFF));
     setPalette(p);
     setWordWrap(false);
+    // Scrolling fetches a few screens at a time: a statement that walks an
+    // index to find its rows answers a small block at once, where a block
+    // of hundreds could keep the scroll waiting.
+    m_model->SetFetchBlock(kScrollFetch);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumWidth(12);
     horizontalHeader()->setHighlightSections(false);

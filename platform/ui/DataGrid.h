@@ -61,6 +61,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // Rows fetched per step of scrolling past the end.
+    static constexpr int kScrollFetch = 100;
     void applyColumns();
     void widenNarrowColumns();
     void followDataSet();

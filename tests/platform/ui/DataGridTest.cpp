@@ -311,7 +311,6 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
     for (const bool keyHidden : {false, true}) {
         SCOPED_TRACE(keyHidden ? "first column hidden" : "every column shown");
         TDataGrid grid;
-        grid.Model()->SetFetchBlock(200);
         grid.SetDataSet(&qry);
         if (keyHidden) {
             TGridColumn key{QStringLiteral("ID_ARTICULO")};
@@ -331,7 +330,7 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         EXPECT_GT(grid.Model()->rowCount(), shown);
-        EXPECT_LT(grid.Model()->rowCount(), 2500);
+        EXPECT_LE(grid.Model()->rowCount(), shown + 100) << "scrolling fetches a few screens, not hundreds of rows";
         qry.Close();
     }
 }
