@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,20 @@ inline double Mediana(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// One round of two timed runs, the engine's and ours, the first alternating
+// between rounds; each time in seconds is added to its side's list.
+inline void Alternadas(int ronda, const std::function<void()>& motor, std::vector<double>& tMotor,
+                       const std::function<void()>& nuestro, std::vector<double>& tNuestro)
+{
+    for (int lado = 0; lado < 2; ++lado) {
+        const bool delMotor = (lado + ronda) % 2 == 0;
+        QElapsedTimer t;
+        t.start();
+        (delMotor ? motor : nuestro)();
+        (delMotor ? tMotor : tNuestro).push_back(t.nsecsElapsed() / 1e9);
+    }
 }
 
 // The engine alone, the reference of the benchmarks: a small program on
@@ -82,6 +98,18 @@ public:
         stmt->free(&m_st);
         tra->commit(&m_st);
         return filas;
+    }
+
+    // Runs statements without results one after another in one transaction
+    // of the same mode, committed at the end.
+    void Ejecutar(const std::vector<QByteArray>& sentencias)
+    {
+        using namespace Firebird;
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+        ITransaction* tra = m_att->startTransaction(&m_st, sizeof tpb, tpb);
+        for (const QByteArray& s : sentencias)
+            m_att->execute(&m_st, tra, 0, s.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&m_st);
     }
 
 private:

@@ -1,16 +1,19 @@
-// Measures the data layer against Firebird's own isql on the same work:
-// (1) fetching an article-list-shaped join of 200,000 rows, (2) running a
-// 50,000-statement INSERT/UPDATE script. Prints the times and the ratios.
+// Measures the data layer against the engine alone (MotorFirebird: a small
+// program on Firebird's OO API, the same statements, transaction mode and
+// page buffers, attached before the clock) on the same work: (1) fetching an
+// article-list-shaped join of 200,000 rows, (2) running a 50,000-statement
+// INSERT/UPDATE script. The runs alternate; medians and their ratios are
+// printed.
 
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBScript.h"
 #include "IBTransaction.h"
+#include "MotorFirebird.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -26,30 +29,8 @@ const char* kListSql =
     " a.precio_neto, a.pjeiva, a.oferta, a.fecha_alta, a.stock"
     " from articulo a join rubro r on r.id_rubro = a.id_rubro join marca m on m.id_marca = a.id_marca";
 
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
-void runIsql(const QStringList& args, const QByteArray& input = QByteArray()) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("isql-fb"), args);
-    if (!input.isEmpty()) {
-        p.write(input);
-        p.closeWriteChannel();
-    }
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "isql-fb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
+constexpr int kPageBuffers = 8192;
+constexpr int kRondas = 5;
 
 void createCatalog(const QString& path, int rows) {
     TIBDatabase db;
@@ -90,76 +71,67 @@ void createCatalog(const QString& path, int rows) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     const int rows = 200000;
     std::printf("Creating %d articles...\n", rows);
-    std::fflush(stdout);
     createCatalog(path, rows);
 
-    // (1) Fetch every row of the list query.
-    long fetched = 0;
-    const double ours = bestOf(3, [&] {
+    // (1) Fetch every row of the list query, both sides attached already.
+    {
+        MotorFirebird motor(path, kPageBuffers);
         TIBDatabase db;
         db.SetDatabaseName(path);
         db.Params() = kParams;
+        db.SetPageBuffers(kPageBuffers);
         db.Open();
         TIBTransaction tr(&db);
         tr.Params() = QStringList{"read_committed", "rec_version", "nowait"};
-        tr.StartTransaction();
-        TIBQuery q;
-        q.SetTransaction(&tr);
-        q.SetSQL(QString::fromLatin1(kListSql));
-        q.Open();
-        q.FetchAll();
-        fetched = q.RecordCount();
-        tr.Commit();
-    });
-    long chars = 0;
-    const double oursRead = bestOf(3, [&] {
-        TIBDatabase db;
-        db.SetDatabaseName(path);
-        db.Params() = kParams;
-        db.Open();
-        TIBTransaction tr(&db);
-        tr.StartTransaction();
-        TIBQuery q;
-        q.SetTransaction(&tr);
-        q.SetSQL(QString::fromLatin1(kListSql));
-        q.Open();
-        chars = 0;
-        for (; !q.Eof(); q.Next())
-            for (int f = 0; f < q.FieldCount(); ++f) chars += q.Fields(f).AsString().size();
-        tr.Commit();
-    });
-    const QString sqlFile = dir.filePath(QStringLiteral("list.sql"));
-    {
-        QFile f(sqlFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(kListSql) + ";\n");
+        long fetched = 0;
+        auto nuestro = [&](bool comoTexto) {
+            tr.StartTransaction();
+            TIBQuery q;
+            q.SetTransaction(&tr);
+            q.SetSQL(QString::fromLatin1(kListSql));
+            q.Open();
+            if (comoTexto) {
+                long chars = 0;
+                for (; !q.Eof(); q.Next())
+                    for (int f = 0; f < q.FieldCount(); ++f)
+                        chars += q.Fields(f).AsString().size();
+            } else {
+                q.FetchAll();
+                fetched = q.RecordCount();
+            }
+            q.Close();
+            tr.Commit();
+        };
+        std::vector<double> tMotor, tNuestro, tMotor2, tTexto;
+        for (int i = 0; i < kRondas; ++i) {
+            Alternadas(i, [&] { motor.Leer(QString::fromLatin1(kListSql)); }, tMotor, [&] { nuestro(false); }, tNuestro);
+            Alternadas(i, [&] { motor.Leer(QString::fromLatin1(kListSql)); }, tMotor2, [&] { nuestro(true); }, tTexto);
+        }
+        std::printf("list fetch, %ld rows, %d interleaved rounds, medians: engine %.3f s; platform/db %.3f s "
+                    "(ratio %.2f), and with every field read as text %.3f s (ratio %.2f)\n",
+                    fetched, kRondas, Mediana(tMotor), Mediana(tNuestro), Mediana(tNuestro) / Mediana(tMotor),
+                    Mediana(tTexto), Mediana(tTexto) / Mediana(tMotor2));
     }
-    const double isql = bestOf(3, [&] {
-        runIsql({QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("ISO8859_1"), QStringLiteral("-i"), sqlFile, path});
-    });
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM")) std::printf("peak memory after the fetches: %s\n", line.mid(6).trimmed().constData());
-    }
-    std::printf("list fetch: %ld rows; platform/db %.3f s (fetch), %.3f s (fetch + every field as text); "
-                "isql-fb %.3f s; ratio %.2fx / %.2fx\n",
-                fetched, ours, oursRead, isql, ours / isql, oursRead / isql);
 
-    // (2) A 50,000-statement INSERT/UPDATE script on fresh copies of the database.
+    // (2) A 50,000-statement INSERT/UPDATE script, each run on a fresh copy
+    // of the database attached before the clock. The engine runs the same
+    // statements one by one in one transaction; ours reads the script text.
     QByteArray script;
+    std::vector<QByteArray> sentencias;
     script.reserve(4 << 20);
     for (int i = 1; i <= 25000; ++i) {
-        script += "INSERT INTO rubro (id_rubro, nombre) VALUES (" + QByteArray::number(1000 + i) +
-                  ", 'Rubro n\xFA" "mero " + QByteArray::number(i) + "');\n";
-        script += "UPDATE articulo SET precio_neto = precio_neto * 1.01, stock = stock + 1 WHERE id_articulo = " +
-                  QByteArray::number(i * 7) + ";\n";
+        sentencias.push_back("INSERT INTO rubro (id_rubro, nombre) VALUES (" + QByteArray::number(1000 + i) +
+                             ", 'Rubro n\xFA" "mero " + QByteArray::number(i) + "')");
+        sentencias.push_back("UPDATE articulo SET precio_neto = precio_neto * 1.01, stock = stock + 1 WHERE id_articulo = " +
+                             QByteArray::number(i * 7));
     }
+    for (const QByteArray& s : sentencias)
+        script += s + ";\n";
     script += "COMMIT;\n";
     const QString scriptFile = dir.filePath(QStringLiteral("update.sql"));
     {
@@ -173,32 +145,32 @@ int main(int argc, char** argv) {
         QFile::copy(path, p);
         return p;
     };
-    double runner = 1e300, isqlScript = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const QString a = freshCopy();
-        runner = std::min(runner, bestOf(1, [&] {
+    std::vector<double> tMotor, tScript;
+    for (int i = 0; i < kRondas; ++i) {
+        const QString a = freshCopy(), b = freshCopy();
+        {
+            MotorFirebird motor(a, kPageBuffers);
             TIBDatabase db;
-            db.SetDatabaseName(a);
+            db.SetDatabaseName(b);
             db.Params() = kParams;
-            db.SetPageBuffers(8192);
+            db.SetPageBuffers(kPageBuffers);
             db.Open();
             TIBTransaction tr(&db);
             tr.Params() = QStringList{"read_committed", "rec_version", "nowait"};
-            TIBScript s;
-            s.SetDatabase(&db);
-            s.SetTransaction(&tr);
-            s.LoadFromFile(scriptFile);
-            s.ExecuteScript();
-            if (tr.InTransaction()) tr.Commit();
-        }));
+            Alternadas(i, [&] { motor.Ejecutar(sentencias); }, tMotor, [&] {
+                TIBScript s;
+                s.SetDatabase(&db);
+                s.SetTransaction(&tr);
+                s.LoadFromFile(scriptFile);
+                s.ExecuteScript();
+                if (tr.InTransaction())
+                    tr.Commit();
+            }, tScript);
+        }
         QFile::remove(a);
-        const QString b = freshCopy();
-        isqlScript = std::min(isqlScript, bestOf(1, [&] {
-            runIsql({QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("ISO8859_1"), QStringLiteral("-i"), scriptFile, b});
-        }));
         QFile::remove(b);
     }
-    std::printf("script: 50000 statements; TIBScript %.3f s; isql-fb -i %.3f s; ratio %.2fx\n", runner, isqlScript,
-                runner / isqlScript);
+    std::printf("script, %zu statements, %d interleaved rounds, medians: engine %.3f s; TIBScript %.3f s (ratio %.2f)\n",
+                sentencias.size(), kRondas, Mediana(tMotor), Mediana(tScript), Mediana(tScript) / Mediana(tMotor));
     return 0;
 }

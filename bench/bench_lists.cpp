@@ -1,6 +1,8 @@
 // The list window over a large table: time to its first rows after a refresh,
-// against isql-fb returning the first 50 rows of the same statement, and the
-// grid model's memory once the user has scrolled to the last row.
+// against the engine alone returning the first 50 rows of the same statement
+// (MotorFirebird, attached before the clock, same transaction mode and page
+// buffers; interleaved runs, medians), and the grid model's memory once the
+// user has scrolled to the last row.
 //
 //   bench_lists [rows]        (200000 by default)
 
@@ -9,6 +11,7 @@
 #include "IBQuery.h"
 #include "IBScript.h"
 #include "IBTransaction.h"
+#include "MotorFirebird.h"
 #include "TempDir.h"
 #include "ZaqListIBQueryABMForm.h"
 
@@ -16,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,12 +64,6 @@ long rssKb()
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,24 +106,10 @@ int main(int argc, char** argv)
     db.Close();
     std::printf("rows: %d\n", rows);
 
-    // isql-fb: the first 50 rows of the same statement (the embedded engine
-    // locks the file, so our connection is closed meanwhile).
-    std::vector<double> isql;
-    for (int i = 0; i < 5; ++i) {
-        QProcess p;
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                                            QStringLiteral("masterkey"), QStringLiteral("-ch"), QStringLiteral("ISO8859_1"), path});
-        p.write(("set rowcount 50;\n" + kSelect + ";\nquit;\n").toLatin1());
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        isql.push_back(t.nsecsElapsed() / 1e6);
-        if (i == 0 && p.readAllStandardOutput().count('\n') < 50)
-            std::printf("isql-fb answered too little: %s\n", p.readAllStandardError().constData());
-    }
-
+    constexpr int kPageBuffers = 2048;
+    db.SetPageBuffers(kPageBuffers);
     db.Open();
+    MotorFirebird motor(path, kPageBuffers);
     TIBTransaction tr(&db);
     tr.Params() = QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
     gTransaccion = &tr;
@@ -136,20 +118,21 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i)
         app.processEvents();
 
-    std::vector<double> lista50;
+    std::vector<double> lista50, motor50;
     for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        lista->Refrescar();
-        while (lista->Grilla().Model()->rowCount() < 50)
-            app.processEvents();
-        lista50.push_back(t.nsecsElapsed() / 1e6);
+        Alternadas(i, [&] { motor.Leer(kSelect, {}, 50); }, motor50, [&] {
+            // Until the grid shows its first screen of rows.
+            lista->Refrescar();
+            while (lista->Grilla().Model()->rowCount() == 0)
+                app.processEvents();
+            lista->Grilla().viewport()->repaint();
+        }, lista50);
     }
-    const double mi = median(isql), ml = median(lista50);
-    std::printf("isql-fb first 50 rows: %.1f ms (median of 5)\n", mi);
+    const double mm = Mediana(motor50) * 1e3, ml = Mediana(lista50) * 1e3;
+    std::printf("engine, first 50 rows: %.1f ms (median of 5)\n", mm);
     std::printf("list first rows after refresh: %.1f ms (median of 5), %d rows shown\n", ml,
                 lista->Grilla().Model()->rowCount());
-    std::printf("ratio list / isql-fb: %.2f (target <= 1.5)\n", ml / mi);
+    std::printf("ratio list / engine: %.2f\n", ml / mm);
 
     // Scroll to the end: blocks arrive as the view reaches its last row.
     lista->Consulta().Close();
