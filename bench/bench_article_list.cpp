@@ -131,6 +131,16 @@ double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
     return Mediana(pTodo);
 }
 
+// The statement the window runs: its categories named and its walk decided
+// as at a refresh.
+BoundStatement sentenciaDeLaVentana(TfrmListadoArticulos* w)
+{
+    TIBTransaction tr(&dmprincipal->IBD);
+    ArticleListQuery consulta(w->Filtro());
+    TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(consulta);
+    return consulta.Build();
+}
+
 // One thing a customer does before refreshing: puts the window's controls
 // in place (on) and takes them back (off).
 struct Caso {
@@ -192,12 +202,7 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
     for (const Caso& c : casos) {
         c.poner(w, true);
         QCoreApplication::processEvents();
-        // The statement the window runs: its categories named and its walk
-        // decided as at a refresh.
-        TIBTransaction tr(&dmprincipal->IBD);
-        ArticleListQuery consulta(w->Filtro());
-        TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(consulta);
-        const BoundStatement st = consulta.Build();
+        const BoundStatement st = sentenciaDeLaVentana(w);
         std::vector<double> ventana, engine;
         int filas = 0;
         for (int i = 0; i < o.rondas; ++i) {
@@ -243,8 +248,14 @@ void movimientos(const Opciones& o, TfrmListadoArticulos* w)
         w->grab().save(o.captura);
 }
 
-void agrupada(const Opciones& o, TfrmListadoArticulos* w, double motorTodo)
+// The grouped view of the whole list, from a fresh refresh (nothing fetched
+// beyond the first screen) until the tree is up, against the engine reading
+// every row of the same statement; rounds interleaved, medians.
+void agrupada(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
 {
+    auto* agrupar = hijo<QCheckBox>(w, "chbAgrupacion");
+    QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
+    const BoundStatement st = sentenciaDeLaVentana(w);
     // The progress indication, as the user would see it.
     bool avanceVisto = false;
     QTimer sondeo;
@@ -254,26 +265,42 @@ void agrupada(const Opciones& o, TfrmListadoArticulos* w, double motorTodo)
             if (qobject_cast<QProgressDialog*>(v) && v->isVisible())
                 avanceVisto = true;
     });
-    sondeo.start();
-    const long antes = estadoProceso("VmRSS:");
-    reiniciarPico();
-    QElapsedTimer t;
-    t.start();
-    hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
-    QCoreApplication::processEvents();
-    const double s = segundos(t);
-    const long pico = estadoProceso("VmHWM:");
-    sondeo.stop();
-    std::printf("grouped view of %d rows: peak memory %.0f MB over %.0f MB before, progress shown: %s\n",
-                w->DataSetGrilla()->RecordCount(), (pico - antes) / 1024.0, antes / 1024.0,
-                avanceVisto ? "yes" : "no");
-    imprimir("  grouped view (engine: every row)", s, motorTodo);
-    if (!o.captura.isEmpty()) {
-        QString archivo = o.captura;
-        archivo.replace(QLatin1String(".png"), QLatin1String("-agrupada.png"));
-        w->grab().save(archivo);
+    std::vector<double> nuestro, engine, vuelta;
+    long antes = 0, pico = 0;
+    int filas = 0;
+    for (int i = 0; i < o.rondas; ++i) {
+        refrescar->trigger();
+        QCoreApplication::processEvents();
+        alternadas(i, [&] { motor.Leer(st.sql, st.params); }, engine, [&] {
+            sondeo.start();
+            const long a = estadoProceso("VmRSS:");
+            reiniciarPico();
+            agrupar->setChecked(true);
+            QCoreApplication::processEvents();
+            const long p = estadoProceso("VmHWM:");
+            sondeo.stop();
+            if (p - a > pico - antes) {
+                antes = a;
+                pico = p;
+            }
+            filas = w->DataSetGrilla()->RecordCount();
+        }, nuestro);
+        if (i + 1 == o.rondas && !o.captura.isEmpty()) {
+            QString archivo = o.captura;
+            archivo.replace(QLatin1String(".png"), QLatin1String("-agrupada.png"));
+            w->grab().save(archivo);
+        }
+        QElapsedTimer t;
+        t.start();
+        agrupar->setChecked(false);
+        QCoreApplication::processEvents();
+        vuelta.push_back(segundos(t));
     }
-    hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    std::printf("grouped view of %d rows (%d interleaved rounds, medians): peak memory %.0f MB over %.0f MB before, "
+                "progress shown: %s\n", filas, o.rondas, (pico - antes) / 1024.0, antes / 1024.0,
+                avanceVisto ? "yes" : "no");
+    imprimir("  grouped view (engine: every row)", Mediana(nuestro), Mediana(engine));
+    std::printf("  back to the flat grid: median %.1f ms\n", Mediana(vuelta) * 1e3);
 }
 
 void medir(const Opciones& o, TfrmListadoArticulos* w)
@@ -293,7 +320,7 @@ void medir(const Opciones& o, TfrmListadoArticulos* w)
     refrescos(o, w, motor, idRubro);
     movimientos(o, w);
     if (o.agrupar)
-        agrupada(o, w, motorTodo);
+        agrupada(o, w, motor);
 }
 
 }  // namespace

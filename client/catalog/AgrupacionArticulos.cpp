@@ -3,7 +3,10 @@
 #include "DataSet.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -13,9 +16,49 @@ int compararNombres(const QString& a, const QString& b)
     return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
 }
 
+// One level of the grouping: the names in their order and, for each row,
+// the rank of its name. A row's name is read once per key, and only the
+// distinct names are compared, so a whole catalog sorts by integers.
+struct Nivel {
+    std::vector<QString> nombres;  // by rank
+    std::vector<int> rango;        // by row
+};
+
+Nivel clasificar(const TDataSet& ds, int campoId, int campoNombre, int filas)
+{
+    // A NULL key gets a slot of its own, apart from every id.
+    constexpr qint64 kNulo = std::numeric_limits<qint64>::min();
+    std::unordered_map<qint64, int> lugarDe;
+    std::vector<QString> nombreDe;  // by slot
+    std::vector<int> lugar(static_cast<size_t>(filas));
+    for (int r = 0; r < filas; ++r) {
+        const QVariant id = ds.RowValue(r, campoId);
+        const auto [it, nuevo] = lugarDe.try_emplace(id.isNull() ? kNulo : id.toLongLong(), int(nombreDe.size()));
+        if (nuevo)
+            nombreDe.push_back(ds.RowValue(r, campoNombre).toString());
+        lugar[size_t(r)] = it->second;
+    }
+    std::vector<int> orden(nombreDe.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    std::sort(orden.begin(), orden.end(),
+              [&](int a, int b) { return compararNombres(nombreDe[size_t(a)], nombreDe[size_t(b)]) < 0; });
+    Nivel nivel;
+    std::vector<int> rangoDe(nombreDe.size());
+    for (int s : orden) {
+        // Only the same characters compare equal: one name, one rank.
+        if (nivel.nombres.empty() || nivel.nombres.back() != nombreDe[size_t(s)])
+            nivel.nombres.push_back(nombreDe[size_t(s)]);
+        rangoDe[size_t(s)] = int(nivel.nombres.size()) - 1;
+    }
+    nivel.rango.resize(static_cast<size_t>(filas));
+    for (int r = 0; r < filas; ++r)
+        nivel.rango[size_t(r)] = rangoDe[size_t(lugar[size_t(r)])];
+    return nivel;
+}
+
 }  // namespace
 
-AgrupacionArticulos AgrupacionArticulos::Agrupar(TDataSet& ds, const QString& campoRubro, const QString& campoMarca,
+AgrupacionArticulos AgrupacionArticulos::Agrupar(TDataSet& ds, const CamposAgrupacion& campos,
                                                  const std::function<void(int)>& avance)
 {
     AgrupacionArticulos g;
@@ -27,27 +70,29 @@ AgrupacionArticulos AgrupacionArticulos::Agrupar(TDataSet& ds, const QString& ca
             avance(ds.RecordCount());
     }
     const int n = ds.RecordCount();
-    const int fr = ds.FieldByName(campoRubro).Index();
-    const int fm = ds.FieldByName(campoMarca).Index();
-    std::vector<QString> rubro(static_cast<size_t>(n)), marca(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r) {
-        rubro[size_t(r)] = ds.RowValue(r, fr).toString();
-        marca[size_t(r)] = ds.RowValue(r, fm).toString();
-    }
-    std::vector<int> orden(static_cast<size_t>(n));
-    std::iota(orden.begin(), orden.end(), 0);
-    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {
-        const int c = compararNombres(rubro[size_t(a)], rubro[size_t(b)]);
-        if (c != 0)
-            return c < 0;
-        return compararNombres(marca[size_t(a)], marca[size_t(b)]) < 0;
-    });
-    for (int r : orden) {
-        if (g.rubros.empty() || g.rubros.back().nombre != rubro[size_t(r)])
-            g.rubros.push_back({rubro[size_t(r)], {}});
+    const Nivel rubro =
+        clasificar(ds, ds.FieldByName(campos.idRubro).Index(), ds.FieldByName(campos.rubro).Index(), n);
+    const Nivel marca =
+        clasificar(ds, ds.FieldByName(campos.idMarca).Index(), ds.FieldByName(campos.marca).Index(), n);
+    // By category rank, brand rank, then the row itself: the list's order
+    // inside a group.
+    std::vector<std::pair<quint64, int>> orden(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        orden[size_t(r)] = {quint64(rubro.rango[size_t(r)]) << 32 | quint32(marca.rango[size_t(r)]), r};
+    std::sort(orden.begin(), orden.end());
+    int rubroActual = -1, marcaActual = -1;
+    for (const auto& [clave, r] : orden) {
+        const int rr = rubro.rango[size_t(r)], rm = marca.rango[size_t(r)];
+        if (rr != rubroActual) {
+            g.rubros.push_back({rubro.nombres[size_t(rr)], {}});
+            rubroActual = rr;
+            marcaActual = -1;
+        }
         auto& marcas = g.rubros.back().marcas;
-        if (marcas.empty() || marcas.back().nombre != marca[size_t(r)])
-            marcas.push_back({marca[size_t(r)], {}});
+        if (rm != marcaActual) {
+            marcas.push_back({marca.nombres[size_t(rm)], {}});
+            marcaActual = rm;
+        }
         marcas.back().filas.push_back(r);
     }
     return g;

@@ -526,27 +526,52 @@ std::vector<int> TfrmListadoArticulos::columnasVisibles() const
 // The grouped model goes before the tree lets go of it: a model that is
 // destroyed invalidates the tree's marks of expanded and spanned groups all at
 // once, while taking the model away from the tree drops them one by one, which
-// took minutes on a whole catalog.
-void TfrmListadoArticulos::soltarModeloAgrupado()
+// took minutes on a whole catalog. Each model brings the tree a selection
+// model of its own; the old one goes with its model.
+void TfrmListadoArticulos::cambiarModeloAgrupado(ModeloAgrupado* nuevo)
 {
     delete m_modeloAgrupado;
-    m_modeloAgrupado = nullptr;
+    m_modeloAgrupado = nuevo;
+    QItemSelectionModel* seleccion = cxGrid1Agrupada->selectionModel();
+    cxGrid1Agrupada->setModel(nuevo);
+    delete seleccion;
+    if (!nuevo)
+        return;
+    // Choosing an article in the tree makes it the list's current article,
+    // which the actions on the current article act on.
+    connect(cxGrid1Agrupada->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            Guard([this](const QModelIndex& actual) { irAFilaAgrupada(actual); }));
 }
 
 void TfrmListadoArticulos::agruparGrilla(bool agrupar)
 {
     if (!agrupar) {
         m_siguiendoFila = true;
-        soltarModeloAgrupado();
+        cambiarModeloAgrupado(nullptr);
         cxGrid1Agrupada->hide();
         cxGrid1->show();
-        cxGrid1->viewport()->update();
+        cxGrid1->SetDetached(false);
+        // The tree may have moved the current article: the panes catch up.
+        if (hayFilaActual())
+            QryAfterScroll();
         return;
     }
     // While grouped the panes stop following the row; the grouped tree paints
     // the symbol cells plainly.
     m_siguiendoFila = false;
     m_paneles->stop();
+    // The flat grid lets go of its rows while the whole list loads and while
+    // the tree shows it, so the rows cost it nothing.
+    cxGrid1->SetDetached(true);
+    struct Plano {
+        TDataGrid* grilla;
+        bool agrupada = false;
+        ~Plano()
+        {
+            if (!agrupada)  // a failed load leaves the flat grid as it was
+                grilla->SetDetached(false);
+        }
+    } plano{cxGrid1};
     // The whole list is read: the progress shows while it loads and while
     // the grouped tree is laid out.
     BusyCursor reloj;
@@ -560,16 +585,13 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
         avance.setLabelText(texto);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    AgrupacionArticulos grupos =
-        AgrupacionArticulos::Agrupar(*Qry, QStringLiteral("RUBRO"), QStringLiteral("MARCA"), [&](int n) {
-            mostrarAvance(QStringLiteral("Agrupando artículos... %1").arg(n));
-        });
+    AgrupacionArticulos grupos = AgrupacionArticulos::Agrupar(*Qry, {}, [&](int n) {
+        mostrarAvance(QStringLiteral("Agrupando artículos... %1").arg(n));
+    });
     mostrarAvance(QStringLiteral("Agrupando artículos... %1").arg(grupos.Filas()));
     auto* modelo = new ModeloAgrupado(cxGrid1->Model(), columnasVisibles(), std::move(grupos), QStringLiteral("Rubro"),
                                       QStringLiteral("Marca Producto"), this);
-    soltarModeloAgrupado();
-    cxGrid1Agrupada->setModel(modelo);
-    m_modeloAgrupado = modelo;
+    cambiarModeloAgrupado(modelo);
     // The first column also holds the indentation of the two group levels
     // and of the branch marks: it grows by that much, so the article's own
     // cell keeps its width.
@@ -591,8 +613,16 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
         for (int m = 0; m < modelo->rowCount(ir); ++m)
             cxGrid1Agrupada->setFirstColumnSpanned(m, ir, true);
     }
+    plano.agrupada = true;
     cxGrid1->hide();
     cxGrid1Agrupada->show();
+}
+
+void TfrmListadoArticulos::irAFilaAgrupada(const QModelIndex& indice)
+{
+    const int fila = m_modeloAgrupado ? m_modeloAgrupado->FilaDe(indice) : -1;
+    if (fila >= 0 && fila < Qry->RecordCount())
+        Qry->SetRecNo(fila + 1);
 }
 
 // ---- export ----

@@ -137,7 +137,10 @@ private:
     void enlazar();
 
     void agruparGrilla(bool agrupar);
-    void soltarModeloAgrupado();
+    // Makes the article of a tree row the current one; a group row changes nothing.
+    void irAFilaAgrupada(const QModelIndex& indice);
+    // Puts a grouped model (or none) in the tree; the previous one is freed.
+    void cambiarModeloAgrupado(ModeloAgrupado* nuevo);
     void mostrarContencion();
     void mostrarEstadoBotones();
     void programarPaneles();

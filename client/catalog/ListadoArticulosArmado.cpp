@@ -161,6 +161,7 @@ void TfrmListadoArticulos::construirGrilla()
     cxGrid1Agrupada->setIndentation(12);
     cxGrid1Agrupada->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1Agrupada->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1Agrupada->setContextMenuPolicy(Qt::CustomContextMenu);
     cxGrid1Agrupada->hide();
     auto* lay = pGrillas->findChild<QVBoxLayout*>(QStringLiteral("layGrillasIzq"));
     lay->addWidget(cxGrid1, 1);
@@ -309,8 +310,11 @@ void TfrmListadoArticulos::construirMenuOpciones()
     pmOpciones->addAction(AcMostrarPartesRelacionadas);
     pmOpciones->addSeparator();
     pmOpciones->addAction(AcConsultarStock);
-    cxGrid1->addAction(acAgregPedido);
-    cxGrid1->addAction(acAgregPresupuesto);
+    // The grouped tree is the same grid to the user.
+    for (QWidget* grilla : {static_cast<QWidget*>(cxGrid1), static_cast<QWidget*>(cxGrid1Agrupada)}) {
+        grilla->addAction(acAgregPedido);
+        grilla->addAction(acAgregPresupuesto);
+    }
 }
 
 // The panes follow the row once the user stops moving (see QryAfterScroll).
@@ -379,6 +383,14 @@ void TfrmListadoArticulos::enlazar()
             Guard([this] { cxGridImagenesVistaCellDblClick(cxGridImagenes); }));
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmOpciones->popup(cxGrid1->viewport()->mapToGlobal(p)); });
+    // In the grouped tree an article row acts as in the flat grid (the tree
+    // makes it the current article); a group row only opens or closes.
+    connect(cxGrid1Agrupada, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmOpciones->popup(cxGrid1Agrupada->viewport()->mapToGlobal(p)); });
+    connect(cxGrid1Agrupada, &QAbstractItemView::doubleClicked, this, Guard([this](const QModelIndex& i) {
+        if (m_modeloAgrupado && m_modeloAgrupado->FilaDe(i) >= 0)
+            dxdbListaDblClick(cxGrid1Agrupada);
+    }));
 
     // Keys: what Enter does in each control (ArticleListControls.h).
     auto enter = [this](QWidget* w, ControlListado control) {
@@ -398,6 +410,7 @@ void TfrmListadoArticulos::enlazar()
     enter(eSeleccionMultiple, ControlListado::SeleccionMultiple);
     enter(eContencionPalabras, ControlListado::ContencionPalabras);
     enter(cxGrid1, ControlListado::Grilla);
+    enter(cxGrid1Agrupada, ControlListado::Grilla);
 
     Qry->AfterScroll = [this](TDataSet&) {
         if (m_siguiendoFila)

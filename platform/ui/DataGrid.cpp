@@ -14,6 +14,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// A grid's columns without its rows: what a detached grid shows. Its header
+// keeps the grid's sections, so widths and hidden columns outlast the detach.
+class ColumnsOnlyModel : public QAbstractTableModel {
+public:
+    ColumnsOnlyModel(QAbstractItemModel* source, QObject* parent)
+        : QAbstractTableModel(parent), m_source(source)
+    {
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+        connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+    }
+    int rowCount(const QModelIndex&) const override { return 0; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_source->columnCount(); }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal ? m_source->headerData(section, orientation, role) : QVariant();
+    }
+
+private:
+    QAbstractItemModel* m_source;
+};
+
+}  // namespace
+
 TDataGrid::TDataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new TDataSetTableModel(this))
@@ -74,7 +101,7 @@ void TDataGrid::resizeEvent(QResizeEvent* event)
 
 void TDataGrid::fetchWhileAtEnd()
 {
-    if (!isVisible() || !m_model->canFetchMore(QModelIndex()))
+    if (Detached() || !isVisible() || !m_model->canFetchMore(QModelIndex()))
         return;
     const int last = m_model->rowCount() - 1;
     if (last < 0) {
@@ -89,6 +116,24 @@ void TDataGrid::fetchWhileAtEnd()
         return;
     if (viewport()->rect().intersects(visualRect(m_model->index(last, column))))
         m_model->fetchMore(QModelIndex());
+}
+
+void TDataGrid::SetDetached(bool on)
+{
+    if (on == Detached())
+        return;
+    if (!m_columnsOnly)
+        m_columnsOnly = new ColumnsOnlyModel(m_model, this);
+    // A new model brings a new selection model; the old one is of no use.
+    QItemSelectionModel* old = selectionModel();
+    setModel(on ? m_columnsOnly : m_model);
+    delete old;
+    if (on)
+        return;
+    followDataSet();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    QMetaObject::invokeMethod(this, [this] { fetchWhileAtEnd(); }, Qt::QueuedConnection);
 }
 
 void TDataGrid::SetDataSet(TDataSet* dataSet)
@@ -201,7 +246,7 @@ void TDataGrid::SetColumnWidthOfField(const QString& fieldName, int width)
 void TDataGrid::followDataSet()
 {
     TDataSet* ds = m_model->DataSet();
-    if (m_syncing || !ds || !ds->Active() || !selectionModel())
+    if (m_syncing || Detached() || !ds || !ds->Active() || !selectionModel())
         return;
     const int row = ds->CurrentRow();
     if (row < 0 || row >= m_model->rowCount())

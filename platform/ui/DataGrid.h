@@ -43,6 +43,14 @@ public:
     // below 1 are ignored.
     void SetColumnWidthOfField(const QString& fieldName, int width);
 
+    // Detached, the view shows the columns without rows: rows the dataset
+    // brings or drops meanwhile cost the view nothing (the window shows them
+    // another way, as a grouped tree does). Widths and hidden columns stay;
+    // attached again, the view shows every row and stands on the dataset's
+    // current row.
+    void SetDetached(bool on);
+    bool Detached() const { return model() != m_model; }
+
     // The narrowest a column of the definition is shown: its caption whole
     // and, for a date field of the open dataset, a whole date. Widths the
     // window gives (SetColumns, SetColumnWidthOfField) never go below it.
@@ -70,6 +78,7 @@ private:
     void fitFirstFetch();
 
     TDataSetTableModel* m_model;
+    QAbstractItemModel* m_columnsOnly = nullptr;  // the view's model while detached
     QMetaObject::Connection m_cursorConnection;
     bool m_syncing = false;
 };

@@ -4,6 +4,7 @@ arv_add_test(client_article_list_tests
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListQueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListControlsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArticleListWalkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AgrupacionArticulosTest.cpp
   LIBS client_catalog test_support)
 # The walks are checked on a demo catalog.
 target_compile_definitions(client_article_list_tests PRIVATE MAKE_CATALOG="$<TARGET_FILE:make-catalog>")

@@ -1,4 +1,5 @@
 #include "AgrupacionArticulos.h"
+#include "AgrupacionReferencia.h"
 #include "Application.h"
 #include "BannerView.h"
 #include "ArticleCatalogFixture.h"
@@ -365,6 +366,149 @@ TEST_F(ListadoArticulosTest, ExportWritesTheGridAsShownFlatAndGrouped)
                                      "Marca Producto : FRAM|", "|SE-600", "Rubro : Motor|", "Marca Producto : BOSCH|",
                                      "|BJ-300"}));
     EXPECT_FALSE(hoja["merged"].toArray().isEmpty());
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+// The grouped tree as the user reads it: category and brand captions and the
+// ids of the articles under them.
+std::vector<RubroReferencia> Arbol(const QTreeView* arbol)
+{
+    const QAbstractItemModel* m = arbol->model();
+    std::vector<RubroReferencia> grupos;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QModelIndex ir = m->index(r, 0);
+        grupos.push_back({ir.data().toString().remove(QStringLiteral("Rubro : ")), {}});
+        for (int b = 0; b < m->rowCount(ir); ++b) {
+            const QModelIndex ib = m->index(b, 0, ir);
+            MarcaReferencia marca{ib.data().toString().remove(QStringLiteral("Marca Producto : ")), {}};
+            for (int a = 0; a < m->rowCount(ib); ++a)
+                marca.filas.push_back(m->index(a, 0, ib).data(TDataSetTableModel::RowIdRole).toInt());
+            grupos.back().marcas.push_back(marca);
+        }
+    }
+    return grupos;
+}
+
+// What the plain grouping makes of the list's rows, by article id.
+std::vector<RubroReferencia> Referencia(TDataSet* ds)
+{
+    std::vector<FilaReferencia> filas;
+    ds->FetchAll();
+    const int id = ds->FieldByName(QStringLiteral("ID_ARTICULO")).Index();
+    const int rubro = ds->FieldByName(QStringLiteral("RUBRO")).Index();
+    const int marca = ds->FieldByName(QStringLiteral("MARCA")).Index();
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        filas.push_back({ds->RowValue(r, id).toInt(), ds->RowValue(r, rubro).toString(), ds->RowValue(r, marca).toString()});
+    return AgruparReferencia(filas);
+}
+
+QModelIndex FilaDelArticulo(const QTreeView* arbol, int idArticulo)
+{
+    const QModelIndexList hallados = arbol->model()->match(arbol->model()->index(0, 0), TDataSetTableModel::RowIdRole,
+                                                           idArticulo, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return hallados.value(0);
+}
+
+TEST_F(ListadoArticulosTest, TheGroupedTreeShowsEveryRowInItsGroupAndActsOnItsArticles)
+{
+    // Names that differ in letter case only, one name under two ids, accents.
+    cliente->catalog().exec(QString::fromUtf8(R"SQL(
+INSERT INTO RUBRO (ID_RUBRO, CODIGO, ID_PADRE, NOMBRE, EXCLUIR) VALUES (6, 106, -1, 'frenos', 'N');
+INSERT INTO RUBRO (ID_RUBRO, CODIGO, ID_PADRE, NOMBRE, EXCLUIR) VALUES (7, 107, -1, 'Frenos', 'N');
+INSERT INTO RUBRO (ID_RUBRO, CODIGO, ID_PADRE, NOMBRE, EXCLUIR) VALUES (8, 108, -1, 'Álamo', 'N');
+INSERT INTO MARCA (ID_MARCA, NOMBRE, EXCLUIR) VALUES (4, 'FRAM', 'N');
+INSERT INTO MARCA (ID_MARCA, NOMBRE, EXCLUIR) VALUES (5, 'Bosch', 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (7, 'DISCO', 'DISCO', 'DI-700', 4, 7, 1, 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (8, 'DISCO VENTILADO', 'DISCO V', 'DI-800', 2, 4, 1, 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (9, 'CAMPANA', 'CAMPANA', 'CA-900', 5, 6, 1, 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (10, 'TAMBOR', 'TAMBOR', 'TA-010', 1, 7, 1, 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (11, 'HOJA', 'HOJA', 'HO-011', 5, 8, 1, 'N');
+INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+  VALUES (12, 'CABLE', 'CABLE', 'CB-012', 4, 4, 1, 'N');
+)SQL").toLatin1());
+    TAbridorGrabador abridor;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* plano = Hijo<TDataGrid>(w, "cxGrid1");
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        auto* agrupar = Hijo<QCheckBox>(w, "chbAgrupacion");
+        auto* nombre = Hijo<QPlainTextEdit>(w, "dxmDescripcion");
+        QAction* refrescar = Hijo<QAction>(w, "acRefrescar");
+        TDataSet* ds = w->DataSetGrilla();
+        const int codigo = plano->Model()->ColumnOfField(QStringLiteral("CODIGO"));
+        plano->setColumnWidth(codigo, 123);
+
+        agrupar->setChecked(true);
+        ASSERT_TRUE(arbol->model());
+        // Frenos of ids 4 and 7 are one group, FRAM of ids 2 and 4 one brand;
+        // inside a brand the list's order (by code).
+        const std::vector<RubroReferencia> esperado{
+            {QStringLiteral("Filtros de aceite"), {{QStringLiteral("FRAM"), {1}}}},
+            {QStringLiteral("Frenos"),
+             {{QStringLiteral("BOSCH"), {2, 10}}, {QStringLiteral("FRAM"), {12, 7, 8}}}},
+            {QStringLiteral("frenos"), {{QStringLiteral("Bosch"), {9}}}},
+            {QStringLiteral("General"), {{QStringLiteral("FRAM"), {6}}}},
+            {QStringLiteral("Motor"), {{QStringLiteral("BOSCH"), {3}}}},
+            {QString::fromUtf8("Álamo"), {{QStringLiteral("Bosch"), {11}}}},
+        };
+        EXPECT_EQ(Arbol(arbol), esperado);
+        EXPECT_EQ(Referencia(ds), esperado);
+        // The flat grid holds no rows meanwhile and keeps its columns.
+        EXPECT_TRUE(plano->Detached());
+        EXPECT_TRUE(plano->isHidden());
+        EXPECT_TRUE(arbol->isVisibleTo(w));
+        EXPECT_EQ(plano->model()->rowCount(), 0);
+        EXPECT_EQ(plano->columnWidth(codigo), 123);
+
+        // An article chosen in the tree is the one the actions act on; the
+        // panes stay where they were. A group row changes nothing.
+        const QString nombreAntes = nombre->toPlainText();
+        arbol->setCurrentIndex(FilaDelArticulo(arbol, 9));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger(), 9);
+        EXPECT_EQ(nombre->toPlainText(), nombreAntes);
+        arbol->setCurrentIndex(arbol->model()->index(0, 0));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger(), 9);
+        Hijo<QAction>(w, "acAgregPedido")->trigger();
+
+        // A refresh while grouped groups the new result; so does a filter.
+        refrescar->trigger();
+        EXPECT_EQ(Arbol(arbol), esperado);
+        Hijo<QCheckBox>(w, "dxchbCodigo")->setChecked(true);
+        Hijo<QLineEdit>(w, "dxeCodigo")->setText(QStringLiteral("DI-"));
+        refrescar->trigger();
+        EXPECT_EQ(Arbol(arbol), (std::vector<RubroReferencia>{{QStringLiteral("Frenos"),
+                                                               {{QStringLiteral("FRAM"), {7, 8}}}}}));
+        EXPECT_TRUE(plano->Detached());
+
+        // Back to the flat grid: every row, on the article chosen in the
+        // tree, the panes following it again.
+        arbol->setCurrentIndex(FilaDelArticulo(arbol, 8));
+        agrupar->setChecked(false);
+        EXPECT_FALSE(plano->Detached());
+        EXPECT_TRUE(arbol->isHidden());
+        ASSERT_EQ(plano->model()->rowCount(), ds->RecordCount());
+        EXPECT_EQ(plano->currentIndex().row(), ds->RecNo() - 1);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger(), 8);
+        EXPECT_EQ(nombre->toPlainText(), QStringLiteral("DISCO VENTILADO"));
+        EXPECT_EQ(plano->columnWidth(codigo), 123);
+
+        // Grouping again, and grouping a list without rows.
+        agrupar->setChecked(true);
+        EXPECT_EQ(Arbol(arbol).size(), 1u);
+        Hijo<QLineEdit>(w, "dxeCodigo")->setText(QStringLiteral("ZZZ"));
+        refrescar->trigger();
+        EXPECT_EQ(arbol->model()->rowCount(), 0);
+        agrupar->setChecked(false);
+        EXPECT_EQ(plano->model()->rowCount(), 0);
+        EXPECT_FALSE(plano->Detached());
+    });
+    ASSERT_EQ(abridor.aperturas.size(), 1u);
+    EXPECT_EQ(abridor.aperturas[0].parametro.toList(), (QVariantList{QStringLiteral("Ped"), 9}));
+    EXPECT_EQ(cliente->messages().Texts(), QStringList{QStringLiteral("No hay registros según las opciones seleccionadas.")});
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 

@@ -255,6 +255,41 @@ TEST_F(MemoryGrid, AnEmptyGridSaysSo)
     EXPECT_TRUE(someInk);
 }
 
+TEST_F(MemoryGrid, ADetachedGridKeepsItsColumnsAndComesBackOnTheCurrentRow)
+{
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(columns());
+    grid.resize(400, 200);
+    grid.show();
+    grid.setColumnWidth(2, 91);
+    const auto anchos = grid.ColumnWidths();
+
+    grid.SetDetached(true);
+    EXPECT_TRUE(grid.Detached());
+    EXPECT_EQ(grid.model()->rowCount(), 0) << "the view holds no rows";
+    EXPECT_EQ(grid.model()->columnCount(), 6);
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
+    EXPECT_EQ(grid.ColumnWidths(), anchos) << "widths are kept (and saved) while detached";
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    // Meanwhile rows come and the cursor moves; the model follows them.
+    add(4, QStringLiteral("Correa"), 10000, 1, QDate(2024, 1, 1), QStringLiteral("N"));
+    mem.SetRecNo(2);
+    grid.SetColumns(columns());  // the window may change its columns meanwhile
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.Model()->rowCount(), 4);
+
+    grid.SetDetached(false);
+    EXPECT_FALSE(grid.Detached());
+    ASSERT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 1) << "back on the dataset's row";
+    EXPECT_EQ(grid.columnWidth(2), 91);
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    // Moving in the view moves the dataset again.
+    grid.setCurrentIndex(grid.model()->index(3, 1));
+    EXPECT_EQ(mem.RecNo(), 4);
+}
+
 // A Firebird query: rows come in blocks as the view asks, never all at once.
 TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
 {
