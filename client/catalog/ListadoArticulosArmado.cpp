@@ -416,4 +416,10 @@ void TfrmListadoArticulos::enlazar()
         if (m_siguiendoFila)
             QryAfterScroll();
     };
+    // The grouped tree shows the list's rows: when they go (a refresh closes
+    // the list), so do its groups, until the refresh groups the new rows.
+    connect(Qry, &TDataSet::closed, this, [this] {
+        if (m_modeloAgrupado)
+            cambiarModeloAgrupado(nullptr);
+    });
 }

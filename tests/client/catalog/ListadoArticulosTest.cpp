@@ -375,6 +375,8 @@ std::vector<RubroReferencia> Arbol(const QTreeView* arbol)
 {
     const QAbstractItemModel* m = arbol->model();
     std::vector<RubroReferencia> grupos;
+    if (!m)
+        return grupos;
     for (int r = 0; r < m->rowCount(); ++r) {
         const QModelIndex ir = m->index(r, 0);
         grupos.push_back({ir.data().toString().remove(QStringLiteral("Rubro : ")), {}});
@@ -496,9 +498,12 @@ INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RU
         EXPECT_EQ(nombre->toPlainText(), QStringLiteral("DISCO VENTILADO"));
         EXPECT_EQ(plano->columnWidth(codigo), 123);
 
-        // Grouping again, and grouping a list without rows.
+        // Grouping again, and grouping a list without rows; while a refresh
+        // has closed the list the tree shows no groups of the old rows.
         agrupar->setChecked(true);
         EXPECT_EQ(Arbol(arbol).size(), 1u);
+        ds->Close();
+        EXPECT_TRUE(Arbol(arbol).empty());
         Hijo<QLineEdit>(w, "dxeCodigo")->setText(QStringLiteral("ZZZ"));
         refrescar->trigger();
         EXPECT_EQ(arbol->model()->rowCount(), 0);
