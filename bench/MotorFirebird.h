@@ -44,8 +44,8 @@ inline void Alternadas(int ronda, const std::function<void()>& motor, std::vecto
 // Firebird's OO API. One attachment made before the clock (same character
 // set and page buffers as the program's); each Leer starts a read-committed
 // record-version no-wait transaction (the read transaction's mode),
-// prepares, binds, opens, fetches into its message buffer and nothing else,
-// and ends.
+// prepares, binds, opens, fetches into its message buffer (reading every
+// blob of every row too when asked, in segments into one buffer), and ends.
 class MotorFirebird {
 public:
     explicit MotorFirebird(const QString& base, int pageBuffers = 0)
@@ -73,8 +73,10 @@ public:
     MotorFirebird& operator=(const MotorFirebird&) = delete;
 
     // Reads up to maxRows rows (all with -1) of a statement with ":name"
-    // parameters; answers the rows read.
-    long Leer(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params = {}, long maxRows = -1)
+    // parameters, with conBlobs the content of every blob of each row;
+    // answers the rows read.
+    long Leer(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params = {}, long maxRows = -1,
+              bool conBlobs = false)
     {
         using namespace Firebird;
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
@@ -88,10 +90,18 @@ public:
             poner(in, i, entrada.data(), valor(params, t.markers[static_cast<int>(i)]));
         IMessageMetadata* out = stmt->getOutputMetadata(&m_st);
         std::vector<unsigned char> buffer(out->getMessageLength(&m_st));
+        std::vector<std::pair<unsigned, unsigned>> blobs;  // offset and null offset of each blob column
+        for (unsigned i = 0; conBlobs && i < out->getCount(&m_st); ++i)
+            if ((out->getType(&m_st, i) & ~1u) == SQL_BLOB)
+                blobs.emplace_back(out->getOffset(&m_st, i), out->getNullOffset(&m_st, i));
         IResultSet* rs = stmt->openCursor(&m_st, tra, in, entrada.data(), out, 0);
         long filas = 0;
-        while ((maxRows < 0 || filas < maxRows) && rs->fetchNext(&m_st, buffer.data()) == IStatus::RESULT_OK)
+        while ((maxRows < 0 || filas < maxRows) && rs->fetchNext(&m_st, buffer.data()) == IStatus::RESULT_OK) {
+            for (const auto& [desplazamiento, nulo] : blobs)
+                if (*reinterpret_cast<const short*>(buffer.data() + nulo) == 0)
+                    leerBlob(tra, reinterpret_cast<ISC_QUAD*>(buffer.data() + desplazamiento));
             ++filas;
+        }
         rs->close(&m_st);
         out->release();
         in->release();
@@ -113,6 +123,19 @@ public:
     }
 
 private:
+    void leerBlob(Firebird::ITransaction* tra, ISC_QUAD* id)
+    {
+        using namespace Firebird;
+        IBlob* blob = m_att->openBlob(&m_st, tra, id, 0, nullptr);
+        unsigned leidos = 0;
+        for (;;) {
+            const int rc = blob->getSegment(&m_st, sizeof m_segmento, m_segmento, &leidos);
+            if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+                break;
+        }
+        blob->close(&m_st);
+    }
+
     static QVariant valor(const std::vector<std::pair<QString, QVariant>>& params, const QString& nombre)
     {
         for (const auto& [n, v] : params)
@@ -162,4 +185,5 @@ private:
     Firebird::IStatus* m_status;
     Firebird::ThrowStatusWrapper m_st;
     Firebird::IAttachment* m_att = nullptr;
+    char m_segmento[32768];
 };

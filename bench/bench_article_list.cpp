@@ -5,7 +5,13 @@
 // attached before the clock); the runs alternate and the medians are compared.
 //
 // - The data layer: the list's statement without filters through TIBQuery,
-//   the first 50 rows and every row.
+//   the first 50 rows and every row (descriptions read on demand, as the
+//   list does, and read as the rows arrive), every row also against the
+//   engine reading every blob of every row; and, first, the memory of a full
+//   fetch, ours against the engine's with blobs: the peak resident size
+//   during the fetch over the size before it, each side in a fresh process
+//   of its own (this program run with --memoria motor|nuestro|al-llegar),
+//   medians of 3 runs.
 // - The window: refresh until the grid shows its rows, for each filter and
 //   order a customer uses, against the engine's first 50 rows.
 // - The median time of moving to the next row and bringing the panes (name,
@@ -15,6 +21,7 @@
 //   whether the progress indication showed). --captura saves pictures.
 //
 //     bench_article_list DEMO_DIR [--rondas 5] [--movimientos 200] [--agrupar] [--captura archivo.png]
+//                        [--solo-datos]
 
 #include "ArticleListQuery.h"
 #include "DataGrid.h"
@@ -38,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -53,7 +61,9 @@ struct Opciones {
     int rondas = 5;
     int movimientos = 200;
     bool agrupar = false;
+    bool soloDatos = false;
     QString captura;
+    QString memoria;  // "motor" or "nuestro": one memory measurement, then exit
 };
 
 double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
@@ -95,38 +105,103 @@ void imprimir(const char* que, double nuestro, double motor)
                 motor > 0 ? nuestro / motor : 0.0);
 }
 
+// Ours: the list's statement without filters through the data layer, the
+// first 50 rows or every row; `alLlegar` (the rows' peak memory in
+// kilobytes) is asked for while the rows are still held.
+void leerNuestro(TIBTransaction& tr, const BoundStatement& st, bool todo, bool blobsAlPedirlos,
+                 const std::function<void()>& alLlegar = {})
+{
+    tr.StartTransaction();
+    TIBQuery q;
+    q.SetDatabase(&dmprincipal->IBD);
+    q.SetTransaction(&tr);
+    q.SetLazyBlobs(blobsAlPedirlos);
+    q.SetSQL(st.sql);
+    for (const auto& [n, v] : st.params)
+        q.ParamByName(n).SetValue(v);
+    q.Open();
+    if (todo)
+        q.FetchAll();
+    for (int r = 1; !todo && r < 50 && !q.Eof(); ++r)
+        q.Next();
+    if (alLlegar)
+        alLlegar();
+    q.Close();
+    tr.Commit();
+}
+
+void transaccionDeLectura(TIBTransaction& tr)
+{
+    tr.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+}
+
+// One memory measurement in this fresh process: the full fetch of one side,
+// both sides attached before it. Prints the peak over the size before it.
+void medirMemoria(const QString& lado)
+{
+    MotorFirebird motor(dmprincipal->IBD.DatabaseName(), dmprincipal->IBD.PageBuffers());
+    TIBTransaction tr(&dmprincipal->IBD);
+    transaccionDeLectura(tr);
+    const BoundStatement st = ArticleListQuery(ArticleListFilter()).Build();
+    const long antes = estadoProceso("VmRSS:");
+    reiniciarPico();
+    long pico = 0;
+    if (lado == QLatin1String("motor")) {
+        motor.Leer(st.sql, st.params, -1, true);
+        pico = estadoProceso("VmHWM:");
+    } else {
+        leerNuestro(tr, st, true, lado != QLatin1String("al-llegar"), [&] { pico = estadoProceso("VmHWM:"); });
+    }
+    std::printf("memoria %ld\n", pico - antes);
+}
+
+// The median of 3 measurements of each side ("motor", "nuestro",
+// "al-llegar": ours with the blobs read as the rows arrive), taken in turn,
+// printed. Run before this process attaches: the embedded engine lets one
+// process at a time open the database.
+void memorias(const Opciones& o)
+{
+    const QStringList lados{QStringLiteral("motor"), QStringLiteral("nuestro"), QStringLiteral("al-llegar")};
+    std::vector<std::vector<double>> kb(size_t(lados.size()));
+    for (int i = 0; i < 3 * lados.size(); ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {o.carpeta, QStringLiteral("--memoria"), lados[i % lados.size()]});
+        p.waitForFinished(300000);
+        const QByteArray salida = p.readAllStandardOutput();
+        const qsizetype en = salida.indexOf("memoria ");
+        if (en < 0) {
+            std::fprintf(stderr, "memory measurement failed: %s\n", p.readAllStandardError().constData());
+            continue;
+        }
+        kb[size_t(i % lados.size())].push_back(salida.mid(en + 8).trimmed().toDouble());
+    }
+    const double motor = Mediana(kb[0]), nuestro = Mediana(kb[1]), alLlegar = Mediana(kb[2]);
+    std::printf("data layer, memory of every row (peak over the size before, fresh processes, medians of 3):\n"
+                "  ours %.1f MB (blobs as rows arrive %.1f MB), engine with blobs %.1f MB, ratio %.2f (%.2f)\n",
+                nuestro / 1024, alLlegar / 1024, motor / 1024, motor > 0 ? nuestro / motor : 0.0,
+                motor > 0 ? alLlegar / motor : 0.0);
+}
+
 // The list's statement without filters through the data layer.
 double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
 {
     TIBTransaction tr(&dmprincipal->IBD);
-    tr.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+    transaccionDeLectura(tr);
     const BoundStatement st = ArticleListQuery(ArticleListFilter()).Build();
-    // Ours: the first 50 rows, or every row.
-    auto leer = [&](bool todo) {
-        tr.StartTransaction();
-        TIBQuery q;
-        q.SetDatabase(&dmprincipal->IBD);
-        q.SetTransaction(&tr);
-        q.SetSQL(st.sql);
-        for (const auto& [n, v] : st.params)
-            q.ParamByName(n).SetValue(v);
-        q.Open();
-        if (todo)
-            q.FetchAll();
-        for (int r = 1; !todo && r < 50 && !q.Eof(); ++r)
-            q.Next();
-        q.Close();
-        tr.Commit();
-    };
-    std::vector<double> p50, m50, pTodo, mTodo;
+    std::vector<double> p50, m50, pTodo, mTodo, pAnsioso, mBlobs;
     long filas = 0;
     for (int i = 0; i < o.rondas; ++i) {
-        alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, m50, [&] { leer(false); }, p50);
-        alternadas(i, [&] { filas = motor.Leer(st.sql, st.params); }, mTodo, [&] { leer(true); }, pTodo);
+        alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, m50, [&] { leerNuestro(tr, st, false, true); }, p50);
+        alternadas(i, [&] { filas = motor.Leer(st.sql, st.params); }, mTodo, [&] { leerNuestro(tr, st, true, true); },
+                   pTodo);
+        alternadas(i, [&] { motor.Leer(st.sql, st.params, -1, true); }, mBlobs,
+                   [&] { leerNuestro(tr, st, true, false); }, pAnsioso);
     }
     std::printf("data layer, no filter (%ld rows), %d interleaved rounds, medians:\n", filas, o.rondas);
     imprimir("  first 50 rows (TIBQuery)", Mediana(p50), Mediana(m50));
     imprimir("  every row (TIBQuery)", Mediana(pTodo), Mediana(mTodo));
+    imprimir("  every row / engine with blobs", Mediana(pTodo), Mediana(mBlobs));
+    imprimir("  every row, blobs as rows arrive", Mediana(pAnsioso), Mediana(mBlobs));
     motorTodo = Mediana(mTodo);
     return Mediana(pTodo);
 }
@@ -317,6 +392,8 @@ void medir(const Opciones& o, TfrmListadoArticulos* w)
     }
     double motorTodo = 0;
     capaDeDatos(o, motor, motorTodo);
+    if (o.soloDatos)
+        return;
     refrescos(o, w, motor, idRubro);
     movimientos(o, w);
     if (o.agrupar)
@@ -331,7 +408,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: bench_article_list DEMO_DIR [--rondas N] [--movimientos N] [--agrupar] "
-                             "[--captura PNG]\n");
+                             "[--captura PNG] [--solo-datos]\n");
         return 2;
     }
     Opciones o;
@@ -345,7 +422,14 @@ int main(int argc, char** argv)
             o.agrupar = true;
         else if (qstrcmp(argv[i], "--captura") == 0 && i + 1 < argc)
             o.captura = QString::fromLocal8Bit(argv[++i]);
+        else if (qstrcmp(argv[i], "--solo-datos") == 0)
+            o.soloDatos = true;
+        else if (qstrcmp(argv[i], "--memoria") == 0 && i + 1 < argc)
+            o.memoria = QString::fromLocal8Bit(argv[++i]);
     }
+    if (!o.memoria.isEmpty())
+        return EnInstalacionDemo(o.carpeta, [&](int&) { medirMemoria(o.memoria); });
+    memorias(o);
     return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
         // A result without rows would stop the refresh on its message box.
         MessageRecorder mensajes;

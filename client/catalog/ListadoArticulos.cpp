@@ -167,6 +167,9 @@ void TfrmListadoArticulos::InicializarForm()
         q->SetDatabase(&dmprincipal->IBD);
         q->SetTransaction(lectura);
     }
+    // The descriptions are read for the current row's pane, not for every
+    // row the grid fetches.
+    Qry->SetLazyBlobs(true);
     QryMV->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCAVEHICULO"),
                               QStringLiteral("order by nombre")});
     QryMarc->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCA m"),

@@ -14,6 +14,23 @@ void TDataSet::CheckCanModify() const {
     if (ReadOnly()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
+QVariant TDataSet::InternalReadDeferred(int field, const QByteArray&) const {
+    throw EDatabaseError(QStringLiteral("The value of field '%1' cannot be read").arg(Fields(field).FieldName()));
+}
+
+QVariant TDataSet::valueOf(int row, int field) const {
+    const QByteArray& data = m_rows[static_cast<size_t>(row)];
+    if (m_layout.IsDeferred(data, field)) return InternalReadDeferred(field, m_layout.DeferredRef(data, field));
+    return m_layout.Decode(data, field, m_encoding);
+}
+
+std::vector<QVariant> TDataSet::valuesOf(int row) const {
+    std::vector<QVariant> out;
+    out.reserve(static_cast<size_t>(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) out.push_back(valueOf(row, i));
+    return out;
+}
+
 void TDataSet::setState(TDataSetState s) {
     if (m_state == s) return;
     m_state = s;
@@ -237,7 +254,7 @@ bool TDataSet::Locate(const QString& fieldName, const QVariant& value, TLocateOp
     const bool text = f.DataType() == TFieldType::ftString || f.DataType() == TFieldType::ftMemo;
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; ensureRow(row); ++row) {
-        const QVariant v = m_layout.Decode(m_rows[static_cast<size_t>(row)], idx, m_encoding);
+        const QVariant v = valueOf(row, idx);
         bool match;
         if (!wanted.isValid() || !v.isValid()) {
             match = !wanted.isValid() && !v.isValid();
@@ -259,7 +276,7 @@ bool TDataSet::Locate(const QString& fieldName, const QVariant& value, TLocateOp
 
 QVariant TDataSet::RowValue(int row, int field) const {
     if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return QVariant();
-    return m_layout.Decode(m_rows[static_cast<size_t>(row)], field, m_encoding);
+    return valueOf(row, field);
 }
 
 QVariant TDataSet::FieldValue(int index) const {
@@ -267,7 +284,7 @@ QVariant TDataSet::FieldValue(int index) const {
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
         return m_editValues[static_cast<size_t>(index)];
     if (m_cur < 0) return QVariant();
-    return m_layout.Decode(m_rows[static_cast<size_t>(m_cur)], index, m_encoding);
+    return valueOf(m_cur, index);
 }
 
 void TDataSet::SetFieldValue(int index, QVariant canonical) {
@@ -315,7 +332,7 @@ void TDataSet::Edit() {
     }
     CheckCanModify();
     fire(BeforeEdit);
-    m_oldValues = m_layout.DecodeAll(m_rows[static_cast<size_t>(m_cur)], m_encoding);
+    m_oldValues = valuesOf(m_cur);
     m_editValues = m_oldValues;
     setState(TDataSetState::dsEdit);
     m_modified = false;
@@ -385,7 +402,7 @@ void TDataSet::Delete() {
     CheckCanModify();
     if (m_state == TDataSetState::dsEdit) Cancel();
     fire(BeforeDelete);
-    InternalDelete(m_layout.DecodeAll(m_rows[static_cast<size_t>(m_cur)], m_encoding));
+    InternalDelete(valuesOf(m_cur));
     const int removed = m_cur;
     m_rows.erase(m_rows.begin() + removed);
     if (!ControlsDisabled()) emit rowRemoved(removed);

@@ -96,6 +96,8 @@ public:
     virtual bool ReadOnly() const { return false; }
 
     // Read access for views without moving the cursor. Row in [0, RecordCount).
+    // A value the row holds as a reference is read here (and may throw, see
+    // InternalReadDeferred).
     QVariant RowValue(int row, int field) const;
     int CurrentRow() const { return m_cur; }
 
@@ -145,6 +147,10 @@ protected:
     virtual void InternalDelete(const std::vector<QVariant>& values) {}
     // Throws when the dataset cannot be changed.
     virtual void CheckCanModify() const;
+    // The value of a field that a row holds as a reference (stored by
+    // StoreFetchedRow, see RowLayout): a subclass that stores references
+    // reads them here; throws EDatabaseError when it can no longer be read.
+    virtual QVariant InternalReadDeferred(int field, const QByteArray& ref) const;
 
     void SetFieldDefs(std::vector<TFieldDef> defs);
     const std::vector<TFieldDef>& CurrentFieldDefs() const { return m_defs; }
@@ -161,6 +167,9 @@ protected:
     void fire(const Event& e) { if (e) e(*this); }
 
 private:
+    // A row's value, references resolved.
+    QVariant valueOf(int row, int field) const;
+    std::vector<QVariant> valuesOf(int row) const;
     bool ensureRow(int index);
     void setState(TDataSetState s);
     void scrolled();

@@ -35,6 +35,14 @@ static QByteArray readBlob(Firebird::IAttachment* att, Firebird::ITransaction* t
     return out;
 }
 
+QByteArray ReadBlob(Firebird::IAttachment* att, Firebird::ITransaction* tra, const QByteArray& ref) {
+    if (ref.size() != static_cast<qsizetype>(sizeof(ISC_QUAD)))
+        throw EDatabaseError(QStringLiteral("Invalid blob reference"));
+    ISC_QUAD id;
+    std::memcpy(&id, ref.constData(), sizeof id);
+    return readBlob(att, tra, &id);
+}
+
 static ISC_QUAD writeBlob(Firebird::IAttachment* att, Firebird::ITransaction* tra, const QByteArray& data) {
     Status st;
     ISC_QUAD id;
@@ -334,7 +342,8 @@ QVariant ReadValue(const Column& c, const unsigned char* msg, Firebird::IAttachm
 }
 
 QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, const unsigned char* msg,
-                   Firebird::IAttachment* att, Firebird::ITransaction* tra, std::vector<QByteArray>& scratch) {
+                   Firebird::IAttachment* att, Firebird::ITransaction* tra, std::vector<QByteArray>& scratch,
+                   bool deferBlobs) {
     const size_t n = cols.size();
     if (scratch.size() < n) scratch.resize(n);
     // First pass: sizes of the variable parts (blobs are read here).
@@ -345,7 +354,9 @@ QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, con
         short nullFlag;
         std::memcpy(&nullFlag, msg + c.nullOffset, 2);
         if (nullFlag || c.sqlType == SQL_NULL) continue;
-        if (c.sqlType == SQL_BLOB) {
+        if (c.sqlType == SQL_BLOB && deferBlobs) {
+            total += static_cast<qsizetype>(sizeof(ISC_QUAD));
+        } else if (c.sqlType == SQL_BLOB) {
             scratch[i] = readBlob(att, tra, reinterpret_cast<const ISC_QUAD*>(msg + c.offset));
             total += scratch[i].size();
         } else {
@@ -388,14 +399,19 @@ QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, con
         case TFieldType::ftBlob: {
             const char* d;
             qsizetype len;
-            if (c.sqlType == SQL_BLOB) {
+            quint32 mark = 0;
+            if (c.sqlType == SQL_BLOB && deferBlobs) {
+                d = reinterpret_cast<const char*>(p);
+                len = static_cast<qsizetype>(sizeof(ISC_QUAD));
+                mark = RowLayout::Deferred;
+            } else if (c.sqlType == SQL_BLOB) {
                 d = scratch[i].constData();
                 len = scratch[i].size();
             } else {
                 textOf(c, p, d, len);
             }
             storeSlot<quint32>(slot, static_cast<quint32>(tail));
-            storeSlot<quint32>(slot + 4, static_cast<quint32>(len));
+            storeSlot<quint32>(slot + 4, static_cast<quint32>(len) | mark);
             if (len) std::memcpy(r + tail, d, static_cast<size_t>(len));
             tail += len;
             if (c.sqlType == SQL_BLOB) scratch[i].clear();

@@ -50,9 +50,16 @@ TFieldDef FieldDefOf(const Column& c);
 QVariant ReadValue(const Column& c, const unsigned char* msg, Firebird::IAttachment* att,
                    Firebird::ITransaction* tra, TextEncoding enc);
 
-// Packs one fetched message into a compact row of `layout`.
+// Packs one fetched message into a compact row of `layout`. With deferBlobs,
+// a blob column keeps its blob id as a reference (RowLayout) instead of
+// being read.
 QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, const unsigned char* msg,
-                   Firebird::IAttachment* att, Firebird::ITransaction* tra, std::vector<QByteArray>& scratch);
+                   Firebird::IAttachment* att, Firebird::ITransaction* tra, std::vector<QByteArray>& scratch,
+                   bool deferBlobs = false);
+
+// The whole content of a blob, by the id of a reference that PackRow kept
+// (its 8 bytes). Throws the engine's error.
+QByteArray ReadBlob(Firebird::IAttachment* att, Firebird::ITransaction* tra, const QByteArray& ref);
 
 BindValue BindFromField(const TFieldDef& def, const QVariant& canonical);
 

@@ -179,6 +179,8 @@ void TIBQuery::InternalOpen() {
     }
     m_cursor = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
     st.check();
+    forgetBlobs();
+    m_blobsReadable = true;
 }
 
 int TIBQuery::InternalFetch(int maxRows) {
@@ -191,7 +193,7 @@ int TIBQuery::InternalFetch(int maxRows) {
     while (got < maxRows) {
         const int rc = m_cursor->fetchNext(&st, m_outBuffer.data());
         if (rc == Firebird::IStatus::RESULT_OK) {
-            StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), att, tra, m_scratch));
+            StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), att, tra, m_scratch, m_lazyBlobs));
             ++got;
             continue;
         }
@@ -214,12 +216,14 @@ void TIBQuery::closeCursor() {
 }
 
 void TIBQuery::InternalClose() {
+    forgetBlobs();
     closeCursor();
     m_columns.reset();
     m_outBuffer.clear();
 }
 
 void TIBQuery::DatabaseClosing() {
+    forgetBlobs();
     try {
         Close();
     } catch (...) {
@@ -230,6 +234,40 @@ void TIBQuery::DatabaseClosing() {
 void TIBQuery::TransactionEnding() {
     // The engine ends every cursor with the transaction; the components always
     // closed their datasets on a hard commit or rollback.
+    forgetBlobs();
     Close();
     closeCursor();
+}
+
+void TIBQuery::forgetBlobs() {
+    m_blobsReadable = false;
+    m_blobCache.clear();
+    m_blobCacheBytes = 0;
+}
+
+QVariant TIBQuery::InternalReadDeferred(int field, const QByteArray& ref) const {
+    const TField& f = Fields(field);
+    const TIBDatabase* db = Database();
+    const TIBTransaction* tra = Transaction();
+    if (!m_blobsReadable || !db || !db->Connected() || !tra || !tra->InTransaction())
+        throw EDatabaseError(QStringLiteral("The value of field '%1' can no longer be read: the transaction "
+                                            "its row was fetched in has ended").arg(f.FieldName()));
+    QByteArray bytes;
+    if (const auto it = m_blobCache.constFind(ref); it != m_blobCache.constEnd()) {
+        bytes = *it;
+    } else {
+        bytes = ibmsg::ReadBlob(db->Handle(), tra->Handle(), ref);
+        // A few panes' worth of values; a large blob is not kept.
+        constexpr qsizetype budget = 4 * 1024 * 1024;
+        if (bytes.size() <= budget) {
+            if (m_blobCache.size() >= 64 || m_blobCacheBytes + bytes.size() > budget) {
+                m_blobCache.clear();
+                m_blobCacheBytes = 0;
+            }
+            m_blobCache.insert(ref, bytes);
+            m_blobCacheBytes += bytes.size();
+        }
+    }
+    if (f.DataType() == TFieldType::ftMemo) return decodeText(bytes.constData(), bytes.size(), Encoding());
+    return bytes;
 }

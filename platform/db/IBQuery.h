@@ -73,6 +73,15 @@ public:
 
     bool ReadOnly() const override { return true; }
 
+    // When on, text and binary blob columns of the rows fetched from then on
+    // keep their blob ids, and a blob is read (through this query's
+    // connection and transaction) only when its value is asked for: a full
+    // fetch then reads no blob at all. A value asked for after the
+    // transaction ended (or the query closed) is an EDatabaseError. Off by
+    // default: every blob is read as its row arrives.
+    bool LazyBlobs() const { return m_lazyBlobs; }
+    void SetLazyBlobs(bool on) { m_lazyBlobs = on; }
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -82,12 +91,14 @@ protected:
     void ConnectionChanging() override { Close(); }
     void DatabaseClosing() override;
     void TransactionEnding() override;
+    QVariant InternalReadDeferred(int field, const QByteArray& ref) const override;
 
     std::vector<BindValue> ParamValues(const IBStatement& stmt) const;
     void closeCursor();
 
 private:
     void rebuildParams();
+    void forgetBlobs();
 
     QString m_sql;
     bool m_paramCheck = true;
@@ -98,4 +109,12 @@ private:
     std::vector<unsigned char> m_outBuffer;
     std::vector<QByteArray> m_scratch;
     qint64 m_rowsAffected = 0;
+    bool m_lazyBlobs = false;
+    // Blob ids kept in the rows are read in the transaction that fetched
+    // them; cleared when it ends or the query closes.
+    bool m_blobsReadable = false;
+    // The blobs read last, by blob id, so that a pane or a grid asking again
+    // for the same value does not read it again.
+    mutable QHash<QByteArray, QByteArray> m_blobCache;
+    mutable qsizetype m_blobCacheBytes = 0;
 };

@@ -1,6 +1,7 @@
 #include "RowStore.h"
 
 #include "FbApi.h"
+#include "IBError.h"
 
 int RowLayout::SlotSize(TFieldType t) {
     switch (t) {
@@ -80,10 +81,23 @@ QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding e
     return row;
 }
 
+bool RowLayout::IsDeferred(const QByteArray& row, int i) const {
+    const char* r = row.constData();
+    if (!IsVariable(m_types[static_cast<size_t>(i)]) || IsNull(r, i)) return false;
+    return loadSlot<quint32>(r + m_offsets[static_cast<size_t>(i)] + 4) & Deferred;
+}
+
+QByteArray RowLayout::DeferredRef(const QByteArray& row, int i) const {
+    const char* slot = row.constData() + m_offsets[static_cast<size_t>(i)];
+    return QByteArray(row.constData() + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4) & ~Deferred);
+}
+
 QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const {
     const char* r = row.constData();
     if (IsNull(r, i)) return QVariant();
     const char* slot = r + m_offsets[static_cast<size_t>(i)];
+    if (IsVariable(m_types[static_cast<size_t>(i)]) && (loadSlot<quint32>(slot + 4) & Deferred))
+        throw EDatabaseError(QStringLiteral("The value of field %1 is held by its dataset").arg(i));
     switch (m_types[static_cast<size_t>(i)]) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger: return loadSlot<qint32>(slot);

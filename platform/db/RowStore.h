@@ -16,6 +16,11 @@
 // Slots: 4 bytes for smallint/integer/date/time, 8 for largeint/BCD/float/
 // timestamp (date + time), 1 for boolean, and offset + length (4 + 4) for
 // strings, memos and blobs.
+//
+// A memo or blob may be held as a reference instead of its value (the
+// engine's blob id, read when the value is asked for): its length then
+// carries the Deferred bit and its bytes are the reference. Only the dataset
+// that stored such a row can read it (TDataSet resolves it); Decode throws.
 class RowLayout {
 public:
     void Build(const std::vector<TFieldDef>& defs);
@@ -29,15 +34,22 @@ public:
         return t == TFieldType::ftString || t == TFieldType::ftMemo || t == TFieldType::ftBlob;
     }
 
+    static constexpr quint32 Deferred = 0x80000000u;
+
     static bool IsNull(const char* row, int i) { return (row[i >> 3] >> (i & 7)) & 1; }
     static void SetNull(char* row, int i) { row[i >> 3] = static_cast<char>(row[i >> 3] | (1 << (i & 7))); }
 
     // Builds a row from canonical values (invalid QVariant = NULL).
     QByteArray Encode(const std::vector<QVariant>& values, TextEncoding enc) const;
-    // Reads field i of a row into its canonical value.
+    // Reads field i of a row into its canonical value; throws EDatabaseError
+    // for a deferred value.
     QVariant Decode(const QByteArray& row, int i, TextEncoding enc) const;
     // All fields of a row.
     std::vector<QVariant> DecodeAll(const QByteArray& row, TextEncoding enc) const;
+    // Whether field i of a row holds a reference instead of its value, and the
+    // reference's bytes.
+    bool IsDeferred(const QByteArray& row, int i) const;
+    QByteArray DeferredRef(const QByteArray& row, int i) const;
 
 private:
     std::vector<int> m_offsets;

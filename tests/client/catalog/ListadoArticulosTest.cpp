@@ -302,6 +302,20 @@ TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
         EXPECT_EQ(cards->count(), 0);
         EXPECT_TRUE(Hijo<QLabel>(w, "lSinImagen")->isVisibleTo(w));
         EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid2")->Model()->rowCount(), 1);
+
+        // The descriptions are read for the row the pane shows, not with the
+        // rows: a row without them, then back to the first one.
+        auto* qry = qobject_cast<TIBQuery*>(ds);
+        ASSERT_TRUE(qry);
+        EXPECT_TRUE(qry->LazyBlobs());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID_ARTICULO"), 3));
+        w->ActualizarPaneles();
+        EXPECT_EQ(texto->toPlainText(), QString());
+        ds->Last();
+        ds->First();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        w->ActualizarPaneles();
+        EXPECT_EQ(texto->toPlainText(), QStringLiteral("ROSCA 3/4 alta presion"));
     });
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
     EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
