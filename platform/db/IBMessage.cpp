@@ -377,6 +377,7 @@ QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, con
         std::memcpy(&nullFlag, msg + c.nullOffset, 2);
         if (nullFlag || c.sqlType == SQL_NULL) {
             RowLayout::SetNull(r, fi);
+            if (RowLayout::IsVariable(c.fieldType)) RowLayout::StoreEnd(r + layout.Offset(fi), tail);
             continue;
         }
         const unsigned char* p = msg + c.offset;
@@ -399,21 +400,19 @@ QByteArray PackRow(const std::vector<Column>& cols, const RowLayout& layout, con
         case TFieldType::ftBlob: {
             const char* d;
             qsizetype len;
-            quint32 mark = 0;
-            if (c.sqlType == SQL_BLOB && deferBlobs) {
+            const bool deferred = c.sqlType == SQL_BLOB && deferBlobs;
+            if (deferred) {
                 d = reinterpret_cast<const char*>(p);
                 len = static_cast<qsizetype>(sizeof(ISC_QUAD));
-                mark = RowLayout::Deferred;
             } else if (c.sqlType == SQL_BLOB) {
                 d = scratch[i].constData();
                 len = scratch[i].size();
             } else {
                 textOf(c, p, d, len);
             }
-            storeSlot<quint32>(slot, static_cast<quint32>(tail));
-            storeSlot<quint32>(slot + 4, static_cast<quint32>(len) | mark);
             if (len) std::memcpy(r + tail, d, static_cast<size_t>(len));
             tail += len;
+            RowLayout::StoreEnd(slot, tail, deferred);
             if (c.sqlType == SQL_BLOB) scratch[i].clear();
             break;
         }

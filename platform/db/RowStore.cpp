@@ -11,6 +11,9 @@ int RowLayout::SlotSize(TFieldType t) {
     case TFieldType::ftTime: return 4;
     case TFieldType::ftBoolean: return 1;
     case TFieldType::ftUnknown: return 0;
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob: return 4;
     default: return 8;
     }
 }
@@ -18,14 +21,29 @@ int RowLayout::SlotSize(TFieldType t) {
 void RowLayout::Build(const std::vector<TFieldDef>& defs) {
     m_offsets.clear();
     m_types.clear();
+    m_previousEnd.clear();
     m_nullBytes = static_cast<int>((defs.size() + 7) / 8);
     int off = m_nullBytes;
+    int previous = -1;
     for (const TFieldDef& d : defs) {
         m_offsets.push_back(off);
         m_types.push_back(d.DataType);
+        m_previousEnd.push_back(previous);
+        if (IsVariable(d.DataType)) previous = off;
         off += SlotSize(d.DataType);
     }
     m_fixedSize = off;
+}
+
+void RowLayout::StoreEnd(char* slot, qsizetype end, bool deferred) {
+    if (end >= static_cast<qsizetype>(Deferred)) throw EDatabaseError(QStringLiteral("Row too large"));
+    storeSlot<quint32>(slot, static_cast<quint32>(end) | (deferred ? Deferred : 0u));
+}
+
+void RowLayout::Span(const char* row, int i, quint32& start, quint32& length) const {
+    const int previous = m_previousEnd[static_cast<size_t>(i)];
+    start = previous < 0 ? static_cast<quint32>(m_fixedSize) : loadSlot<quint32>(row + previous) & ~Deferred;
+    length = (loadSlot<quint32>(row + m_offsets[static_cast<size_t>(i)]) & ~Deferred) - start;
 }
 
 QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding enc) const {
@@ -48,6 +66,7 @@ QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding e
         char* slot = r + m_offsets[static_cast<size_t>(i)];
         if (!v.isValid()) {
             SetNull(r, i);
+            if (IsVariable(m_types[static_cast<size_t>(i)])) StoreEnd(slot, tail);
             continue;
         }
         switch (m_types[static_cast<size_t>(i)]) {
@@ -69,10 +88,9 @@ QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding e
         case TFieldType::ftMemo:
         case TFieldType::ftBlob: {
             const QByteArray& b = var[static_cast<size_t>(i)];
-            storeSlot<quint32>(slot, static_cast<quint32>(tail));
-            storeSlot<quint32>(slot + 4, static_cast<quint32>(b.size()));
             std::memcpy(r + tail, b.constData(), static_cast<size_t>(b.size()));
             tail += b.size();
+            StoreEnd(slot, tail);
             break;
         }
         default: SetNull(r, i); break;
@@ -84,19 +102,20 @@ QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding e
 bool RowLayout::IsDeferred(const QByteArray& row, int i) const {
     const char* r = row.constData();
     if (!IsVariable(m_types[static_cast<size_t>(i)]) || IsNull(r, i)) return false;
-    return loadSlot<quint32>(r + m_offsets[static_cast<size_t>(i)] + 4) & Deferred;
+    return loadSlot<quint32>(r + m_offsets[static_cast<size_t>(i)]) & Deferred;
 }
 
 QByteArray RowLayout::DeferredRef(const QByteArray& row, int i) const {
-    const char* slot = row.constData() + m_offsets[static_cast<size_t>(i)];
-    return QByteArray(row.constData() + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4) & ~Deferred);
+    quint32 start, length;
+    Span(row.constData(), i, start, length);
+    return QByteArray(row.constData() + start, length);
 }
 
 QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const {
     const char* r = row.constData();
     if (IsNull(r, i)) return QVariant();
     const char* slot = r + m_offsets[static_cast<size_t>(i)];
-    if (IsVariable(m_types[static_cast<size_t>(i)]) && (loadSlot<quint32>(slot + 4) & Deferred))
+    if (IsVariable(m_types[static_cast<size_t>(i)]) && (loadSlot<quint32>(slot) & Deferred))
         throw EDatabaseError(QStringLiteral("The value of field %1 is held by its dataset").arg(i));
     switch (m_types[static_cast<size_t>(i)]) {
     case TFieldType::ftSmallint:
@@ -111,9 +130,12 @@ QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const
     case TFieldType::ftBoolean: return *slot != 0;
     case TFieldType::ftString:
     case TFieldType::ftMemo:
-        return decodeText(r + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4), enc);
-    case TFieldType::ftBlob:
-        return QByteArray(r + loadSlot<quint32>(slot), loadSlot<quint32>(slot + 4));
+    case TFieldType::ftBlob: {
+        quint32 start, length;
+        Span(r, i, start, length);
+        if (m_types[static_cast<size_t>(i)] == TFieldType::ftBlob) return QByteArray(r + start, length);
+        return decodeText(r + start, length, enc);
+    }
     default: return QVariant();
     }
 }

@@ -14,13 +14,15 @@
 // Text is kept in the dataset's encoding and decoded only when read.
 //
 // Slots: 4 bytes for smallint/integer/date/time, 8 for largeint/BCD/float/
-// timestamp (date + time), 1 for boolean, and offset + length (4 + 4) for
-// strings, memos and blobs.
+// timestamp (date + time), 1 for boolean, and for strings, memos and blobs
+// the end offset (4 bytes) of their bytes: they start where the previous
+// such field's end (the first one after the slots), so a NULL one still
+// holds its end.
 //
 // A memo or blob may be held as a reference instead of its value (the
-// engine's blob id, read when the value is asked for): its length then
-// carries the Deferred bit and its bytes are the reference. Only the dataset
-// that stored such a row can read it (TDataSet resolves it); Decode throws.
+// engine's blob id, read when the value is asked for): its end then carries
+// the Deferred bit and its bytes are the reference. Only the dataset that
+// stored such a row can read it (TDataSet resolves it); Decode throws.
 class RowLayout {
 public:
     void Build(const std::vector<TFieldDef>& defs);
@@ -35,6 +37,11 @@ public:
     }
 
     static constexpr quint32 Deferred = 0x80000000u;
+    // Writes the end of a variable field's bytes into its slot; rows are
+    // limited to 2 GB.
+    static void StoreEnd(char* slot, qsizetype end, bool deferred = false);
+    // Where the bytes of variable field i of a row start, and how many.
+    void Span(const char* row, int i, quint32& start, quint32& length) const;
 
     static bool IsNull(const char* row, int i) { return (row[i >> 3] >> (i & 7)) & 1; }
     static void SetNull(char* row, int i) { row[i >> 3] = static_cast<char>(row[i >> 3] | (1 << (i & 7))); }
@@ -54,6 +61,8 @@ public:
 private:
     std::vector<int> m_offsets;
     std::vector<TFieldType> m_types;
+    // Slot of the variable field before each variable one (-1: none).
+    std::vector<int> m_previousEnd;
     int m_nullBytes = 0;
     int m_fixedSize = 0;
 };

@@ -75,7 +75,7 @@ TEST_F(LazyBlobTest, LazyValuesEqualTheEagerOnesRowByRowAndThroughTheCursor) {
     // Every row, in an order that is neither the fetch order nor a repeat.
     for (int n = 0; n < kRows; ++n) {
         const int row = (n * 37) % kRows;
-        for (int field : {1, 3}) {
+        for (int field : {1, 2, 3}) {
             const QVariant a = eager.RowValue(row, field), b = lazy.RowValue(row, field);
             ASSERT_EQ(a.isValid(), b.isValid()) << "row " << row << " field " << field;
             ASSERT_EQ(a.typeId(), b.typeId()) << "row " << row << " field " << field;
