@@ -81,16 +81,17 @@ int ExportarArticulosXls(const QString& archivo, TDataSet& ds, const OpcionesExp
     const int campoGrupo = ds.FieldByName(opciones.porMarca ? QStringLiteral("MARCA") : QStringLiteral("RUBRO")).Index();
     std::optional<QString> grupo;
     int filas = 0;
-    for (int r = 0;; ++r) {
-        if (r >= ds.RecordCount() && (!ds.CanFetchMore() || ds.FetchMore(4096) == 0))
-            break;
-        QString nombre = ds.RowValue(r, campoGrupo).toString();
-        if (nombre != grupo) {
-            tabla.FilaGrupo(titulo + QStringLiteral(" : ") + nombre);
-            grupo = std::move(nombre);
+    // The rows go to the file as they arrive; only one block is held.
+    for (int n = ds.RecordCount(); n > 0; n = ds.FetchNextBlock(4096)) {
+        for (int r = 0; r < n; ++r) {
+            QString nombre = ds.RowValue(r, campoGrupo).toString();
+            if (nombre != grupo) {
+                tabla.FilaGrupo(titulo + QStringLiteral(" : ") + nombre);
+                grupo = std::move(nombre);
+            }
+            tabla.Fila(r);
+            ++filas;
         }
-        tabla.Fila(r);
-        ++filas;
     }
     tabla.Guardar(archivo);
     return filas;

@@ -80,7 +80,9 @@ BoundStatement ConsultaExportacion(const TFiltrosSeleccionado& filtros, const Op
 // Writes the rows of the export's open query to an .xls file: the header
 // "Código", "Precio Neto" (when chosen), "Precio Final" (when chosen),
 // "Nombre"; before the articles of each category or brand a group row
-// "Rubro : <name>" or "Marca : <name>". Reads the query to its end. Throws
+// "Rubro : <name>" or "Marca : <name>". Reads the query to its end, one
+// block of rows at a time (TDataSet::FetchNextBlock), so that neither the
+// rows nor the workbook are ever held whole. Throws
 // (XlsError, the dataset's errors) when the rows cannot be read or the file
 // cannot be written; nothing is then left under the file's name, and a file
 // that was there stays as it was. Answers the number of articles written.

@@ -149,6 +149,20 @@ void TDataSet::FetchAll() {
     }
 }
 
+int TDataSet::FetchNextBlock(int n) {
+    CheckActive();
+    if (m_state != TDataSetState::dsBrowse)
+        throw EDatabaseError(QStringLiteral("Dataset not in browse mode"));
+    m_rows.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (!ControlsDisabled()) emit dataChanged();
+    const int got = FetchMore(n);
+    m_cur = got > 0 ? 0 : -1;
+    m_eof = got == 0;
+    return got;
+}
+
 bool TDataSet::IsEmpty() const {
     return m_rows.empty() && m_state != TDataSetState::dsInsert;
 }

@@ -66,6 +66,12 @@ public:
     // Fetches up to n more rows; answers how many arrived.
     int FetchMore(int n);
     void FetchAll();
+    // One pass over a long result (an export) without holding all of it:
+    // forgets the rows held so far and fetches up to n rows after them, which
+    // become rows 0 on (RowValue), the cursor on the first. Answers how many
+    // arrived, 0 at the end. In browse state only; views see the rows go
+    // (dataChanged) and the new ones arrive.
+    int FetchNextBlock(int n);
 
     // Bookmarks are row positions.
     TBookmark GetBookmark() const;

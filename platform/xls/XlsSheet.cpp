@@ -40,11 +40,9 @@ bool toRk(double v, quint32& rk)
 }
 
 // Appends a cell record whose data starts with row, column and XF.
-inline char* appendCell(QByteArray& out, quint16 type, int dataLength, int row, int column, quint16 xf)
+inline char* appendCell(XlsSpool& out, quint16 type, int dataLength, int row, int column, quint16 xf)
 {
-    const qsizetype at = out.size();
-    out.resize(at + 4 + dataLength);
-    char* p = out.data() + at;
+    char* p = out.grow(4 + dataLength);
     biff::put16(p, type);
     biff::put16(p + 2, quint16(dataLength));
     biff::put16(p + 4, quint16(row));
@@ -187,15 +185,16 @@ void XlsSheet::sortCells()
         int size;
     };
     std::vector<Entry> entries;
-    const char* data = m_cells.constData();
-    for (qsizetype at = 0; at < m_cells.size();) {
+    const QByteArray cells = m_cells.readAll();
+    const char* data = cells.constData();
+    for (qsizetype at = 0; at < cells.size();) {
         const int size = 4 + biff::get16(data + at + 2);
         entries.push_back({(quint32(biff::get16(data + at + 4)) << 8) | biff::get16(data + at + 6), at, size});
         at += size;
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     QByteArray sorted;
-    sorted.reserve(m_cells.size());
+    sorted.reserve(cells.size());
     m_labels = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
@@ -205,7 +204,8 @@ void XlsSheet::sortCells()
             ++m_labels;
         sorted.append(data + e.offset, e.size);
     }
-    m_cells = std::move(sorted);
+    m_cells.clear();
+    m_cells.append(sorted);
     m_ordered = true;
     m_lastRow = int(entries.back().key >> 8);
     m_lastColumn = int(entries.back().key & 0xFF);

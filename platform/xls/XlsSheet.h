@@ -1,6 +1,7 @@
 #pragma once
 
 #include "XlsFormat.h"
+#include "XlsSpool.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,10 +12,10 @@
 class XlsWorkbook;
 
 // One worksheet of an XlsWorkbook, made by XlsWorkbook::addSheet and owned by
-// it. Cells are encoded as they are written, so a sheet costs about as much
-// memory as its part of the file. Writing cells row by row, left to right is
-// the fast path; any other order works too (put in order when saving, and a
-// cell written twice keeps its last value).
+// it. Cells are encoded as they are written and kept in a temporary file
+// past a block of memory (XlsSpool). Writing cells row by row, left to right
+// is the fast path; any other order works too (put in order when saving, in
+// memory, and a cell written twice keeps its last value).
 //
 // Rows and columns count from 0. A sheet holds MaxRows rows and MaxColumns
 // columns: writing outside them throws XlsError and writes nothing, so that a
@@ -78,7 +79,7 @@ private:
 
     XlsWorkbook& m_book;
     QString m_name;
-    QByteArray m_cells;
+    XlsSpool m_cells;
     int m_labels = 0;
     bool m_ordered = true;
     int m_lastRow = -1;

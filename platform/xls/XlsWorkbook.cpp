@@ -124,11 +124,11 @@ public:
         return gsfError(m_sink);
     }
     bool ready() const { return m_stream != nullptr; }
-    bool write(const QByteArray& data)
+    bool write(const char* data, qsizetype n)
     {
-        return data.isEmpty()
-               || gsf_output_write(m_stream, size_t(data.size()), reinterpret_cast<const guint8*>(data.constData()));
+        return n == 0 || gsf_output_write(m_stream, size_t(n), reinterpret_cast<const guint8*>(data));
     }
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
     // Finishes the stream, then the directory of the compound file.
     bool close()
     {
@@ -216,7 +216,14 @@ private:
 
 } // namespace
 
-XlsWorkbook::XlsWorkbook() = default;
+XlsWorkbook::XlsWorkbook()
+{
+    // The string table's first record, its counts written at the end.
+    m_sstOpen.resize(12);
+    biff::put16(m_sstOpen.data(), biff::rec::Sst);
+    std::memset(m_sstOpen.data() + 2, 0, 10);
+}
+
 XlsWorkbook::~XlsWorkbook() = default;
 
 XlsSheet& XlsWorkbook::addSheet(const QString& name)
@@ -304,83 +311,93 @@ size_t textHash(const QString& text)
 
 quint32 XlsWorkbook::stringIndex(const QString& text)
 {
-    // One look-up: a text not seen before gets the next index.
-    const qsizetype before = m_stringIndex.size();
-    quint32& index = m_stringIndex[TextKey{text, textHash(text)}];
-    if (m_stringIndex.size() != before) {
-        index = quint32(m_strings.size());
-        m_strings.append(text);
-    }
+    TextKey key{text, textHash(text)};
+    const auto it = m_stringIndex.constFind(key);
+    if (it != m_stringIndex.constEnd())
+        return it.value();
+    // Entered only once in the table: encoding may fail on a full disk.
+    const quint32 index = appendString(text);
+    m_stringIndex.insert(std::move(key), index);
     return index;
 }
 
-quint32 XlsWorkbook::appendString(const QString& text)
+void XlsWorkbook::nextSharedStringRecord()
 {
-    m_strings.append(text);
-    return quint32(m_strings.size() - 1);
+    biff::put16(m_sstOpen.data() + 2, quint16(m_sstOpen.size() - 4));
+    if (m_sstDone == 0)
+        m_sstFirst = m_sstOpen;
+    else
+        m_sstRest.append(m_sstOpen);
+    m_sstDone += m_sstOpen.size();
+    m_sstOpen.resize(4);
+    biff::put16(m_sstOpen.data(), biff::rec::Continue);
 }
 
-void XlsWorkbook::writeSharedStrings(QByteArray& out, quint32 labelTotal) const
+quint32 XlsWorkbook::appendString(const QString& s)
 {
-    biff::RecordWriter w(out);
-    const quint32 unique = quint32(m_strings.size());
-    w.begin(biff::rec::Sst);
-    w.u32(labelTotal);
-    w.u32(unique);
-
-    // Readers find every bucket-th string through EXTSST without reading
-    // the whole table; at most 128 buckets.
-    const quint32 bucket = std::max<quint32>(8, (unique + 127) / 128);
-    struct Bucket {
-        quint32 streamPos;
-        quint16 recordOffset;
-    };
-    QList<Bucket> buckets;
-
-    for (quint32 i = 0; i < unique; ++i) {
-        const QString& s = m_strings[qsizetype(i)];
-        const bool wide = !biff::fitsLatin1(s);
-        const int charSize = wide ? 2 : 1;
-        // A string's length and flags never split from its first character.
-        if (w.room() < 3 + charSize) {
-            w.end();
-            w.begin(biff::rec::Continue);
+    if (m_stringCount == 0xFFFFFFFFu)
+        throw XlsError(QStringLiteral("El libro tiene demasiados textos."));
+    const bool wide = !biff::fitsLatin1(s);
+    const int charSize = wide ? 2 : 1;
+    auto room = [this] { return biff::MaxRecordData - int(m_sstOpen.size() - 4); };
+    // A string's length and flags never split from its first character.
+    if (room() < 3 + charSize)
+        nextSharedStringRecord();
+    if (m_stringCount % SstMarkEvery == 0)
+        m_sstMarks.push_back({m_sstDone + m_sstOpen.size(), quint16(m_sstOpen.size())});
+    char h[3];
+    biff::put16(h, quint16(s.size()));
+    h[2] = wide ? 1 : 0;
+    m_sstOpen.append(h, 3);
+    qsizetype done = 0;
+    while (done < s.size()) {
+        qsizetype count = std::min<qsizetype>(room() / charSize, s.size() - done);
+        // Keep surrogate pairs whole, so that each piece decodes alone.
+        if (count > 0 && done + count < s.size() && s.at(done + count - 1).isHighSurrogate())
+            --count;
+        if (count == 0) {
+            // The characters go on in a CONTINUE record that starts with the
+            // flags byte again.
+            nextSharedStringRecord();
+            m_sstOpen.append(char(wide ? 1 : 0));
+            continue;
         }
-        if (i % bucket == 0)
-            buckets.append({quint32(w.pos()), quint16(w.pos() - w.recordStart())});
-        w.u16(quint16(s.size()));
-        w.u8(wide ? 1 : 0);
-        qsizetype done = 0;
-        while (done < s.size()) {
-            qsizetype count = std::min<qsizetype>(w.room() / charSize, s.size() - done);
-            // Keep surrogate pairs whole, so that each piece decodes alone.
-            if (count > 0 && done + count < s.size() && s.at(done + count - 1).isHighSurrogate())
-                --count;
-            if (count == 0) {
-                // The characters go on in a CONTINUE record that starts with
-                // the flags byte again.
-                w.end();
-                w.begin(biff::rec::Continue);
-                w.u8(wide ? 1 : 0);
-                continue;
-            }
-            w.chars(s, done, count, wide);
-            done += count;
-        }
+        biff::appendChars(m_sstOpen, s, done, count, wide);
+        done += count;
     }
-    w.end();
+    return m_stringCount++;
+}
 
+void XlsWorkbook::finishSharedStrings(quint32 labelTotal)
+{
+    biff::put16(m_sstOpen.data() + 2, quint16(m_sstOpen.size() - 4));
+    char* sst = m_sstDone == 0 ? m_sstOpen.data() : m_sstFirst.data();
+    biff::put32(sst + 4, labelTotal);
+    biff::put32(sst + 8, m_stringCount);
+}
+
+QByteArray XlsWorkbook::globalsEnd(qint64 sstStart) const
+{
+    QByteArray out;
+    biff::RecordWriter w(out);
+    // Readers find every bucket-th string through EXTSST without reading the
+    // whole table; at most 128 buckets, each a multiple of the marks taken.
+    quint32 bucket = std::max<quint32>(SstMarkEvery, (m_stringCount + 127) / 128);
+    bucket = (bucket + SstMarkEvery - 1) / SstMarkEvery * SstMarkEvery;
     w.begin(biff::rec::ExtSst);
     w.u16(quint16(bucket));
-    for (const Bucket& b : buckets) {
-        w.u32(b.streamPos);
-        w.u16(b.recordOffset);
+    for (quint32 i = 0; i < m_stringCount; i += bucket) {
+        const SstMark& m = m_sstMarks[i / SstMarkEvery];
+        w.u32(quint32(sstStart + m.streamPos));
+        w.u16(m.recordOffset);
         w.u16(0);
     }
     w.end();
+    biff::writeEof(w);
+    return out;
 }
 
-QByteArray XlsWorkbook::globals(std::vector<qsizetype>& sheetOffsetFields, quint32 labelTotal) const
+QByteArray XlsWorkbook::globals(std::vector<qsizetype>& sheetOffsetFields) const
 {
     QByteArray out;
     biff::RecordWriter w(out);
@@ -442,9 +459,6 @@ QByteArray XlsWorkbook::globals(std::vector<qsizetype>& sheetOffsetFields, quint
         w.shortString(sheet->name());
         w.end();
     }
-
-    writeSharedStrings(out, labelTotal);
-    biff::writeEof(w);
     return out;
 }
 
@@ -456,24 +470,34 @@ void XlsWorkbook::save(const QString& path)
     };
     if (m_sheets.empty())
         throw fail(QStringLiteral("el libro no tiene hojas"));
+    // A workbook whose temporary files failed has lost cells.
+    if (!m_sstRest.error().isEmpty())
+        throw fail(m_sstRest.error());
+    for (const auto& sheet : m_sheets)
+        if (!sheet->m_cells.error().isEmpty())
+            throw fail(sheet->m_cells.error());
 
     quint32 labels = 0;
     for (const auto& sheet : m_sheets) {
         sheet->sortCells();
         labels += quint32(sheet->labelCount());
     }
+    finishSharedStrings(labels);
     std::vector<qsizetype> offsetFields;
-    QByteArray book = globals(offsetFields, labels);
+    QByteArray book = globals(offsetFields);
+    const QByteArray bookEnd = globalsEnd(book.size());
     std::vector<QByteArray> heads, tails;
-    quint64 pos = quint64(book.size());
+    quint64 pos = quint64(book.size()) + quint64(sharedStringsSize()) + quint64(bookEnd.size());
     for (size_t i = 0; i < m_sheets.size(); ++i) {
+        if (pos > 0xFFFFFFFFu)
+            throw fail(QStringLiteral("el libro supera el tamaño que admite el formato"));
         biff::put32(book.data() + offsetFields[i], quint32(pos));
         heads.push_back(m_sheets[i]->head());
         tails.push_back(m_sheets[i]->tail(i == 0));
-        pos += quint64(heads.back().size() + m_sheets[i]->m_cells.size() + tails.back().size());
-        if (pos > 0xFFFFFFFFu)
-            throw fail(QStringLiteral("el libro supera el tamaño que admite el formato"));
+        pos += quint64(heads.back().size()) + quint64(m_sheets[i]->m_cells.size()) + quint64(tails.back().size());
     }
+    if (pos > 0xFFFFFFFFu)
+        throw fail(QStringLiteral("el libro supera el tamaño que admite el formato"));
 
     // The rename below would replace a file marked read-only (a folder we may
     // write lets it): such a file is refused as the user's own would be.
@@ -489,9 +513,20 @@ void XlsWorkbook::save(const QString& path)
         CompoundFile ole(temp.name(), temp.file());
         if (!ole.ready())
             throw fail(ole.error());
-        bool ok = ole.write(book);
+        // The parts kept in temporary files are copied in blocks.
+        QString spoolError;
+        auto copy = [&](XlsSpool& spool) {
+            const bool ok = spool.copyTo([&](const char* data, qsizetype n) { return ole.write(data, n); });
+            if (!ok && !spool.error().isEmpty())
+                spoolError = spool.error();
+            return ok;
+        };
+        bool ok = ole.write(book) && ole.write(m_sstFirst) && copy(m_sstRest) && ole.write(m_sstOpen)
+                  && ole.write(bookEnd);
         for (size_t i = 0; ok && i < m_sheets.size(); ++i)
-            ok = ole.write(heads[i]) && ole.write(m_sheets[i]->m_cells) && ole.write(tails[i]);
+            ok = ole.write(heads[i]) && copy(m_sheets[i]->m_cells) && ole.write(tails[i]);
+        if (!ok && !spoolError.isEmpty())
+            throw fail(spoolError);
         if (!ok || !ole.close())
             throw fail(ole.error());
     }

@@ -2,6 +2,7 @@
 
 #include "XlsFormat.h"
 #include "XlsSheet.h"
+#include "XlsSpool.h"
 
 #include <QHash>
 #include <QList>
@@ -12,8 +13,10 @@
 
 // An Excel 97 workbook (.xls, BIFF8 records in the "Workbook" stream of an
 // OLE2 compound file): sheets of text and number cells, number formats, bold
-// or coloured fonts, merged ranges and column widths. Built in memory, then
-// written at once by save().
+// or coloured fonts, merged ranges and column widths. Cells and texts are
+// encoded as they are written and, past a block of memory each, kept in
+// temporary files (XlsSpool), so that a workbook of any length costs little
+// memory; save() puts the file together from them.
 //
 //     XlsWorkbook book;
 //     XlsFormat money = book.addFormat({QStringLiteral("#,##0.00")});
@@ -24,6 +27,10 @@
 //
 // Texts go to the shared string table once each, one byte per character when
 // they fit Latin-1 and as UTF-16 otherwise.
+//
+// Writing a cell may throw XlsError when the temporary file cannot be written
+// (disk full, no folder for temporary files); the workbook then cannot be
+// saved any more, and save() says why.
 class XlsWorkbook {
 public:
     // Longest sheet name the file format allows.
@@ -73,10 +80,17 @@ private:
     quint32 appendString(const QString& text);
     bool validFormat(XlsFormat format) const { return format.m_xf < 16 + m_xfs.size(); }
 
-    // The workbook globals; sheetOffsetFields receives where each sheet's
-    // stream position goes.
-    QByteArray globals(std::vector<qsizetype>& sheetOffsetFields, quint32 labelTotal) const;
-    void writeSharedStrings(QByteArray& out, quint32 labelTotal) const;
+    // The workbook globals before the string table; sheetOffsetFields
+    // receives where each sheet's stream position goes.
+    QByteArray globals(std::vector<qsizetype>& sheetOffsetFields) const;
+    // Closes the string table's open record and writes its counts.
+    void finishSharedStrings(quint32 labelTotal);
+    qint64 sharedStringsSize() const { return m_sstDone + m_sstOpen.size(); }
+    // The string table's index (EXTSST) for a table starting at sstStart in
+    // the stream, then the globals' EOF.
+    QByteArray globalsEnd(qint64 sstStart) const;
+    // Starts a CONTINUE record of the string table.
+    void nextSharedStringRecord();
 
     std::vector<std::unique_ptr<XlsSheet>> m_sheets;
     // A text of the shared string table with its hash, worked out once: the
@@ -89,7 +103,22 @@ private:
         friend size_t qHash(const TextKey& key, size_t = 0) { return key.hash; }
     };
     QHash<TextKey, quint32> m_stringIndex;
-    QList<QString> m_strings;
+
+    // The shared string table, encoded as the texts come: its first record
+    // (SST) once complete, kept apart so that its counts can be written at
+    // the end; the complete CONTINUE records after it; the record being
+    // filled. Every SstMarkEvery-th string's position goes to the index.
+    static constexpr quint32 SstMarkEvery = 8;
+    struct SstMark {
+        qint64 streamPos;       // from the start of the SST record
+        quint16 recordOffset;   // from the start of its record's header
+    };
+    QByteArray m_sstFirst;
+    XlsSpool m_sstRest;
+    QByteArray m_sstOpen;
+    qint64 m_sstDone = 0;       // bytes of the complete records
+    quint32 m_stringCount = 0;
+    std::vector<SstMark> m_sstMarks;
     QList<FontKey> m_fonts;               // fonts after the four default ones
     QList<QString> m_numberFormats;       // custom formats, from index 164 on
     QList<XfKey> m_xfs;                   // cell XFs after the 16 standard ones

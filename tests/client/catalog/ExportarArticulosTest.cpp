@@ -9,6 +9,7 @@
 #include "IBQuery.h"
 #include "ListadoArticulos.h"
 #include "TransactionGuard.h"
+#include "XlsFormat.h"
 #include "dm_lectura.h"
 
 #include <QAction>
@@ -274,7 +275,7 @@ EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN
   WHILE (i < 70100) DO BEGIN
     INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR,
       PRECIO_COSTO_NETO, BAJA, EXCLUIR)
-      VALUES (:i, 'ART ' || LPAD(:i, 6, '0'), 'ART', 'C' || :i, 1 + MOD(:i, 2), 4, 1, :i, 'N', 'N');
+      VALUES (:i, 'ART' || ASCII_CHAR(205) || 'CULO ' || ASCII_CHAR(209) || ' ' || LPAD(:i, 6, '0'), 'ART', 'C' || :i, 1 + MOD(:i, 2), 4, 1, :i, 'N', 'N');
     i = i + 1;
   END
 END^
@@ -285,8 +286,11 @@ SET TERM ; ^
     o.precioNeto = true;
     const QString archivo = carpeta->file(QStringLiteral("largo.xls"));
     int escritas = 0;
-    Consultar(ConsultaExportacion(TFiltrosSeleccionado(), o),
-              [&](TIBQuery& q) { escritas = ExportarArticulosXls(archivo, q, o); });
+    Consultar(ConsultaExportacion(TFiltrosSeleccionado(), o), [&](TIBQuery& q) {
+        escritas = ExportarArticulosXls(archivo, q, o);
+        // Written as the rows came: the query never held them all.
+        EXPECT_LE(q.RecordCount(), 4096);
+    });
     EXPECT_EQ(escritas, 70005);
     const QJsonObject libro = LeerXls(archivo);
     const QJsonArray hojas = libro["sheets"].toArray();
@@ -300,6 +304,30 @@ SET TERM ; ^
     EXPECT_EQ(filas.size(), 70005);
     EXPECT_EQ(filas.filter(QStringLiteral("BOSCH|")).size(), 35000 + 2);
     EXPECT_EQ(filas.last(), QStringLiteral("FRAM|SE-600"));
+    // Names beyond ASCII, each beside its own code, on both sheets.
+    int nombres = 0;
+    for (const QJsonValue hoja : hojas)
+        for (const QJsonValue fila : hoja.toObject()["values"].toArray()) {
+            const QString codigo = fila.toArray()[0].toString();
+            if (codigo.startsWith(QLatin1Char('C')) && codigo != QStringLiteral("Código")) {
+                ++nombres;
+                EXPECT_EQ(fila.toArray()[2].toString(),
+                          QStringLiteral("ARTÍCULO Ñ %1").arg(codigo.mid(1).toInt(), 6, 10, QLatin1Char('0')));
+            }
+        }
+    EXPECT_EQ(nombres, 70000);
+
+    // Failing midway (no folder for the rows waiting to be put together): an
+    // error, and the file under its name stays as it was.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    Consultar(ConsultaExportacion(TFiltrosSeleccionado(), o), [&](TIBQuery& q) {
+        qputenv("TMPDIR", QFile::encodeName(carpeta->file(QStringLiteral("no-existe"))));
+        EXPECT_THROW(ExportarArticulosXls(archivo, q, o), XlsError);
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    });
+    EXPECT_EQ(ArticulosDelArchivo(LeerXls(archivo), QStringLiteral("Marca")), filas);
+    EXPECT_EQ(QDir(carpeta->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("largo.xls")});
 }
 
 // The dialog, opened on its own: `paso` runs while it is open.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class DataSetTest : public ::testing::Test {
@@ -198,6 +200,22 @@ TEST_F(DataSetTest, FetchesIncrementallyWithBookmarksAndLocate) {
     int n = 0;
     for (; !q.Eof(); q.Next()) ++n;
     EXPECT_EQ(n, 2500);
+
+    // One pass in blocks holds a block at most and sees every row once, in order.
+    q.Close();
+    q.Open();
+    std::vector<int> ids;
+    for (int got = q.RecordCount(); got > 0; got = q.FetchNextBlock(700)) {
+        EXPECT_LE(q.RecordCount(), 700);
+        EXPECT_EQ(q.RecNo(), 1);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger(), int(ids.size()) + 1);
+        for (int r = 0; r < got; ++r) ids.push_back(q.RowValue(r, 0).toInt());
+    }
+    EXPECT_EQ(ids.size(), 2500u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_EQ(q.FetchNextBlock(700), 0);
 }
 
 TEST(MemoryData, KeepsRowsWithTheSameFieldAndStateInterface) {

@@ -1,6 +1,7 @@
 // Workbooks are read back by xlrd, an independent reader, through
 // xls_dump.py, which prints what it sees as JSON.
 
+#include "FileSizeLimit.h"
 #include "XlsTableWriter.h"
 #include "XlsWorkbook.h"
 
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -385,6 +388,163 @@ TEST_F(XlsWorkbookTest, FailedSaveLeavesNoFileBehind)
     EXPECT_EQ(cellOf(sheetOf(readBack(path(QStringLiteral("listado.xls")), Detail::Values), 0), 0, 0).toString(),
               QStringLiteral("nuevo"));
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("listado.xls"), QStringLiteral("taken.xls")}));
+}
+
+// Names that take every form a text has in the string table: one byte a
+// character, UTF-16 (Greek, the euro sign), surrogate pairs, and lengths that
+// move the record boundaries about.
+QString streamedName(int i)
+{
+    switch (i % 4) {
+    case 0: return QStringLiteral("Pastilla ñandú %1 ").arg(i) + QString(i % 37, QLatin1Char('x'));
+    case 1: return QStringLiteral("Δέλτα € %1").arg(i);
+    case 2: return QStringLiteral("%1 😀 ").arg(i).repeated(1 + i % 5);
+    default: return QStringLiteral("ARTÍCULO %1").arg(i);
+    }
+}
+
+// A table of articles under group rows, long enough that its cells and its
+// strings go beyond the writer's memory into temporary files.
+constexpr int StreamedRows = 70000;
+constexpr int GroupEvery = 1000;
+
+void writeStreamedTable(XlsWorkbook& book)
+{
+    const XlsFormat bold = book.addFormat({QString(), true});
+    const XlsFormat money = book.addFormat({QStringLiteral("#,##0.00")});
+    XlsTableWriter table(book, QStringLiteral("Listado"), [&](XlsSheet& s) {
+        s.writeText(0, 0, QStringLiteral("Código"), bold);
+        s.writeText(0, 1, QStringLiteral("Nombre"), bold);
+        s.writeText(0, 2, QStringLiteral("Precio"), bold);
+        return 1;
+    });
+    for (int i = 0; i < StreamedRows; ++i) {
+        const int row = table.nextRow();
+        XlsSheet& s = table.sheet();
+        if (i % GroupEvery == 0) {
+            s.writeText(row, 0, QStringLiteral("Rubro : Grupo ñ %1").arg(i / GroupEvery), bold);
+            s.writeBlank(row, 1, bold);
+            s.writeBlank(row, 2, bold);
+            s.mergeCells(row, 0, row, 2);
+            continue;
+        }
+        s.writeUniqueText(row, 0, QStringLiteral("C-%1").arg(i));
+        s.writeUniqueText(row, 1, streamedName(i));
+        s.writeNumber(row, 2, i / 100.0, money);
+    }
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { m_old ? qputenv(m_name, *m_old) : qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
+
+TEST_F(XlsWorkbookTest, LongWorkbookWrittenAsItComesReadsBackWhole)
+{
+    XlsWorkbook book;
+    writeStreamedTable(book);
+    book.save(path(QStringLiteral("largo.xls")));
+
+    const QJsonObject read = readBack(path(QStringLiteral("largo.xls")), Detail::Values);
+    // Far more string-table records than a block of memory holds.
+    EXPECT_GT(read[QStringLiteral("records")].toObject()[QStringLiteral("0x003C")].toInt(), 200);
+    EXPECT_TRUE(read[QStringLiteral("extsst")].toBool());
+    const QJsonArray sheets = read[QStringLiteral("sheets")].toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    int next = 0;
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject s = sheets[k].toObject();
+        const QJsonArray cells = s[QStringLiteral("cells")].toArray();
+        EXPECT_EQ(cells[0].toArray(),
+                  (QJsonArray{QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Precio")}));
+        QJsonArray merges;
+        for (int r = 1; r < cells.size(); ++r, ++next) {
+            const QJsonArray row = cells[r].toArray();
+            const QJsonArray expected =
+                next % GroupEvery == 0
+                    ? QJsonArray{QStringLiteral("Rubro : Grupo ñ %1").arg(next / GroupEvery), QJsonValue(), QJsonValue()}
+                    : QJsonArray{QStringLiteral("C-%1").arg(next), streamedName(next), next / 100.0};
+            if (next % GroupEvery == 0)
+                merges.append(QJsonArray{r, r + 1, 0, 3});
+            if (row != expected) {
+                ADD_FAILURE() << "sheet " << k << " row " << r << ": " << str(row);
+                return;
+            }
+        }
+        EXPECT_EQ(s[QStringLiteral("merged")].toArray(), merges);
+    }
+    EXPECT_EQ(next, StreamedRows);
+}
+
+TEST_F(XlsWorkbookTest, AFailureWhileWritingOrSavingLeavesNothingUnderTheName)
+{
+    const QString target = path(QStringLiteral("listado.xls"));
+    const QString kept = path(QStringLiteral("anterior.xls"));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("antes");
+    }
+    auto saveFails = [](XlsWorkbook& book, const QString& file) {
+        try {
+            book.save(file);
+            ADD_FAILURE() << "saved after a failure";
+        } catch (const XlsError& e) {
+            EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+        }
+    };
+    const QByteArray missingFolder = QFile::encodeName(path(QStringLiteral("no-existe")));
+    struct Case {
+        const char* what;
+        std::function<void(XlsWorkbook&)> fail;
+    };
+    const Case cases[] = {
+        {"no folder for temporary files",
+         [&](XlsWorkbook& book) {
+             {
+                 ScopedEnv tmp("TMPDIR", missingFolder);
+                 EXPECT_THROW(writeStreamedTable(book), XlsError);
+             }
+             saveFails(book, target);
+         }},
+        {"disk full while writing the rows",
+         [&](XlsWorkbook& book) {
+             {
+                 FileSizeLimit limit(300 * 1024);
+                 EXPECT_THROW(writeStreamedTable(book), XlsError);
+             }
+             saveFails(book, target);
+         }},
+        {"disk full while putting the file together",
+         [&](XlsWorkbook& book) {
+             writeStreamedTable(book);
+             FileSizeLimit limit(400 * 1024);
+             saveFails(book, target);
+             saveFails(book, kept);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsWorkbook book;
+        c.fail(book);
+        // Nothing under the name, the file that was there as it was, and no
+        // temporary file left beside them.
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("anterior.xls")});
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("antes"));
+    }
 }
 
 } // namespace
