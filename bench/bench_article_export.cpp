@@ -3,7 +3,8 @@
 // engine's own fetch of the same statement, a small program on Firebird's OO
 // API that reads every row into its message buffer and nothing else. Both are
 // attached before the clock; the runs alternate; medians and their ratio are
-// printed, with the export's peak memory over the resident size before it.
+// printed, with the export's peak memory over the resident size before it
+// and the engine's own for its fetch.
 //
 //     bench_article_export DEMO_DIR [rounds]
 //
@@ -55,12 +56,15 @@ int main(int argc, char** argv)
         const TFiltrosSeleccionado sinFiltros;
         std::vector<double> tMotor, tNuestro;
         long filasMotor = 0;
-        long picoKb = 0, antesKb = 0;
+        long picoKb = 0, antesKb = 0, picoMotorKb = 0;
         for (int i = 0; i < rondas && resultado == 0; ++i) {
+            const long antesMotorKb = estadoProceso("VmRSS:");
+            reiniciarPico();
             QElapsedTimer t;
             t.start();
             filasMotor = motor.Leer(st.sql, st.params);
             tMotor.push_back(t.nsecsElapsed() / 1e9);
+            picoMotorKb = std::max(picoMotorKb, estadoProceso("VmHWM:") - antesMotorKb);
 
             archivos.Answer(archivo);
             mensajes.Clear();
@@ -91,8 +95,8 @@ int main(int argc, char** argv)
         }
         const double m = Mediana(tMotor), n = Mediana(tNuestro);
         std::printf("%ld rows; engine fetch median %.3f s; export median %.3f s; ratio %.2fx; "
-                    "file %.1f MB; peak memory %.0f MB over %.0f MB before\n",
+                    "file %.1f MB; peak memory %.0f MB over %.0f MB before (the engine's fetch: %.0f MB)\n",
                     filasMotor, m, n, n / m, QFileInfo(archivo).size() / 1048576.0, picoKb / 1024.0,
-                    antesKb / 1024.0);
+                    antesKb / 1024.0, picoMotorKb / 1024.0);
     });
 }
