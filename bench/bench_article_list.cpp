@@ -16,9 +16,10 @@
 //   order a customer uses, against the engine's first 50 rows.
 // - The median time of moving to the next row and bringing the panes (name,
 //   applications, pictures) up to date.
-// - With --agrupar the grouped view of the whole list (time against the
-//   engine's full fetch, peak memory over the resident size before it, and
-//   whether the progress indication showed). --captura saves pictures.
+// - With --agrupar the grouped view of the whole list, from a fresh refresh
+//   (time against the engine's full fetch, peak memory over the resident
+//   size before it, whether the progress indication showed, and the time
+//   back to the flat grid). --captura saves pictures.
 //
 //     bench_article_list DEMO_DIR [--rondas 5] [--movimientos 200] [--agrupar] [--captura archivo.png]
 //                        [--solo-datos]
