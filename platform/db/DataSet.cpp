@@ -19,7 +19,7 @@ QVariant TDataSet::InternalReadDeferred(int field, const QByteArray&) const {
 }
 
 QVariant TDataSet::valueOf(int row, int field) const {
-    const QByteArray& data = m_rows[static_cast<size_t>(row)];
+    const char* data = m_rows.Row(row);
     if (m_layout.IsDeferred(data, field)) return InternalReadDeferred(field, m_layout.DeferredRef(data, field));
     return m_layout.Decode(data, field, m_encoding);
 }
@@ -75,15 +75,15 @@ QStringList TDataSet::FieldNames() const {
 void TDataSet::Open() {
     if (Active()) return;
     fire(BeforeOpen);
-    m_rows.clear();
+    m_rows.Clear();
     m_cur = -1;
     m_modified = false;
     InternalOpen();
     m_state = TDataSetState::dsBrowse;
     ensureRow(0);
-    m_cur = m_rows.empty() ? -1 : 0;
+    m_cur = m_rows.Empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows.Empty();
     if (!ControlsDisabled()) {
         emit opened();
         emit stateChanged();
@@ -103,12 +103,11 @@ void TDataSet::Close() {
     try {
         InternalClose();
     } catch (...) {
-        m_rows.clear();
+        m_rows.Clear();
         m_cur = -1;
         throw;
     }
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows.Clear();
     m_cur = -1;
     m_bof = m_eof = true;
     if (!ControlsDisabled()) {
@@ -120,14 +119,14 @@ void TDataSet::Close() {
 }
 
 bool TDataSet::ensureRow(int index) {
-    while (static_cast<int>(m_rows.size()) <= index && InternalCanFetch()) {
-        const int before = static_cast<int>(m_rows.size());
+    while (m_rows.Count() <= index && InternalCanFetch()) {
+        const int before = m_rows.Count();
         const int want = index + 1 - before;
         const int got = InternalFetch(want);
         if (got > 0 && !ControlsDisabled()) emit rowsAdded(before, before + got - 1);
         if (got <= 0) break;
     }
-    return index < static_cast<int>(m_rows.size());
+    return index < m_rows.Count();
 }
 
 bool TDataSet::CanFetchMore() const { return Active() && InternalCanFetch(); }
@@ -153,7 +152,7 @@ int TDataSet::FetchNextBlock(int n) {
     CheckActive();
     if (m_state != TDataSetState::dsBrowse)
         throw EDatabaseError(QStringLiteral("Dataset not in browse mode"));
-    m_rows.clear();
+    m_rows.Clear();
     m_cur = -1;
     m_bof = m_eof = true;
     if (!ControlsDisabled()) emit dataChanged();
@@ -164,7 +163,7 @@ int TDataSet::FetchNextBlock(int n) {
 }
 
 bool TDataSet::IsEmpty() const {
-    return m_rows.empty() && m_state != TDataSetState::dsInsert;
+    return m_rows.Empty() && m_state != TDataSetState::dsInsert;
 }
 
 void TDataSet::scrolled() {
@@ -176,9 +175,9 @@ void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
     ensureRow(0);
-    m_cur = m_rows.empty() ? -1 : 0;
+    m_cur = m_rows.Empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows.Empty();
     scrolled();
 }
 
@@ -186,9 +185,9 @@ void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
     FetchAll();
-    m_cur = static_cast<int>(m_rows.size()) - 1;
+    m_cur = m_rows.Count() - 1;
     m_eof = true;
-    m_bof = m_rows.empty();
+    m_bof = m_rows.Empty();
     scrolled();
 }
 
@@ -324,7 +323,7 @@ void TDataSet::beginInsert(bool append) {
     fire(BeforeInsert);
     if (append) FetchAll();
     m_savedCur = m_cur;
-    m_insertPos = append || m_cur < 0 ? static_cast<int>(m_rows.size()) : m_cur;
+    m_insertPos = append || m_cur < 0 ? m_rows.Count() : m_cur;
     m_editValues.assign(m_defs.size(), QVariant());
     m_oldValues.assign(m_defs.size(), QVariant());
     setState(TDataSetState::dsInsert);
@@ -340,7 +339,7 @@ void TDataSet::Insert() { beginInsert(false); }
 void TDataSet::Edit() {
     CheckActive();
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) return;
-    if (m_rows.empty()) {
+    if (m_rows.Empty()) {
         Insert();
         return;
     }
@@ -378,14 +377,14 @@ void TDataSet::Post() {
     m_oldValues.clear();
     m_modified = false;
     if (inserting) {
-        const int pos = std::min(m_insertPos, static_cast<int>(m_rows.size()));
-        m_rows.insert(m_rows.begin() + pos, std::move(row));
+        const int pos = std::min(m_insertPos, m_rows.Count());
+        m_rows.Insert(pos, row);
         m_cur = pos;
         m_bof = m_eof = false;
         setState(TDataSetState::dsBrowse);
         if (!ControlsDisabled()) emit rowInserted(pos);
     } else {
-        m_rows[static_cast<size_t>(m_cur)] = std::move(row);
+        m_rows.Replace(m_cur, row);
         setState(TDataSetState::dsBrowse);
         if (!ControlsDisabled()) emit rowChanged(m_cur);
     }
@@ -411,25 +410,25 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (m_rows.empty())
+    if (m_rows.Empty())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     CheckCanModify();
     if (m_state == TDataSetState::dsEdit) Cancel();
     fire(BeforeDelete);
     InternalDelete(valuesOf(m_cur));
     const int removed = m_cur;
-    m_rows.erase(m_rows.begin() + removed);
+    m_rows.Remove(removed);
     if (!ControlsDisabled()) emit rowRemoved(removed);
     ensureRow(removed);
-    if (m_cur >= static_cast<int>(m_rows.size())) m_cur = static_cast<int>(m_rows.size()) - 1;
-    m_eof = m_rows.empty();
-    m_bof = m_rows.empty();
+    if (m_cur >= m_rows.Count()) m_cur = m_rows.Count() - 1;
+    m_eof = m_rows.Empty();
+    m_bof = m_rows.Empty();
     fire(AfterDelete);
     scrolled();
 }
 
-void TDataSet::ReplaceRow(int row, QByteArray data) {
-    m_rows[static_cast<size_t>(row)] = std::move(data);
+void TDataSet::ReplaceRow(int row, const QByteArray& data) {
+    m_rows.Replace(row, data);
     if (!ControlsDisabled()) emit rowChanged(row);
 }
 

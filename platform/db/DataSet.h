@@ -59,7 +59,7 @@ public:
     int RecNo() const;
     void SetRecNo(int recNo);
     // Rows held so far (all rows once everything is fetched).
-    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    int RecordCount() const { return m_rows.Count(); }
 
     // Incremental fetching.
     bool CanFetchMore() const;
@@ -161,14 +161,14 @@ protected:
     void SetFieldDefs(std::vector<TFieldDef> defs);
     const std::vector<TFieldDef>& CurrentFieldDefs() const { return m_defs; }
     const RowLayout& Layout() const { return m_layout; }
-    void StoreFetchedRow(QByteArray row) { m_rows.push_back(std::move(row)); }
+    void StoreFetchedRow(const QByteArray& row) { m_rows.Append(row); }
     void SetEncoding(TextEncoding enc) { m_encoding = enc; }
     TextEncoding Encoding() const { return m_encoding; }
     // Canonical values of the record being edited (edit or insert state).
     std::vector<QVariant>& EditValues() { return m_editValues; }
     void CheckActive() const;
     // Replaces the row at position row (used by a refresh).
-    void ReplaceRow(int row, QByteArray data);
+    void ReplaceRow(int row, const QByteArray& data);
     // Drops the cached rows and the cursor without closing (used by reopen logic).
     void fire(const Event& e) { if (e) e(*this); }
 
@@ -188,7 +188,7 @@ private:
     QHash<QString, int> m_fieldIndex;
     RowLayout m_layout;
     TextEncoding m_encoding = TextEncoding::Utf8;
-    std::vector<QByteArray> m_rows;
+    RowStore m_rows;
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;

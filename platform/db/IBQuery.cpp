@@ -233,10 +233,11 @@ void TIBQuery::DatabaseClosing() {
 
 void TIBQuery::TransactionEnding() {
     // The engine ends every cursor with the transaction; the components always
-    // closed their datasets on a hard commit or rollback.
-    forgetBlobs();
+    // closed their datasets on a hard commit or rollback. A close refused by
+    // its handler stops the commit, so the blobs stay readable until then.
     Close();
     closeCursor();
+    forgetBlobs();
 }
 
 void TIBQuery::forgetBlobs() {

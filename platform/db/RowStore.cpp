@@ -99,20 +99,18 @@ QByteArray RowLayout::Encode(const std::vector<QVariant>& values, TextEncoding e
     return row;
 }
 
-bool RowLayout::IsDeferred(const QByteArray& row, int i) const {
-    const char* r = row.constData();
+bool RowLayout::IsDeferred(const char* r, int i) const {
     if (!IsVariable(m_types[static_cast<size_t>(i)]) || IsNull(r, i)) return false;
     return loadSlot<quint32>(r + m_offsets[static_cast<size_t>(i)]) & Deferred;
 }
 
-QByteArray RowLayout::DeferredRef(const QByteArray& row, int i) const {
+QByteArray RowLayout::DeferredRef(const char* row, int i) const {
     quint32 start, length;
-    Span(row.constData(), i, start, length);
-    return QByteArray(row.constData() + start, length);
+    Span(row, i, start, length);
+    return QByteArray(row + start, length);
 }
 
-QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const {
-    const char* r = row.constData();
+QVariant RowLayout::Decode(const char* r, int i, TextEncoding enc) const {
     if (IsNull(r, i)) return QVariant();
     const char* slot = r + m_offsets[static_cast<size_t>(i)];
     if (IsVariable(m_types[static_cast<size_t>(i)]) && (loadSlot<quint32>(slot) & Deferred))
@@ -140,9 +138,43 @@ QVariant RowLayout::Decode(const QByteArray& row, int i, TextEncoding enc) const
     }
 }
 
-std::vector<QVariant> RowLayout::DecodeAll(const QByteArray& row, TextEncoding enc) const {
-    std::vector<QVariant> out;
-    out.reserve(static_cast<size_t>(FieldCount()));
-    for (int i = 0; i < FieldCount(); ++i) out.push_back(Decode(row, i, enc));
-    return out;
+const char* RowStore::keep(const QByteArray& row) {
+    constexpr qsizetype blockSize = 1024 * 1024;
+    const qsizetype n = row.size();
+    if (n == 0) return "";
+    if (n > blockSize / 4) {
+        // A large row gets a block of its own; the current block goes on.
+        m_blocks.emplace_back(new char[static_cast<size_t>(n)]);
+        std::memcpy(m_blocks.back().get(), row.constData(), static_cast<size_t>(n));
+        return m_blocks.back().get();
+    }
+    if (n > m_free) {
+        m_blocks.emplace_back(new char[static_cast<size_t>(blockSize)]);
+        m_next = m_blocks.back().get();
+        m_free = blockSize;
+    }
+    char* at = m_next;
+    std::memcpy(at, row.constData(), static_cast<size_t>(n));
+    m_next += n;
+    m_free -= n;
+    return at;
+}
+
+void RowStore::Append(const QByteArray& row) { m_rows.push_back(keep(row)); }
+
+void RowStore::Insert(int pos, const QByteArray& row) {
+    const char* at = keep(row);
+    m_rows.insert(m_rows.begin() + pos, at);
+}
+
+void RowStore::Replace(int pos, const QByteArray& row) { m_rows[static_cast<size_t>(pos)] = keep(row); }
+
+void RowStore::Remove(int pos) { m_rows.erase(m_rows.begin() + pos); }
+
+void RowStore::Clear() {
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_blocks.clear();
+    m_free = 0;
+    m_next = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // Compact storage of one record: a single byte buffer holding a NULL bitmap,
@@ -50,13 +51,11 @@ public:
     QByteArray Encode(const std::vector<QVariant>& values, TextEncoding enc) const;
     // Reads field i of a row into its canonical value; throws EDatabaseError
     // for a deferred value.
-    QVariant Decode(const QByteArray& row, int i, TextEncoding enc) const;
-    // All fields of a row.
-    std::vector<QVariant> DecodeAll(const QByteArray& row, TextEncoding enc) const;
+    QVariant Decode(const char* row, int i, TextEncoding enc) const;
     // Whether field i of a row holds a reference instead of its value, and the
     // reference's bytes.
-    bool IsDeferred(const QByteArray& row, int i) const;
-    QByteArray DeferredRef(const QByteArray& row, int i) const;
+    bool IsDeferred(const char* row, int i) const;
+    QByteArray DeferredRef(const char* row, int i) const;
 
 private:
     std::vector<int> m_offsets;
@@ -65,6 +64,36 @@ private:
     std::vector<int> m_previousEnd;
     int m_nullBytes = 0;
     int m_fixedSize = 0;
+};
+
+// The rows of a dataset, packed one after another in large blocks rather
+// than allocated one by one (a row of a catalog is a few hundred bytes, and
+// an allocation of its own would add a sixth). A replaced or removed row's
+// bytes stay in their block until the store is cleared.
+class RowStore {
+public:
+    RowStore() = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    bool Empty() const { return m_rows.empty(); }
+    // Row i in [0, Count): its bytes, valid until the store is cleared.
+    const char* Row(int i) const { return m_rows[static_cast<size_t>(i)]; }
+    void Append(const QByteArray& row);
+    void Insert(int pos, const QByteArray& row);
+    void Replace(int pos, const QByteArray& row);
+    void Remove(int pos);
+    // Drops every row and gives the blocks back.
+    void Clear();
+
+private:
+    const char* keep(const QByteArray& row);
+
+    std::vector<const char*> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_free = 0;   // bytes left in the last block
+    char* m_next = nullptr;  // where they start
 };
 
 template <typename T>

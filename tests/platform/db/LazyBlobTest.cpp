@@ -8,8 +8,6 @@
 
 namespace {
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.left(80).toStdString() << '"'; }
-
 // Rows whose text and binary blobs cover what a lazy read must give back as
 // the eager one does: ISO8859_1 text, NULL, empty, several megabytes; then
 // enough plain rows that the cursor goes past the first fetched block.
