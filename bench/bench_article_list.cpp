@@ -86,20 +86,6 @@ int rubroConHijos(TIBTransaction& tr)
     return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
 }
 
-// One round of two timed runs, the engine's and ours, the first alternating
-// between rounds.
-void alternadas(int ronda, const std::function<void()>& motor, std::vector<double>& tMotor,
-                const std::function<void()>& nuestro, std::vector<double>& tNuestro)
-{
-    for (int lado = 0; lado < 2; ++lado) {
-        const bool delMotor = (lado + ronda) % 2 == 0;
-        QElapsedTimer t;
-        t.start();
-        (delMotor ? motor : nuestro)();
-        (delMotor ? tMotor : tNuestro).push_back(segundos(t));
-    }
-}
-
 void imprimir(const char* que, double nuestro, double motor)
 {
     std::printf("%-36s %9.1f ms   engine %9.1f ms   ratio %5.2f\n", que, nuestro * 1e3, motor * 1e3,
@@ -192,10 +178,10 @@ double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
     std::vector<double> p50, m50, pTodo, mTodo, pAnsioso, mBlobs;
     long filas = 0;
     for (int i = 0; i < o.rondas; ++i) {
-        alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, m50, [&] { leerNuestro(tr, st, false, true); }, p50);
-        alternadas(i, [&] { filas = motor.Leer(st.sql, st.params); }, mTodo, [&] { leerNuestro(tr, st, true, true); },
+        Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, m50, [&] { leerNuestro(tr, st, false, true); }, p50);
+        Alternadas(i, [&] { filas = motor.Leer(st.sql, st.params); }, mTodo, [&] { leerNuestro(tr, st, true, true); },
                    pTodo);
-        alternadas(i, [&] { motor.Leer(st.sql, st.params, -1, true); }, mBlobs,
+        Alternadas(i, [&] { motor.Leer(st.sql, st.params, -1, true); }, mBlobs,
                    [&] { leerNuestro(tr, st, true, false); }, pAnsioso);
     }
     std::printf("data layer, no filter (%ld rows), %d interleaved rounds, medians:\n", filas, o.rondas);
@@ -282,7 +268,7 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
         std::vector<double> ventana, engine;
         int filas = 0;
         for (int i = 0; i < o.rondas; ++i) {
-            alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, engine, [&] {
+            Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, engine, [&] {
                 refrescar->trigger();
                 QCoreApplication::processEvents();  // the grid's first fetch
                 grilla->viewport()->repaint();
@@ -347,7 +333,7 @@ void agrupada(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
     for (int i = 0; i < o.rondas; ++i) {
         refrescar->trigger();
         QCoreApplication::processEvents();
-        alternadas(i, [&] { motor.Leer(st.sql, st.params); }, engine, [&] {
+        Alternadas(i, [&] { motor.Leer(st.sql, st.params); }, engine, [&] {
             sondeo.start();
             const long a = estadoProceso("VmRSS:");
             reiniciarPico();
