@@ -285,7 +285,8 @@ void TfrmListadoArticulos::ArmarSelect()
     m_consulta = std::make_unique<ArticleListQuery>(Filtro());
     if (!m_recorrido)
         m_recorrido = std::make_unique<TRecorridoListado>(Qry->Database(), Qry->Transaction());
-    m_recorrido->Preparar(*m_consulta);
+    // Grouped, the whole result is read at once.
+    m_recorrido->Preparar(*m_consulta, !chbAgrupacion->isChecked());
     for (const QString& linea : m_consulta->ArmarSelect())
         AgregarSQL(linea);
 }

@@ -73,7 +73,7 @@ IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* 
     return ix;
 }
 
-void TRecorridoListado::Preparar(ArticleListQuery& consulta)
+void TRecorridoListado::Preparar(ArticleListQuery& consulta, bool primerasFilas)
 {
     const ArticleListFilter& f = consulta.filter();
     TransactionGuard guard(*m_tr);
@@ -90,7 +90,7 @@ void TRecorridoListado::Preparar(ArticleListQuery& consulta)
     if (!m_indices)
         m_indices = LeerIndices(m_db, m_tr);
     consulta.UsarIndices(*m_indices);
-    if (!consulta.RecorridoPosible())
+    if (!primerasFilas || !consulta.RecorridoPosible())
         return;
     if (!consulta.ConFiltros()) {
         consulta.Recorrer(true);

@@ -18,7 +18,10 @@ class TRecorridoListado {
 public:
     TRecorridoListado(TIBDatabase* db, TIBTransaction* tr) : m_db(db), m_tr(tr) {}
 
-    void Preparar(ArticleListQuery& consulta);
+    // `primerasFilas`: the rows are wanted a screen at a time (the flat
+    // grid); false when the whole result is read at once (the grouped
+    // view), which a walk would read more slowly than the engine's sort.
+    void Preparar(ArticleListQuery& consulta, bool primerasFilas = true);
 
     static IndicesCatalogo LeerIndices(TIBDatabase* db, TIBTransaction* tr);
 

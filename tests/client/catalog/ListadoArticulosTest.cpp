@@ -531,6 +531,28 @@ INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RU
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+// Sorted by brand without filters the flat list walks the brand-name index
+// (its first screen at once); grouped, the list reads its whole result and
+// lets the engine sort it instead.
+TEST_F(ListadoArticulosTest, OnlyTheFlatListWalksItsOrder)
+{
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        QAction* refrescar = Hijo<QAction>(w, "acRefrescar");
+        Hijo<QComboBox>(w, "peOrden")->setCurrentIndex(2);
+        refrescar->trigger();
+        EXPECT_TRUE(consulta->SQL().contains(QStringLiteral(" PLAN JOIN (MA ORDER"))) << consulta->SQL().toStdString();
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        refrescar->trigger();
+        EXPECT_FALSE(consulta->SQL().contains(QStringLiteral(" PLAN "))) << consulta->SQL().toStdString();
+        EXPECT_GT(consulta->RecordCount(), 0);
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+        refrescar->trigger();
+        EXPECT_TRUE(consulta->SQL().contains(QStringLiteral(" PLAN JOIN (MA ORDER")));
+    });
+}
+
 TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
 {
     // 70,000 generated rows: more than one sheet holds.
