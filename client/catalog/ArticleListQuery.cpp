@@ -309,8 +309,8 @@ bool ArticleListQuery::RecorridoPosible() const
 
 bool ArticleListQuery::ConFiltros()
 {
-    const QString base = QStringLiteral(" where (a.excluir <> 'S') ");
-    return ArmarWhere() != base || vehiculoInterno() || m_filter.numeroPieza || (rubroConHijos() && !rubrosEnLista());
+    // Every filter that rejects rows adds a condition to the base one.
+    return ArmarWhere() != QStringLiteral(" where (a.excluir <> 'S') ");
 }
 
 QString ArticleListQuery::ArmarPlan() const
@@ -319,7 +319,6 @@ QString ArticleListQuery::ArmarPlan() const
         return QString();
     const IndicesCatalogo& ix = *m_indices;
     QStringList flujos;
-    const QString a = QStringLiteral("A INDEX (%1)");
     switch (m_filter.orden) {
     case ArticleListFilter::Orden::Codigo:
         flujos << QStringLiteral("A ORDER %1").arg(indice(ix.articuloCodigo))
@@ -330,7 +329,8 @@ QString ArticleListQuery::ArmarPlan() const
                << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
         break;
     case ArticleListFilter::Orden::Marca:
-        flujos << QStringLiteral("MA ORDER %1").arg(indice(ix.marcaNombre)) << a.arg(indice(ix.articuloMarca));
+        flujos << QStringLiteral("MA ORDER %1").arg(indice(ix.marcaNombre))
+               << QStringLiteral("A INDEX (%1)").arg(indice(ix.articuloMarca));
         break;
     case ArticleListFilter::Orden::Ninguno:
         return QString();

@@ -52,6 +52,15 @@ TfrmABMComprobanteCompleto::TfrmABMComprobanteCompleto(int tabla, const QString&
       FPalabra(palabra),
       FCampoClave(campoClave)
 {
+    // The line fields both editors have, first in TMem; each editor adds its own after them.
+    TMem->AddFieldDef(CampoLinea::Nombre, TFieldType::ftString, 200);
+    TMem->AddFieldDef(CampoLinea::Codigo, TFieldType::ftString, 50);
+    TMem->AddFieldDef(CampoLinea::Cantidad, TFieldType::ftFloat);
+    TMem->AddFieldDef(CampoLinea::PrecioNeto, TFieldType::ftFloat);
+    TMem->AddFieldDef(CampoLinea::PrecioFinal, TFieldType::ftFloat);
+    TMem->AddFieldDef(CampoLinea::IdArticulo, TFieldType::ftInteger);
+    TMem->AddFieldDef(CampoLinea::Total, TFieldType::ftFloat);
+
     // The lines: grid in the client area, the line actions on the right.
     auto* pLineas = new QWidget(centralWidget());
     pLineas->setObjectName(QStringLiteral("pLineas"));

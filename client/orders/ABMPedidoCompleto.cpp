@@ -157,14 +157,7 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
     Enlace.Bind(dxdbdeFechaEmision, QStringLiteral("FECHA_EMISION"));
     Enlace.Bind(dxdbdeFechaSolicitud, QStringLiteral("FECHA_SOLICITADA"));
 
-    // The memory table of the lines.
-    TMem->AddFieldDef(kNombre, TFieldType::ftString, 200);
-    TMem->AddFieldDef(kCodigo, TFieldType::ftString, 50);
-    TMem->AddFieldDef(kCantidad, TFieldType::ftFloat);
-    TMem->AddFieldDef(kPrecioNeto, TFieldType::ftFloat);
-    TMem->AddFieldDef(kPrecioFinal, TFieldType::ftFloat);
-    TMem->AddFieldDef(kIdArticulo, TFieldType::ftInteger);
-    TMem->AddFieldDef(kTotal, TFieldType::ftFloat);
+    // The memory table of the lines: the order's own fields after the shared ones.
     TMem->AddFieldDef(kDescuento, TFieldType::ftFloat);
     TMem->AddFieldDef(kTipoFacturacion, TFieldType::ftString, 100);
     TMem->AddFieldDef(kPrecioNetoConDescuento, TFieldType::ftFloat);

@@ -63,13 +63,7 @@ TfrmABMPresupuestoCompleto::TfrmABMPresupuestoCompleto(QWidget* AOwner)
     Enlace.Bind(dxdbmDescripcion, QStringLiteral("DESCRIPCION"));
     TSalidaControl::Enlazar(dxpeListaPrecios, [this] { dxpeListaPreciosExit(dxpeListaPrecios); });
 
-    TMem->AddFieldDef(kNombre, TFieldType::ftString, 200);
-    TMem->AddFieldDef(kCodigo, TFieldType::ftString, 50);
-    TMem->AddFieldDef(kCantidad, TFieldType::ftFloat);
-    TMem->AddFieldDef(kPrecioNeto, TFieldType::ftFloat);
-    TMem->AddFieldDef(kPrecioFinal, TFieldType::ftFloat);
-    TMem->AddFieldDef(kIdArticulo, TFieldType::ftInteger);
-    TMem->AddFieldDef(kTotal, TFieldType::ftFloat);
+    // The quote's own line field after the shared ones.
     TMem->AddFieldDef(kPjeIVA, TFieldType::ftFloat);
     TMem->BeforePost = [this](TDataSet&) { TMemBeforePost(); };
     TMem->AfterPost = [this](TDataSet&) { TMemAfterPost(); };
