@@ -297,6 +297,9 @@ CREATE TABLE NUMERACION (
   CONSTRAINT PK_NUMERACION PRIMARY KEY (ID_TABLA)
 );
 
+/* SET_PROXCODIGO refuses a number that another save has already used. */
+CREATE EXCEPTION E_NUMERO_COMPROBANTE_USADO 'El numero de comprobante ya fue usado por otro comprobante.';
+
 /* System settings: one row, ID_EMPRESA = 1. Every column must hold a value:
    the program stops an action that reads a NULL. */
 CREATE TABLE CONFIGURACION (

@@ -147,20 +147,30 @@ BEGIN
   SUSPEND;
 END^
 
-/* Records a number as used, inside the caller's transaction. A number lower
-   than one already used never moves the count back; a text that is not a
-   number is refused by the conversion. */
+/* Records a number as used, inside the caller's transaction. The row of
+   the kind is changed and read back by one statement, so the row stays
+   locked until the caller's transaction ends and the check sees the last
+   committed number: a number not above it (another save took it between the
+   caller's GET_POXCODIGO and this call) is refused with
+   E_NUMERO_COMPROBANTE_USADO and nothing changes, whatever the caller's
+   isolation. A save still holding the row makes this call fail with the
+   engine's lock or update conflict (or wait for it, in a waiting
+   transaction). A text that is not a number is refused by the conversion. */
 CREATE PROCEDURE SET_PROXCODIGO (I_NRO_COMPROBANTE VARCHAR(13), I_IDENTIFICADOR_TABLA INTEGER)
 AS
 DECLARE NUMERO BIGINT;
+DECLARE ANTERIOR BIGINT;
 BEGIN
   NUMERO = CAST(TRIM(I_NRO_COMPROBANTE) AS BIGINT);
   UPDATE NUMERACION
      SET ULTIMO_NUMERO = MAXVALUE(ULTIMO_NUMERO, :NUMERO)
-   WHERE ID_TABLA = :I_IDENTIFICADOR_TABLA;
+   WHERE ID_TABLA = :I_IDENTIFICADOR_TABLA
+  RETURNING OLD.ULTIMO_NUMERO INTO :ANTERIOR;
   IF (ROW_COUNT = 0) THEN
     INSERT INTO NUMERACION (ID_TABLA, ULTIMO_NUMERO)
     VALUES (:I_IDENTIFICADOR_TABLA, :NUMERO);
+  ELSE IF (ANTERIOR >= NUMERO) THEN
+    EXCEPTION E_NUMERO_COMPROBANTE_USADO;
 END^
 
 /* Equivalent articles ('E') or related parts ('R') of an article: the

@@ -9,6 +9,32 @@ namespace {
 // Lock conflict, update conflict and deadlock: another transaction holds the
 // numbering row.
 constexpr qint64 kConflictos[] = {335544345, 335544451, 335544336};
+// SET_PROXCODIGO's refusal of a number another save committed after it was
+// read, and a first row of a kind stored by two saves at once: the number
+// is read again.
+const QString kNumeroUsado = QStringLiteral("E_NUMERO_COMPROBANTE_USADO");
+constexpr qint64 kClaveRepetida[] = {335544665, 335544349};
+// Reading again can lose to yet another save each time; past this the user
+// is asked to accept again.
+constexpr int kIntentos = 5;
+
+bool NumeroUsado(const EIBInterBaseError& e)
+{
+    for (qint64 codigo : kClaveRepetida)
+        if (e.HasErrorCode(codigo))
+            return true;
+    // A user exception carries its name among the status strings.
+    for (const QString& s : e.StatusStrings())
+        if (s.compare(kNumeroUsado, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Exception OtroGuardando()
+{
+    return Exception(QStringLiteral("Otro comprobante se está guardando con el mismo número. "
+                                     "Intente aceptar nuevamente en unos instantes."));
+}
 
 } // namespace
 
@@ -39,20 +65,25 @@ void TNumeracionComprobante::Leer(TIBDatabase& db, TIBTransaction& transaccion)
 bool TNumeracionComprobante::Reservar(TIBDatabase& db, TIBTransaction& escritura, TIBStoredProc& setNro)
 {
     const QString anterior = FNroComprobante;
-    Leer(db, escritura);
-    try {
-        setNro.SetTransaction(&escritura);
-        setNro.ParamByName(QStringLiteral("I_NRO_COMPROBANTE")).SetAsString(FNroComprobante);
-        setNro.ParamByName(QStringLiteral("I_IDENTIFICADOR_TABLA")).SetAsInteger(FTabla);
-        if (!setNro.Prepared())
-            setNro.Prepare();
-        setNro.ExecProc();
-    } catch (const EIBInterBaseError& e) {
-        for (qint64 codigo : kConflictos)
-            if (e.HasErrorCode(codigo))
-                throw Exception(QStringLiteral("Otro comprobante se está guardando con el mismo número. "
-                                               "Intente aceptar nuevamente en unos instantes."));
-        throw;
+    setNro.SetTransaction(&escritura);
+    for (int intento = 1;; ++intento) {
+        Leer(db, escritura);
+        try {
+            setNro.ParamByName(QStringLiteral("I_NRO_COMPROBANTE")).SetAsString(FNroComprobante);
+            setNro.ParamByName(QStringLiteral("I_IDENTIFICADOR_TABLA")).SetAsInteger(FTabla);
+            if (!setNro.Prepared())
+                setNro.Prepare();
+            setNro.ExecProc();
+            break;
+        } catch (const EIBInterBaseError& e) {
+            for (qint64 codigo : kConflictos)
+                if (e.HasErrorCode(codigo))
+                    throw OtroGuardando();
+            if (!NumeroUsado(e))
+                throw;
+            if (intento == kIntentos)
+                throw OtroGuardando();
+        }
     }
     return FNroComprobante != anterior;
 }

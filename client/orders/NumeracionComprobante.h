@@ -11,12 +11,12 @@ class TIBStoredProc;
 // The number is read when a window opens (Leer, on the read transaction) and
 // shown; it is reserved only by the save (Reservar), inside the write
 // transaction that inserts the document, so a cancelled window or a rolled
-// back save consumes no number. Reservar reads the number again in that
-// transaction and stores it with SET_PROXCODIGO, which locks the numbering
-// row until the transaction ends: two windows that showed the same number
-// never both commit it. The second one either gets the next number (the first
-// has committed) or is refused with a clear message (the first is still
-// saving) and can simply accept again.
+// back save consumes no number. The guarantee that no number is committed
+// twice is the database's: SET_PROXCODIGO locks the numbering row until the
+// transaction ends and refuses a number that another save committed after it
+// was read. Reservar then reads the number again and takes the next one; a
+// save still holding the row makes it refuse with a clear message, and the
+// user can simply accept again.
 class TNumeracionComprobante {
 public:
     enum Tabla { Pedido = 1, Presupuesto = 2 };
@@ -33,10 +33,11 @@ public:
     void Leer(TIBDatabase& db, TIBTransaction& transaccion);
 
     // Reads the number again on the active write transaction and runs
-    // setNro (the SET_PROXCODIGO call) there with it. Answers True when the
-    // number differs from the one read before (it was used meanwhile); the
-    // accessors then give the new one. Exception with a Spanish message when
-    // another save holds the numbering.
+    // setNro (the SET_PROXCODIGO call) there with it, reading again while
+    // the database refuses a number used meanwhile. Answers True when the
+    // number differs from the one read before; the accessors then give the
+    // new one. Exception with a Spanish message when another save holds the
+    // numbering.
     bool Reservar(TIBDatabase& db, TIBTransaction& escritura, TIBStoredProc& setNro);
 
     int Tabla() const { return FTabla; }

@@ -259,9 +259,11 @@ TEST_F(CatalogProcedures, NumberingAnswersTheNextNumberAndCountsOnlyWhatWasUsed)
     tr.StartTransaction();
     EXPECT_EQ(next(1), (QStringList{"2", "2"}));
 
-    // An older number used late never moves the count back.
+    // A number not above the last one used is refused (another save took
+    // it) and never moves the count back.
     use(QStringLiteral("41"), 2);
-    use(QStringLiteral("7"), 2);
+    EXPECT_THROW(use(QStringLiteral("7"), 2), EIBInterBaseError);
+    EXPECT_THROW(use(QStringLiteral("41"), 2), EIBInterBaseError);
     EXPECT_EQ(next(2), (QStringList{"42", "42"}));
     // A number that fills all thirteen characters.
     use(QStringLiteral("9999999999998"), 1);

@@ -1,34 +1,44 @@
 // Document numbers: padding, reading, and reserving them at save time so
-// that two windows never commit the same number.
+// that two windows, or two programs saving at once, never commit the same
+// number.
 
 #include "NumeracionComprobante.h"
 
 #include "CatalogDatabase.h"
 #include "Exception.h"
 #include "IBDataSet.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "IBStoredProc.h"
 #include "IBTransaction.h"
+#include "QtPrinters.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
-// One program's connection with its write transaction, saving orders as the
-// editors do: reserve the number, insert the header, commit.
+// One program's connection with its write transaction, saving documents as
+// the editors do: reserve the number, insert the header, commit. `modo` is
+// the write transaction's parameters (the program's own by default).
 class Conexion {
 public:
-    explicit Conexion(const QString& ruta) : escritura(&db)
+    explicit Conexion(const QString& ruta,
+                      const QStringList& modo = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                                 QStringLiteral("nowait")})
+        : escritura(&db)
     {
         db.SetDatabaseName(ruta);
         db.Params() = TestDatabase::params();
         db.Open();
-        escritura.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
-                           << QStringLiteral("nowait");
-        lectura.Params() = escritura.Params();
+        escritura.Params() = modo;
+        lectura.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
+                         << QStringLiteral("nowait");
         lectura.SetDefaultDatabase(&db);
         setNro.SetDatabase(&db);
         setNro.SetTransaction(&escritura);
@@ -48,14 +58,29 @@ public:
         if (!escritura.InTransaction())
             escritura.StartTransaction();
         n.Reservar(db, escritura, setNro);
+        insertar(n, id);
+    }
+    // The document's header with the number `n` holds now.
+    void insertar(const TNumeracionComprobante& n, int id)
+    {
         TIBQuery q;
         q.SetDatabase(&db);
         q.SetTransaction(&escritura);
-        q.SetSQL(QStringLiteral("insert into pedido (id_pedido, numero, nombre) values (:id, :numero, :nombre)"));
+        q.SetSQL(n.Tabla() == TNumeracionComprobante::Pedido
+                     ? QStringLiteral("insert into pedido (id_pedido, numero, nombre) values (:id, :numero, :nombre)")
+                     : QStringLiteral("insert into presupuesto (id_presupuesto, numero, nombre, cliente) "
+                                      "values (:id, :numero, :nombre, 'Cliente')"));
         q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
         q.ParamByName(QStringLiteral("numero")).SetAsString(n.Numero());
         q.ParamByName(QStringLiteral("nombre")).SetAsString(n.NombrePorDefecto());
         q.ExecSQL();
+    }
+    // SET_PROXCODIGO with a number read before, as a save does after reading.
+    void marcar(const TNumeracionComprobante& n)
+    {
+        setNro.ParamByName(QStringLiteral("I_NRO_COMPROBANTE")).SetAsString(n.NroComprobante());
+        setNro.ParamByName(QStringLiteral("I_IDENTIFICADOR_TABLA")).SetAsInteger(n.Tabla());
+        setNro.ExecProc();
     }
 
     TIBDatabase db;
@@ -64,26 +89,34 @@ public:
     TIBStoredProc setNro;
 };
 
+QStringList numerosDe(CatalogDatabase& catalogo, int tabla)
+{
+    QStringList r;
+    TIBTransaction t(&catalogo.db());
+    t.StartTransaction();
+    TIBQuery q;
+    q.SetDatabase(&catalogo.db());
+    q.SetTransaction(&t);
+    q.SetSQL(tabla == TNumeracionComprobante::Pedido ? QStringLiteral("select numero from pedido order by numero")
+                                                     : QStringLiteral("select numero from presupuesto order by numero"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        r << q.Fields(0).AsString();
+    return r;
+}
+
+bool OtroGuardando(const Exception& e)
+{
+    return e.Message().startsWith(QStringLiteral("Otro comprobante se está guardando"));
+}
+
 class NumeracionTest : public ::testing::Test {
 protected:
     CatalogDatabase catalogo;
     Conexion a{catalogo.path()};
     Conexion b{catalogo.path()};
 
-    QStringList numeros()
-    {
-        QStringList r;
-        TIBTransaction t(&catalogo.db());
-        t.StartTransaction();
-        TIBQuery q;
-        q.SetDatabase(&catalogo.db());
-        q.SetTransaction(&t);
-        q.SetSQL(QStringLiteral("select numero from pedido order by numero"));
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            r << q.Fields(0).AsString();
-        return r;
-    }
+    QStringList numeros() { return numerosDe(catalogo, TNumeracionComprobante::Pedido); }
 };
 
 } // namespace
@@ -154,4 +187,132 @@ TEST_F(NumeracionTest, ARolledBackSaveConsumesNoNumberAndQuotesCountApart)
     EXPECT_EQ(otra.Numero(), QStringLiteral("00000001"));
     EXPECT_EQ(presupuesto.Numero(), QStringLiteral("00000001"));
     EXPECT_TRUE(numeros().isEmpty());
+}
+
+namespace {
+
+// A document kind with the write transaction's isolation and lock mode.
+struct Modo {
+    int tabla;
+    QStringList parametros;
+    const char* nombre;
+};
+
+const QStringList kLecturaConfirmada{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                     QStringLiteral("nowait")};
+const QStringList kLecturaConfirmadaEspera{QStringLiteral("read_committed"), QStringLiteral("no_rec_version"),
+                                           QStringLiteral("wait")};
+const QStringList kInstantanea{QStringLiteral("concurrency"), QStringLiteral("nowait")};
+const QStringList kInstantaneaEspera{QStringLiteral("concurrency"), QStringLiteral("wait")};
+
+const Modo kModos[] = {
+    {TNumeracionComprobante::Pedido, kLecturaConfirmada, "PedidoLecturaConfirmada"},
+    {TNumeracionComprobante::Presupuesto, kLecturaConfirmada, "PresupuestoLecturaConfirmada"},
+    {TNumeracionComprobante::Pedido, kLecturaConfirmadaEspera, "PedidoLecturaConfirmadaConEspera"},
+    {TNumeracionComprobante::Presupuesto, kLecturaConfirmadaEspera, "PresupuestoLecturaConfirmadaConEspera"},
+    {TNumeracionComprobante::Pedido, kInstantanea, "PedidoInstantanea"},
+    {TNumeracionComprobante::Presupuesto, kInstantaneaEspera, "PresupuestoInstantaneaConEspera"},
+};
+
+class NumeracionConcurrente : public ::testing::TestWithParam<Modo> {
+protected:
+    CatalogDatabase catalogo;
+};
+
+// Saves the document with id `id` on `c` until it is stored: a save refused
+// because another holds the numbering is rolled back and accepted again, as
+// the user would. Answers the number stored.
+QString guardarHastaLograrlo(Conexion& c, int tabla, int id)
+{
+    for (int intento = 1;; ++intento) {
+        TNumeracionComprobante n(tabla);
+        try {
+            c.guardar(n, id);
+            c.escritura.Commit();
+            return n.Numero();
+        } catch (const Exception& e) {
+            if (c.escritura.InTransaction())
+                c.escritura.Rollback();
+            if (!OtroGuardando(e) || intento == 10000)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Modos, NumeracionConcurrente, ::testing::ValuesIn(kModos),
+                         [](const ::testing::TestParamInfo<Modo>& i) { return std::string(i.param.nombre); });
+
+TEST_P(NumeracionConcurrente, ANumberCommittedBetweenASaversReadAndItsReservationIsNotCommittedTwice)
+{
+    const int tabla = GetParam().tabla;
+    Conexion a(catalogo.path(), GetParam().parametros);
+    Conexion b(catalogo.path(), GetParam().parametros);
+
+    // A starts saving: it reads the number in its saving transaction.
+    TNumeracionComprobante na(tabla);
+    a.escritura.StartTransaction();
+    na.Leer(a.db, a.escritura);
+    ASSERT_EQ(na.Numero(), QStringLiteral("00000001"));
+
+    // B reserves the same number, stores its document and commits.
+    EXPECT_EQ(guardarHastaLograrlo(b, tabla, 1), QStringLiteral("00000001"));
+
+    // A goes on with the number it read: the database refuses it.
+    bool rechazado = false;
+    try {
+        a.marcar(na);
+        a.insertar(na, 2);
+        a.escritura.Commit();
+    } catch (const EIBInterBaseError&) {
+        rechazado = true;
+    }
+    EXPECT_TRUE(rechazado);
+    if (rechazado) {
+        // Accepting again in the same transaction takes the next number, or
+        // is refused with the message when its snapshot cannot see it.
+        try {
+            a.guardar(na, 2);
+            a.escritura.Commit();
+            EXPECT_EQ(na.Numero(), QStringLiteral("00000002"));
+        } catch (const Exception& e) {
+            EXPECT_TRUE(OtroGuardando(e)) << e.what();
+            a.escritura.Rollback();
+            EXPECT_EQ(guardarHastaLograrlo(a, tabla, 2), QStringLiteral("00000002"));
+        }
+    }
+    EXPECT_EQ(numerosDe(catalogo, tabla), (QStringList{QStringLiteral("00000001"), QStringLiteral("00000002")}));
+}
+
+TEST_P(NumeracionConcurrente, TwoProgramsSavingAtOnceNeverCommitOneNumberTwice)
+{
+    const int tabla = GetParam().tabla;
+    constexpr int kPorPrograma = 300;
+    std::atomic<int> proximoId{1};
+    auto programa = [&](std::string& error) {
+        try {
+            Conexion c(catalogo.path(), GetParam().parametros);
+            for (int i = 0; i < kPorPrograma; ++i)
+                guardarHastaLograrlo(c, tabla, proximoId++);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    };
+    std::string error1, error2;
+    std::thread uno(programa, std::ref(error1));
+    std::thread otro(programa, std::ref(error2));
+    uno.join();
+    otro.join();
+    EXPECT_EQ(error1, "");
+    EXPECT_EQ(error2, "");
+
+    QStringList numeros = numerosDe(catalogo, tabla);
+    EXPECT_EQ(numeros.size(), 2 * kPorPrograma);
+    const QStringList todos = numeros;
+    numeros.removeDuplicates();
+    EXPECT_EQ(numeros.size(), todos.size()) << "números repetidos";
+    EXPECT_EQ(catalogo.value(QStringLiteral("select ultimo_numero from numeracion where id_tabla = %1").arg(tabla))
+                  .toInt(),
+              2 * kPorPrograma);
 }
