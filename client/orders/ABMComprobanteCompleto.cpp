@@ -9,6 +9,7 @@
 #include "PedidoPresupuesto.h"
 #include "SalidaControl.h"
 #include "SeleccionarArticuloXCodigo.h"
+#include "TotalComprobante.h"
 #include "TeclaControl.h"
 #include "TransactionGuard.h"
 #include "ZaqPlataforma.h"
@@ -128,6 +129,10 @@ void TfrmABMComprobanteCompleto::InicializarForm()
     QryArticulo->SetTransaction(&dmlectura->IBTRead);
     QryEliminar->SetDatabase(&dmprincipal->IBD);
     QryEliminar->SetTransaction(&dmescritura->IBTWrite);
+    {
+        TransactionGuard lectura(dmlectura->IBTRead);
+        FImportes = ImportesComprobante(dmprincipal->IBD, dmlectura->IBTRead, FPalabra);
+    }
     TfrmZaqDlgABMDSIBFormCatalogo::InicializarForm();
     TMem->Close();
     TMem->Open();
@@ -209,8 +214,43 @@ void TfrmABMComprobanteCompleto::EliminarLinea()
 {
     if (TMem->IsEmpty())
         return;
+    // Without a line of negative quantity the total may grow past its column.
+    std::vector<TCalculoPedido::Linea> lineas = LineasTotal();
+    lineas.erase(lineas.begin() + (TMem->RecNo() - 1));
+    if (!Admitido([&] { ControlarLineas(lineas); }))
+        return;
     TMem->Delete();
     CalcularTotal();
+}
+
+std::vector<TCalculoPedido::Linea> TfrmABMComprobanteCompleto::LineasTotal() const
+{
+    const int cCantidad = TMem->FieldByName(kCantidad).Index();
+    const int cFinal = TMem->FieldByName(CampoLinea::PrecioFinal).Index();
+    const TField* descuento = TMem->FindField(QStringLiteral("Descuento"));
+    std::vector<TCalculoPedido::Linea> lineas;
+    for (int r = 0; r < TMem->RecordCount(); ++r)
+        lineas.push_back({Numero(TMem->RowValue(r, cCantidad)), Numero(TMem->RowValue(r, cFinal)),
+                          descuento ? Numero(TMem->RowValue(r, descuento->Index())) : 0.0});
+    return lineas;
+}
+
+bool TfrmABMComprobanteCompleto::AdmiteLineaNueva(double precioFinal) const
+{
+    std::vector<TCalculoPedido::Linea> lineas = LineasTotal();
+    lineas.push_back({1, precioFinal, 0});
+    return Admitido([&] { ControlarLineas(lineas); });
+}
+
+bool TfrmABMComprobanteCompleto::Admitido(const std::function<void()>& control)
+{
+    try {
+        control();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+        return false;
+    }
+    return true;
 }
 
 void TfrmABMComprobanteCompleto::AcInsertarArticuloExecute(QObject*)
@@ -258,6 +298,9 @@ void TfrmABMComprobanteCompleto::EjecutarAccion()
         MessageDlg(QStringLiteral("No se puede insertar un comprobante sin items."), mtInformation, mbOK);
         Abort();
     }
+    // The header is stored with the total of the lines stored with it.
+    if (FAccion == 0 || FAccion == 1)
+        CalcularTotal();
     TfrmZaqDlgABMDSIBFormCatalogo::EjecutarAccion();
 }
 

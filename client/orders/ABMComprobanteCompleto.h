@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FuncionesCalculo.h"
 #include "FzaqDlgABMSIBFormCatalogo.h"
 #include "NumeracionComprobante.h"
 
@@ -28,6 +29,12 @@ class TMemoryData;
 // A new document takes its number from the numbering, reserved when it is
 // saved. A document needs lines to be stored; deleting or viewing one without
 // lines is allowed. An article is a line at most once.
+//
+// Amounts are checked against the columns that store them (read from the
+// database when the window opens): a change to the lines that would take the
+// total beyond what TOTAL_FINAL holds is refused with a message and leaves
+// the lines as they were, and accepting stores the total of the lines it
+// saves.
 // The fields of a line in TMem that both editors have.
 namespace CampoLinea {
 inline const QString Nombre = QStringLiteral("Nombre");
@@ -54,12 +61,14 @@ public:
     void SeleccionarArticulo();
     // Appends one line from the current row of QryArticulo.
     virtual void AgregarLinea() = 0;
-    // Deletes the current line and recomputes the total.
+    // Deletes the current line and recomputes the total; refused with a
+    // message when the total without it could not be stored.
     void EliminarLinea();
     // True, after "El artículo ya se encuentra en el <documento>" (and with
     // that line made the current one), when the article is already a line.
     bool ArticuloRepetido(int idArticulo);
-    // TOTAL_FINAL from the lines.
+    // TOTAL_FINAL from the lines. Exception with a Spanish message when it
+    // cannot be stored.
     virtual void CalcularTotal() = 0;
 
     // ---- handlers bound by the layout ----
@@ -90,6 +99,18 @@ protected:
     void GuardarLineasEn(TIBDataSet& ds, const std::function<void(TIBDataSet& ds, int fila)>& ademas = {});
     // A value of TMem's row `fila`.
     QVariant ValorLinea(int fila, const QString& campo) const;
+    // The lines as the total sees them (quantity, final price, discount), in
+    // TMem's order.
+    std::vector<TCalculoPedido::Linea> LineasTotal() const;
+    // Throws the Spanish refusal when these lines would give a total that
+    // cannot be stored.
+    virtual void ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const = 0;
+    // ControlarLineas for the lines with one more, added with quantity 1 at
+    // `precioFinal`: the message and false when refused.
+    bool AdmiteLineaNueva(double precioFinal) const;
+    // Runs a check of what the user entered: false, after showing its
+    // message, when it throws Exception.
+    static bool Admitido(const std::function<void()>& control);
     // A number that may be empty (NULL reads as 0).
     static double Numero(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
     // A column of the lines' grid; a formatted one is right-aligned.
@@ -114,6 +135,7 @@ protected:
     std::unique_ptr<TIBQuery> QryArticulo;
     std::unique_ptr<TIBQuery> QryEliminar;
     TNumeracionComprobante FNumeracion;
+    TImportesComprobante FImportes;
 
 private:
     const QString FPalabra;

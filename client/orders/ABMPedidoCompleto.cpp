@@ -86,7 +86,7 @@ class TDelegadoNumerico : public QStyledItemDelegate {
 public:
     std::function<void(QChar&)> teclaPulsada;
     // May change the value; answers false (after telling the user) to refuse it.
-    std::function<bool(const QString& campo, double& valor)> validar;
+    std::function<bool(int fila, const QString& campo, double& valor)> validar;
     std::function<void()> confirmar;
 
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -115,7 +115,7 @@ public:
                 return;
             }
             const QString campo = index.data(TDataSetTableModel::FieldNameRole).toString();
-            if (validar && !validar(campo, valor))
+            if (validar && !validar(index.row(), campo, valor))
                 return;
             model->setData(index, valor, Qt::EditRole);
             if (confirmar)
@@ -186,16 +186,8 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
     });
     auto* delegado = new TDelegadoNumerico(cxGrid1);
     delegado->teclaPulsada = [this](QChar& k) { dxdbListaKeyPress(k); };
-    delegado->validar = [](const QString& campo, double& valor) {
-        if (campo == kDescuento) {
-            if (valor < 0 || valor > 100) {
-                MessageDlg(QStringLiteral("El descuento debe estar entre 0 y 100."), mtError, mbOK);
-                return false;
-            }
-        } else {
-            valor = TCalculoPedido::RedondearCantidad(valor);
-        }
-        return true;
+    delegado->validar = [this](int fila, const QString& campo, double& valor) {
+        return ValidarCelda(fila, campo, valor);
     };
     delegado->confirmar = [this] { PostearLinea(); };
     for (const QString& campo : {kCantidad, kDescuento})
@@ -306,9 +298,16 @@ void TfrmABMPedidoCompleto::CargarLineas()
 
 void TfrmABMPedidoCompleto::TMemBeforePost()
 {
-    const double d = Numero(TMem->FieldByName(kDescuento).Value());
+    // Quantity and discount as their columns keep them, so that the total is
+    // worked out from what will be stored.
+    const TLimitesComprobante& limites = FImportes.Limites();
+    TField& descuento = TMem->FieldByName(kDescuento);
+    const double d = limites.Descuento.Round(Numero(descuento.Value()));
+    if (!descuento.IsNull() && d != descuento.AsFloat())
+        descuento.SetAsFloat(d);
     TField& cantidad = TMem->FieldByName(kCantidad);
-    const double redondeada = TCalculoPedido::RedondearCantidad(cantidad.AsFloat());
+    const double redondeada = limites.Cantidad.Known ? limites.Cantidad.Round(cantidad.AsFloat())
+                                                     : TCalculoPedido::RedondearCantidad(cantidad.AsFloat());
     if (redondeada != cantidad.AsFloat())
         cantidad.SetAsFloat(redondeada);
     const double final = TCalculoPedido::ConDescuento(TMem->FieldByName(kPrecioFinal).AsFloat(), d);
@@ -329,19 +328,42 @@ bool TfrmABMPedidoCompleto::EditandoCabecera() const
     return FDataSet && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert);
 }
 
-void TfrmABMPedidoCompleto::CalcularTotal()
+double TfrmABMPedidoCompleto::DescuentoCabecera() const
 {
-    const int cCantidad = TMem->FieldByName(kCantidad).Index();
-    const int cFinal = TMem->FieldByName(kPrecioFinal).Index();
-    const int cDescuento = TMem->FieldByName(kDescuento).Index();
-    std::vector<TCalculoPedido::Linea> lineas;
-    for (int r = 0; r < TMem->RecordCount(); ++r)
-        lineas.push_back({Numero(TMem->RowValue(r, cCantidad)), Numero(TMem->RowValue(r, cFinal)),
-                          Numero(TMem->RowValue(r, cDescuento))});
     // An exact column: its canonical value is scaled, AsFloat is the number.
     const TField& descuento = FDataSet->FieldByName(QStringLiteral("DESCUENTO"));
-    const double h = descuento.IsNull() ? 0 : descuento.AsFloat();
-    FDataSet->FieldByName(QStringLiteral("TOTAL_FINAL")).SetAsScaled(TCalculoPedido::TotalFinal(lineas, h), 4);
+    return descuento.IsNull() ? 0 : descuento.AsFloat();
+}
+
+void TfrmABMPedidoCompleto::ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const
+{
+    FImportes.TotalPedido(lineas, DescuentoCabecera());
+}
+
+bool TfrmABMPedidoCompleto::ValidarCelda(int fila, const QString& campo, double& valor)
+{
+    return Admitido([&] {
+        std::vector<TCalculoPedido::Linea> lineas = LineasTotal();
+        const bool descuento = campo == kDescuento;
+        valor = descuento ? FImportes.Descuento(valor) : FImportes.Cantidad(valor);
+        if (fila >= 0 && static_cast<size_t>(fila) < lineas.size()) {
+            TCalculoPedido::Linea& l = lineas[static_cast<size_t>(fila)];
+            (descuento ? l.Descuento : l.Cantidad) = valor;
+            ControlarLineas(lineas);
+        }
+    });
+}
+
+void TfrmABMPedidoCompleto::CalcularTotal()
+{
+    const qint64 total = FImportes.TotalPedido(LineasTotal(), DescuentoCabecera());
+    TField& campo = FDataSet->FieldByName(QStringLiteral("TOTAL_FINAL"));
+    // Assigned only when it changes: an untouched order stays unmodified.
+    const bool igual = !campo.IsNull()
+        && (campo.DataType() == TFieldType::ftBCD ? campo.Value().toLongLong() == Rescale(total, 4, campo.Scale())
+                                                  : campo.AsScaled(4) == total);
+    if (!igual)
+        campo.SetAsScaled(total, 4);
     MostrarTotal();
 }
 
@@ -368,9 +390,12 @@ void TfrmABMPedidoCompleto::dbceDescuentoChange(QObject*)
         MessageDlg(QStringLiteral("El valor ingresado no es un número válido."), mtError, mbOK);
         return;
     }
-    if (valor < 0 || valor > 100) {
+    const bool admitido = Admitido([&] {
+        valor = FImportes.DescuentoCabecera(valor);
+        FImportes.TotalPedido(LineasTotal(), valor);
+    });
+    if (!admitido) {
         MostrarDescuento();
-        MessageDlg(QStringLiteral("El descuento debe estar entre 0 y 100."), mtError, mbOK);
         return;
     }
     FDataSet->FieldByName(QStringLiteral("DESCUENTO")).SetAsFloat(valor);
@@ -381,6 +406,8 @@ void TfrmABMPedidoCompleto::dbceDescuentoChange(QObject*)
 
 void TfrmABMPedidoCompleto::AgregarLinea()
 {
+    if (!AdmiteLineaNueva(QryArticulo->FieldByName(QStringLiteral("PRECIO_COSTO_FINAL")).AsFloat()))
+        return;
     TMem->Append();
     TMem->FieldByName(kNombre).SetAsString(QryArticulo->FieldByName(QStringLiteral("NOMBRE_CORTO")).AsString());
     TMem->FieldByName(kCodigo).SetAsString(QryArticulo->FieldByName(QStringLiteral("CODIGO")).AsString());

@@ -28,8 +28,10 @@ class TMemoryData;
 //
 // Amounts: a line's Total is Cantidad x PrecioFinal x (1 - Descuento / 100);
 // TOTAL_FINAL is the lines' sum less the header discount, kept with four
-// decimals (TCalculoPedido). Quantities are rounded to the two decimals their
-// column keeps as they are entered; discounts outside 0..100 are refused.
+// decimals (TCalculoPedido). Quantities and discounts are rounded to the
+// decimals their columns keep as they are entered; discounts outside 0..100,
+// and any value that would take the total beyond its column, are refused and
+// the cell keeps its value.
 //
 // A new order takes its number from the numbering, reserved when it is
 // saved. Each accept runs under a savepoint (edit-dialog base), so a failed
@@ -64,6 +66,10 @@ protected:
     void GuardarLineas() override;
     void ConfigurarDescuentos();
     void SuspenderEventos(bool suspender);
+    void ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const override;
+    // A quantity or discount typed into row `fila`: rounded to its column,
+    // or refused (false) after a message.
+    bool ValidarCelda(int fila, const QString& campo, double& valor);
 
     QLineEdit* dxdbeNumero = nullptr;
     QLineEdit* dxdbeNombre = nullptr;
@@ -76,6 +82,7 @@ protected:
 private:
     void MostrarTotal();
     void MostrarDescuento();
+    double DescuentoCabecera() const;
     bool EditandoCabecera() const;
 
     std::unique_ptr<TIBQuery> QryPedidoArt;

@@ -179,6 +179,8 @@ void TfrmABMPresupuestoCompleto::AgregarLinea()
 {
     const int n = dxpeListaPrecios->currentIndex() + 1;
     auto campo = [this](const QString& n) -> const TField& { return QryArticulo->FieldByName(n); };
+    if (!AdmiteLineaNueva(campo(QStringLiteral("PV_FINAL%1").arg(n)).AsFloat()))
+        return;
     TMem->Append();
     try {
         TMem->FieldByName(kNombre).SetAsString(campo(QStringLiteral("NOMBRE_CORTO")).AsString());
@@ -197,13 +199,14 @@ void TfrmABMPresupuestoCompleto::AgregarLinea()
     }
 }
 
+void TfrmABMPresupuestoCompleto::ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const
+{
+    FImportes.TotalPresupuesto(lineas);
+}
+
 void TfrmABMPresupuestoCompleto::CalcularTotal()
 {
-    const int cCantidad = TMem->FieldByName(kCantidad).Index();
-    const int cFinal = TMem->FieldByName(kPrecioFinal).Index();
-    double total = 0;
-    for (int r = 0; r < TMem->RecordCount(); ++r)
-        total += Numero(TMem->RowValue(r, cCantidad)) * Numero(TMem->RowValue(r, cFinal));
+    const double total = FImportes.TotalPresupuesto(LineasTotal());
     if (EditandoCabecera())
         FDataSet->FieldByName(QStringLiteral("TOTAL_FINAL")).SetAsFloat(total);
     MostrarTotal();

@@ -43,6 +43,7 @@ protected:
     void GuardarLineas() override;
 
     void CargarLineas();
+    void ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const override;
     // "Debe completar los campos que contienen *." and a silent abort without
     // a customer.
     void ControlarCliente();

@@ -77,6 +77,29 @@ int indiceLista(int listaPrecio)
     return (listaPrecio == 0 || listaPrecio == 1 || listaPrecio == 3) ? listaPrecio : 2;
 }
 
+// The prices of a new line of `documento`: the article's cost for an order,
+// the price list of the quote (read in `transaccion`, its LISTA_PRECIO left
+// in `lista`) for a quote.
+void preciosLinea(const Articulo& a, bool pedido, TIBTransaction& transaccion, int documento, double& neto,
+                  double& final, int& lista)
+{
+    neto = a.costoNeto;
+    final = a.costoFinal;
+    if (pedido)
+        return;
+    TIBQuery presupuesto;
+    presupuesto.SetDatabase(&dmprincipal->IBD);
+    presupuesto.SetTransaction(&transaccion);
+    presupuesto.SetSQL(QStringList{QStringLiteral("Select pr.lista_precio"), QStringLiteral("From presupuesto pr"),
+                                   QStringLiteral("where (pr.id_presupuesto =  :i_id_presupuesto)")});
+    presupuesto.ParamByName(QStringLiteral("i_id_presupuesto")).SetAsInteger(documento);
+    presupuesto.Open();
+    lista = presupuesto.IsEmpty() ? 0 : presupuesto.FieldByName(QStringLiteral("LISTA_PRECIO")).AsInteger();
+    const int n = indiceLista(lista);
+    neto = a.pvNeto[n];
+    final = a.pvFinal[n];
+}
+
 } // namespace
 
 TfrmPedido::TfrmPedido(QWidget* AOwner)
@@ -287,6 +310,37 @@ void TfrmPedido::ValidarDialogo()
         if (!FSumar)
             Abort();
     }
+    ControlarTotal();
+}
+
+void TfrmPedido::ControlarTotal()
+{
+    // The document's total with this quantity, worked out as the save will.
+    TransactionGuard lectura(dmlectura->IBTRead);
+    TIBDatabase& db = dmprincipal->IBD;
+    const QString palabra = EsPedido() ? QStringLiteral("pedido") : QStringLiteral("presupuesto");
+    const int documento = ComprobanteElegido();
+    try {
+        const TImportesComprobante importes = ImportesComprobante(db, dmlectura->IBTRead, palabra);
+        TComprobanteGuardado c = LeerComprobante(db, dmlectura->IBTRead, palabra, documento);
+        const double cantidad = dxceCantidad->value();
+        const qsizetype existente = FSumar ? c.IdLineas.indexOf(FIdLinea) : -1;
+        if (existente >= 0) {
+            TCalculoPedido::Linea& l = c.Lineas[static_cast<size_t>(existente)];
+            l.Cantidad = importes.Cantidad(l.Cantidad + cantidad);
+        } else {
+            double neto = 0, final = 0;
+            preciosLinea(leerArticulo(FId_Articulo), EsPedido(), dmlectura->IBTRead, documento, neto, final, FLista);
+            c.Lineas.push_back({importes.Cantidad(cantidad), final, 0});
+        }
+        if (EsPedido())
+            importes.TotalPedido(c.Lineas, c.Descuento);
+        else
+            importes.TotalPresupuesto(c.Lineas);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+        Abort();
+    }
 }
 
 void TfrmPedido::AceptarDialogo()
@@ -323,24 +377,8 @@ void TfrmPedido::GuardarArticulo()
     qry.SetDatabase(&db);
     qry.SetTransaction(&escritura);
     try {
-        // The line's prices: the article's cost for an order, the quote's
-        // price list for a quote.
-        double neto = a.costoNeto, final = a.costoFinal;
-        if (!EsPedido()) {
-            TIBQuery presupuesto;
-            presupuesto.SetDatabase(&db);
-            presupuesto.SetTransaction(&escritura);
-            presupuesto.SetSQL(QStringList{QStringLiteral("Select pr.lista_precio"),
-                                           QStringLiteral("From presupuesto pr"),
-                                           QStringLiteral("where (pr.id_presupuesto =  :i_id_presupuesto)")});
-            presupuesto.ParamByName(QStringLiteral("i_id_presupuesto")).SetAsInteger(documento);
-            presupuesto.Open();
-            FLista = presupuesto.IsEmpty() ? 0 : presupuesto.FieldByName(QStringLiteral("LISTA_PRECIO")).AsInteger();
-            presupuesto.Close();
-            const int n = indiceLista(FLista);
-            neto = a.pvNeto[n];
-            final = a.pvFinal[n];
-        }
+        double neto = 0, final = 0;
+        preciosLinea(a, EsPedido(), escritura, documento, neto, final, FLista);
         const QString tabla = EsPedido() ? QStringLiteral("pedido") : QStringLiteral("presupuesto");
         if (FSumar) {
             qry.SetSQL(QStringLiteral("update %1_articulo set cantidad = cantidad + :i_cantidad "

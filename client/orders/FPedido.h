@@ -18,8 +18,10 @@ class QToolButton;
 // the user is asked whether to add the quantity to that line.
 //
 // A new order line carries the article's cost prices; a new quote line the
-// net and final price of the quote's price list. After the write the
-// document's total is worked out again from its lines. Everything is written
+// net and final price of the quote's price list. A quantity that would take
+// the document's total beyond what its column holds is refused before the
+// dialog closes. After the write the document's total is worked out again
+// from its lines. Everything is written
 // in one transaction after the dialog closed; a failure is rolled back and
 // reported.
 class TfrmPedido : public TfrmZaqDlgFormCatalogo {
@@ -46,6 +48,9 @@ protected:
 
     void CargarComprobantes();
     bool ArticuloExistente();
+    // The document's total with the quantity added must fit its column:
+    // otherwise the message and a silent abort (the dialog stays open).
+    void ControlarTotal();
     void GuardarArticulo();
     void NuevoComprobante();
 

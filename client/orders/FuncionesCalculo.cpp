@@ -83,3 +83,69 @@ qint64 TCalculoPedido::TotalFinal(double sumaLineas, double descuentoCabecera)
     // nearbyint in the default rounding mode: halves to even.
     return static_cast<qint64>(std::nearbyint(total));
 }
+
+TImportesComprobante::TImportesComprobante(QString palabra, TLimitesComprobante limites)
+    : FPalabra(std::move(palabra)), FLimites(std::move(limites))
+{
+}
+
+double TImportesComprobante::Cantidad(double cantidad) const
+{
+    if (!FLimites.Cantidad.Fits(cantidad))
+        throw Exception(QStringLiteral("La cantidad ingresada supera la máxima que se puede guardar (%1).")
+                            .arg(FormatScaled(QStringLiteral(",0.00"), FLimites.Cantidad.MaxScaledAt(2), 2)));
+    return FLimites.Cantidad.Known ? FLimites.Cantidad.Round(cantidad) : TCalculoPedido::RedondearCantidad(cantidad);
+}
+
+double TImportesComprobante::Descuento(double descuento) const
+{
+    TCalculoPedido::ValidarDescuento(descuento);
+    return FLimites.Descuento.Round(descuento);
+}
+
+double TImportesComprobante::DescuentoCabecera(double descuento) const
+{
+    TCalculoPedido::ValidarDescuento(descuento);
+    return FLimites.DescuentoCabecera.Round(descuento);
+}
+
+void TImportesComprobante::FueraDeRango() const
+{
+    const TColumnLimit& total = FLimites.Total;
+    const QString maximo = total.Exact() ? FormatScaled(QStringLiteral(",0.00"), total.MaxScaledAt(2), 2)
+                                         : QString();
+    throw Exception(QStringLiteral("Con ese valor el total del %1 supera el máximo que se puede guardar%2.")
+                        .arg(FPalabra, maximo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(maximo)));
+}
+
+void TImportesComprobante::ControlarTotal(double total) const
+{
+    if (!FLimites.Total.Fits(total))
+        FueraDeRango();
+}
+
+qint64 TImportesComprobante::TotalPedido(const std::vector<TCalculoPedido::Linea>& lineas,
+                                         double descuentoCabecera) const
+{
+    double suma = 0;
+    for (const TCalculoPedido::Linea& l : lineas)
+        suma += TCalculoPedido::TotalLinea(l);
+    const double escalado = suma * (1 - descuentoCabecera / 100) * 10000;
+    if (!std::isfinite(escalado) || std::fabs(escalado) >= 9.2e18)
+        FueraDeRango();
+    const qint64 total = TCalculoPedido::TotalFinal(suma, descuentoCabecera);
+    // The total as it is stored, four decimals, compared exactly.
+    if (FLimites.Total.Exact() ? std::llabs(total) > FLimites.Total.MaxScaledAt(4)
+                               : !FLimites.Total.Fits(static_cast<double>(total) / 10000))
+        FueraDeRango();
+    return total;
+}
+
+double TImportesComprobante::TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas) const
+{
+    double total = 0;
+    for (const TCalculoPedido::Linea& l : lineas)
+        total += l.Cantidad * l.PrecioFinal;
+    ControlarTotal(total);
+    return total;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ColumnLimit.h"
+
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
@@ -49,4 +52,51 @@ public:
     // halves to even.
     static qint64 TotalFinal(const std::vector<Linea>& lineas, double descuentoCabecera);
     static qint64 TotalFinal(double sumaLineas, double descuentoCabecera);
+};
+
+// The columns that store a document's amounts: its lines' quantity and
+// discount, its own discount and total (an order's PEDIDO / PEDIDO_ARTICULO,
+// a quote's PRESUPUESTO / PRESUPUESTO_ARTICULO). A column a kind does not
+// have stays unknown and limits nothing.
+struct TLimitesComprobante {
+    TColumnLimit Cantidad;
+    TColumnLimit Descuento;
+    TColumnLimit DescuentoCabecera;
+    TColumnLimit Total;
+};
+
+// The amounts of an order or a quote as they will be stored: every value is
+// rounded to its column's scale when it is entered, so that what the window
+// computes is what the stored lines give, and a value that would not fit its
+// column, or would take the document's total beyond what TOTAL_FINAL holds,
+// is refused with Exception and a Spanish message before anything is
+// written. The one place where the editors, the add-to-document dialog and
+// the recomputation of stored totals check amounts.
+class TImportesComprobante {
+public:
+    // `palabra` names the document in messages ("pedido", "presupuesto").
+    TImportesComprobante(QString palabra, TLimitesComprobante limites);
+    TImportesComprobante() : TImportesComprobante(QStringLiteral("comprobante"), {}) {}
+
+    // The quantity as CANTIDAD keeps it.
+    double Cantidad(double cantidad) const;
+    // The line discount as DESCUENTO keeps it; 0 to 100 only.
+    double Descuento(double descuento) const;
+    // The header discount as the document keeps it; 0 to 100 only.
+    double DescuentoCabecera(double descuento) const;
+    // An order's TOTAL_FINAL for these lines and header discount, scaled by
+    // 10^4 (TCalculoPedido::TotalFinal), when it fits its column.
+    qint64 TotalPedido(const std::vector<TCalculoPedido::Linea>& lineas, double descuentoCabecera) const;
+    // A quote's TOTAL_FINAL: the sum of quantity x final price, unrounded,
+    // when it fits its column.
+    double TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas) const;
+
+    const TLimitesComprobante& Limites() const { return FLimites; }
+
+private:
+    void ControlarTotal(double total) const;
+    [[noreturn]] void FueraDeRango() const;
+
+    QString FPalabra;
+    TLimitesComprobante FLimites;
 };

@@ -66,10 +66,11 @@ qint64 Rescale(qint64 value, int fromScale, int toScale) {
 }
 
 qint64 ScaledFromDouble(double v, int scale) {
-    const double scaled = v * static_cast<double>(pow10(scale));
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    const double scaled = std::nearbyint(v * static_cast<double>(pow10(scale)));  // default rounding: half to even
+    // 2^63 is the first double a 64-bit integer cannot hold.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0)
         throw EConvertError(QStringLiteral("Numeric value out of range"));
-    return static_cast<qint64>(std::nearbyint(scaled));  // default rounding: half to even
+    return static_cast<qint64>(scaled);
 }
 
 qint64 ScaledFromString(const QString& text, int scale) {

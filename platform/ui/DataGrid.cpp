@@ -7,14 +7,37 @@
 #include "Guarded.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace {
+
+// A text cell's editor takes no more characters than its field holds, so a
+// long text is cut while typed or pasted instead of being refused by the
+// database when it is saved.
+class TDelegadoGrilla : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* texto = qobject_cast<QLineEdit*>(editor);
+        const auto* modelo = qobject_cast<const TDataSetTableModel*>(index.model());
+        if (!texto || !modelo || !modelo->DataSet())
+            return editor;
+        const TField* campo = modelo->DataSet()->FindField(index.data(TDataSetTableModel::FieldNameRole).toString());
+        if (campo && campo->DataType() == TFieldType::ftString && campo->Size() > 0)
+            texto->setMaxLength(campo->Size());
+        return editor;
+    }
+};
 
 // A grid's columns without its rows: what a detached grid shows. Its header
 // keeps the grid's sections, so widths and hidden columns outlast the detach.
@@ -46,6 +69,7 @@ TDataGrid::TDataGrid(QWidget* parent)
     , m_model(new TDataSetTableModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new TDelegadoGrilla(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

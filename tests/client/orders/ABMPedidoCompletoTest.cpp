@@ -11,6 +11,7 @@
 #include "MemoryData.h"
 #include "OrdersFixture.h"
 #include "SeleccionarArticuloXCodigo.h"
+#include "TotalComprobante.h"
 #include "VentanasPedidos.h"
 #include "VentanasTest.h"
 #include "ZaqBitBtn.h"
@@ -292,4 +293,143 @@ TEST_F(ABMPedidoCompletoTest, TheOrderListOpensTheEditor)
     // Cancelled: nothing written, the transaction the editor started is gone.
     EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
     EXPECT_EQ(lineas(2), 1);
+}
+
+TEST_F(ABMPedidoCompletoTest, AmountsThatCannotBeStoredAreRefusedWhenEnteredAndTheCellKeepsItsValue)
+{
+    // C3 at 80.000.000.000 without VAT; TOTAL_FINAL (NUMERIC(18,8)) holds up
+    // to 92.233.720.368,54775807, CANTIDAD (NUMERIC(18,2)) up to
+    // 92.233.720.368.547.758,07.
+    db.exec("UPDATE ARTICULO SET PJEIVA = 0, PRECIO_COSTO_NETO = 80000000000 WHERE ID_ARTICULO = 3;");
+    const QString total92 = QStringLiteral(
+        "Con ese valor el total del pedido supera el máximo que se puede guardar (92.233.720.368,54).");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        struct Caso {
+            const char* campo;
+            const char* texto;
+            QString mensaje;
+        };
+        const Caso casos[] = {
+            {"Cantidad", "1000000000", total92},
+            {"Cantidad", "-1000000000", total92},
+            {"Cantidad", "100000000000000000000",
+             QStringLiteral("La cantidad ingresada supera la máxima que se puede guardar "
+                            "(92.233.720.368.547.758,07).")},
+            {"Descuento", "-1", QStringLiteral("El descuento debe estar entre 0 y 100.")},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.texto);
+            db.messages().Clear();
+            escribir(d, 0, c.campo, c.texto);
+            EXPECT_EQ(db.messages().Texts(), QStringList{c.mensaje});
+            EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 1);
+            EXPECT_DOUBLE_EQ(valor(d, 0, "Descuento"), 0);
+            EXPECT_EQ(total(d), QStringLiteral("$ 100,00"));
+        }
+
+        // An article that would take the total past it is not added.
+        agregar(d, "C3");
+        ASSERT_EQ(d->Lineas().RecordCount(), 2);
+        db.messages().Clear();
+        escribir(d, 1, "Cantidad", "2");
+        EXPECT_EQ(db.messages().Texts(), QStringList{total92});
+        EXPECT_DOUBLE_EQ(valor(d, 1, "Cantidad"), 1);
+
+        // Taking back a header discount that kept the total in range.
+        auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
+        descuento->setText(QStringLiteral("50"));
+        d->dbceDescuentoChange(descuento);
+        escribir(d, 1, "Cantidad", "2");
+        EXPECT_DOUBLE_EQ(valor(d, 1, "Cantidad"), 2);
+        EXPECT_EQ(total(d), QStringLiteral("$ 80.000.000.050,00"));
+        db.messages().Clear();
+        descuento->setText(QStringLiteral("0"));
+        d->dbceDescuentoChange(descuento);
+        EXPECT_EQ(db.messages().Texts(), QStringList{total92});
+        EXPECT_EQ(descuento->text(), QStringLiteral("50,00"));
+        EXPECT_EQ(total(d), QStringLiteral("$ 80.000.000.050,00"));
+
+        // Removing a line that kept the total in range.
+        escribir(d, 0, "Cantidad", "-700000000");
+        descuento->setText(QStringLiteral("0"));
+        d->dbceDescuentoChange(descuento);
+        EXPECT_EQ(total(d), QStringLiteral("$ 90.000.000.000,00"));
+        db.messages().Clear();
+        d->Grilla()->setCurrentIndex(d->Grilla()->Model()->index(0, 0));
+        hijo<QAction>(d, "acEliminarArticulo")->trigger();
+        Procesar();
+        EXPECT_EQ(db.messages().Texts(), QStringList{total92});
+        EXPECT_EQ(d->Lineas().RecordCount(), 2);
+
+        // What is shown is what is stored.
+        db.messages().Clear();
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), QStringLiteral("90000000000.00000000"));
+    EXPECT_EQ(lineas(id), 2);
+}
+
+TEST_F(ABMPedidoCompletoTest, AnObservationTakesNoMoreThanItsColumnHolds)
+{
+    const QString larga(150, QLatin1Char('x'));
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        escribir(d, 0, "Tipo_Facturacion", larga.toUtf8().constData());
+        EXPECT_EQ(d->Lineas().FieldByName(QStringLiteral("Tipo_Facturacion")).AsString(), larga.left(100));
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.catalog()
+                  .value(QStringLiteral("select tipo_facturacion from pedido_articulo where id_pedido = %1").arg(id))
+                  .toString(),
+              larga.left(100));
+}
+
+TEST_F(ABMPedidoCompletoTest, AcceptStoresTheTotalOfTheLinesItSaves)
+{
+    // Order 1 was stored with 1234.5678, while its lines give
+    // (2 x 12.1 x 0.5 + 0.5 x 3.59) x 0.875 = 12.158125.
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) { aceptar(d); });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                    QStringLiteral("Id_Pedido"), 1),
+              1);
+    EXPECT_EQ(db.pedido(1, "cast(total_final as varchar(30))"), QStringLiteral("12.15810000"));
+
+    // Accepted again untouched, now that the total agrees: nothing to post.
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) { aceptar(d); });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                    QStringLiteral("Id_Pedido"), 1),
+              -1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ABMPedidoCompletoTest, ALineDiscountIsKeptAtTheScaleOfItsColumnSoTheStoredTotalAgreesWithTheStoredLines)
+{
+    db.exec("UPDATE ARTICULO SET PRECIO_COSTO_NETO = 1000 WHERE ID_ARTICULO = 1;");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        escribir(d, 0, "Descuento", "33,33333");
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Descuento"), 33.3333);
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Total"), 666.667);
+        aceptar(d);
+    });
+    const int id = TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                       QStringLiteral("Id_Pedido"));
+    ASSERT_GT(id, 3);
+    const QString guardado = db.pedido(id, "cast(total_final as varchar(30))");
+    EXPECT_EQ(guardado, QStringLiteral("666.66700000"));
+    // Worked out again from the stored lines, as adding an article does.
+    TIBTransaction t(&db.catalog().db());
+    t.StartTransaction();
+    RecalcularTotalPedido(db.catalog().db(), t, id);
+    t.Commit();
+    EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), guardado);
 }

@@ -272,3 +272,24 @@ TEST_F(AgregarArticuloTest, ANewQuoteMadeFromTheDialogIsChosen)
     EXPECT_EQ(lineas("presupuesto", 11), (QStringList{"1:1x12.1/10"}));
     EXPECT_NEAR(valor(QStringLiteral("select total_final from presupuesto where id_presupuesto = 11")), 12.1, 1e-9);
 }
+
+TEST_F(AgregarArticuloTest, AQuantityThatWouldTakeTheTotalPastItsColumnIsRefusedInTheDialog)
+{
+    // Article 1 at 12.100.000.000 final; order 2 holds 3.59. TOTAL_FINAL
+    // holds up to 92.233.720.368,54775807.
+    db.exec("UPDATE ARTICULO SET PRECIO_COSTO_NETO = 10000000000 WHERE ID_ARTICULO = 1;");
+    CuandoSeAbra<TfrmPedido>([&](TfrmPedido* d) {
+        Aceptar(d, 2, 8);
+        EXPECT_TRUE(d->EnEjecucionModal());
+        EXPECT_EQ(db.messages().Texts(),
+                  QStringList{QStringLiteral("Con ese valor el total del pedido supera el máximo que se puede "
+                                             "guardar (92.233.720.368,54).")});
+        EXPECT_EQ(hijo<QDoubleSpinBox>(d, "dxceCantidad")->value(), 8);
+        Aceptar(d, 2, 7);
+        EXPECT_FALSE(d->EnEjecucionModal());
+    });
+    Abrir("Ped", 1);
+    EXPECT_EQ(db.messages().Texts().size(), 1);
+    EXPECT_EQ(lineas("pedido", 2), (QStringList{"2:1x3.59/3.25", "1:7x1.21e+10/1e+10"}));
+    EXPECT_EQ(db.pedido(2, "cast(total_final as varchar(30))"), QStringLiteral("84700000003.59000000"));
+}

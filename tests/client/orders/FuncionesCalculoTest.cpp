@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -98,5 +99,69 @@ TEST(FuncionesCalculoTest, QuantitiesKeepTwoDecimalsAndDiscountsStayBetweenZeroA
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("El descuento debe estar entre 0 y 100."));
         }
+    }
+}
+
+TEST(FuncionesCalculoTest, AmountsAreCheckedAgainstTheColumnsThatStoreThem)
+{
+    // An order's columns: CANTIDAD NUMERIC(18,2), DESCUENTO NUMERIC(9,4),
+    // TOTAL_FINAL NUMERIC(18,8).
+    auto exacta = [](int escala, qint64 maximo) {
+        TColumnLimit c;
+        c.Known = true;
+        c.DataType = TFieldType::ftBCD;
+        c.Scale = escala;
+        c.MaxScaled = maximo;
+        return c;
+    };
+    TLimitesComprobante l;
+    l.Cantidad = exacta(2, std::numeric_limits<qint64>::max());
+    l.Descuento = exacta(4, std::numeric_limits<qint32>::max());
+    l.DescuentoCabecera = l.Descuento;
+    l.Total = exacta(8, std::numeric_limits<qint64>::max());
+    const TImportesComprobante importes(QStringLiteral("pedido"), l);
+    const QString fuera =
+        QStringLiteral("Con ese valor el total del pedido supera el máximo que se puede guardar (92.233.720.368,54).");
+
+    EXPECT_DOUBLE_EQ(importes.Cantidad(2.504), 2.5);
+    EXPECT_DOUBLE_EQ(importes.Descuento(33.33333), 33.3333);
+    EXPECT_THROW(importes.Descuento(100.0001), Exception);
+
+    struct Caso {
+        double cantidad, precio, descuentoCabecera;
+        bool cabe;
+    };
+    // The largest total the column holds at four decimals, and one step past
+    // it, with either sign; a header discount brings a total back in range.
+    const Caso casos[] = {
+        {1, 92233720368.5477, 0, true},
+        {-1, 92233720368.5477, 0, true},
+        {1, 92233720368.5478, 0, false},
+        {-1, 92233720368.5478, 0, false},
+        {2, 92233720368.0, 50, true},
+        {2, 92233720368.0, 0, false},
+        {1e9, 100, 0, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.cantidad << " x " << c.precio << " - " << c.descuentoCabecera << " %");
+        const std::vector<TCalculoPedido::Linea> lineas{{c.cantidad, c.precio, 0}};
+        if (c.cabe) {
+            EXPECT_EQ(importes.TotalPedido(lineas, c.descuentoCabecera),
+                      TCalculoPedido::TotalFinal(lineas, c.descuentoCabecera));
+        } else {
+            try {
+                importes.TotalPedido(lineas, c.descuentoCabecera);
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), fuera);
+            }
+        }
+    }
+    try {
+        importes.Cantidad(1e20);
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("La cantidad ingresada supera la máxima que se puede guardar (92.233.720.368.547.758,07)."));
     }
 }
