@@ -68,6 +68,8 @@ void TfrmABMMargen::ValidarDialogo()
             Abort();
         }
     }
+    for (TEditMargen* e : {dxceMargenLista1, dxceMargenLista2, dxceMargenLista3, dxceMargenLista4})
+        ControlarMargen(e);
 }
 
 void TfrmABMMargen::AceptarDialogo()

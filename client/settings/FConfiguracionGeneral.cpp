@@ -285,6 +285,15 @@ void TfrmConfGeneral::ValidarDialogo()
         if (!VerificarClaveAnterior() || !VerificarLongitudClave() || !VerificarConfirmacionClave())
             Abort();
     }
+    // Discounts and margins that would make costs or sale prices negative.
+    for (TEditMargen* e : dxceDescuento) {
+        e->interpretText();
+        ControlarDescuentoGeneral(e);
+    }
+    for (TEditMargen* e : dxceMargen) {
+        e->interpretText();
+        ControlarMargen(e);
+    }
     TfrmZaqDlgFormCatalogo::ValidarDialogo();
 }
 
@@ -319,6 +328,9 @@ void TfrmConfGeneral::AceptarDialogo()
     FActualizarDescuento = CambiaronDescuentos();
     FActualizarMargenes = CambiaronMargenes();
     FActualizarCheckUpdate = CambioControlActualizacion();
+    // The prices could not follow what would be saved: nothing is saved.
+    if ((FActualizarDescuento || FActualizarMargenes) && TRecalculoPrecios::Ocupado())
+        Abort();
     GuardarDatos();
     TfrmZaqDlgFormCatalogo::AceptarDialogo();
 }
@@ -368,12 +380,12 @@ void TfrmConfGeneral::GuardarDatos()
     c.SetWS_URL(eWS_URL->text());
 
     // A logo chosen in this opening goes into the media folder, also under
-    // the current logo's name when it is another picture.
-    if (!FLogo.isEmpty() && !FUbicacion.isEmpty()) {
-        const QString destino = configuracionLocal->FMedia() + FLogo;
-        if (FLogo != c.Logo() || !mismoContenido(FUbicacion, destino))
-            os::CopyFileSynced(FUbicacion, destino);
-    }
+    // the current logo's name when it is another picture; only once the
+    // settings are saved, so that a failed save leaves the stored logo's
+    // file as it was.
+    const QString destinoLogo = configuracionLocal->FMedia() + FLogo;
+    const bool copiarLogo = !FLogo.isEmpty() && !FUbicacion.isEmpty()
+        && (FLogo != c.Logo() || !mismoContenido(FUbicacion, destinoLogo));
     c.SetLogo(FLogo);
 
     if (!dxeContr_Anterior->text().isEmpty() && !dxeContr_Nueva->text().isEmpty()
@@ -386,6 +398,14 @@ void TfrmConfGeneral::GuardarDatos()
     // the user typed, and nothing follows an unsaved configuration.
     if (!c.ActualizarDatosEmpresa())
         Abort();
+    if (copiarLogo) {
+        try {
+            os::CopyFileSynced(FUbicacion, destinoLogo);
+        } catch (const std::exception& e) {
+            MessageDlg(QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n") + ExceptionMessage(e),
+                       mtError, mbOK);
+        }
+    }
     chkEjecutarAutomaticamente->AceptarCambio();
     c.Iniciar_Control_Update();
 

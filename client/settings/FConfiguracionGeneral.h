@@ -28,7 +28,10 @@ class TEditMargen;
 // with what the user typed. After a save the update-check timer is re-armed
 // and the start-at-login entry takes the box's state; when discounts or
 // margins changed the prices are recalculated after a question (No keeps the
-// window open; the settings are saved already). Cancel writes nothing.
+// window open; the settings are saved already); while another recalculation
+// runs, changed discounts or margins are not saved at all: the user is told
+// and the window stays open. A logo chosen here is copied into the media
+// folder only once the settings are saved. Cancel writes nothing.
 class TfrmConfGeneral : public TfrmZaqDlgFormCatalogo {
     Q_OBJECT
 public:
@@ -66,7 +69,8 @@ protected:
     // The inherited steps, the page "Empresa", CargarDatos.
     void InicializarForm() override;
     // Required fields, the check frequency, and a password change with all
-    // three fields filled must pass the same checks as leaving each field.
+    // three fields filled must pass the same checks as leaving each field;
+    // general discounts from 0 to 100 and margins above -100 only.
     void ValidarDialogo() override;
     // Compares with the stored values, GuardarDatos, then closes.
     void AceptarDialogo() override;

@@ -2,10 +2,12 @@
 
 #include "BusyCursor.h"
 #include "Clases.h"
+#include "EditMargen.h"
 #include "IBDataSet.h"
 #include "IBDatabase.h"
 #include "IBError.h"
 #include "IBQuery.h"
+#include "MessageDlg.h"
 #include "TransactionGuard.h"
 #include "dm_escritura.h"
 #include "dm_principal.h"
@@ -15,6 +17,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <exception>
@@ -192,9 +195,48 @@ void EliminarMargenes(QChar pTipoMargen, int pDominio)
     EliminarMargenes(*dmescritura, pTipoMargen, pDominio);
 }
 
+namespace {
+
+// Shows `texto` with the edit in sight and the focus on it, then ends the
+// user action.
+[[noreturn]] void rechazar(TEditMargen* edit, const QString& texto)
+{
+    if (auto* paginas = edit->window()->findChild<QTabWidget*>())
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(edit))
+                paginas->setCurrentIndex(i);
+    MessageDlg(texto, mtError, mbOK);
+    edit->setFocus();
+    Abort();
+}
+
+} // namespace
+
+void ControlarMargen(TEditMargen* edit)
+{
+    if (!(edit->value() > -100))
+        rechazar(edit, QStringLiteral("El margen debe ser mayor a -100 %."));
+}
+
+void ControlarDescuentoGeneral(TEditMargen* edit)
+{
+    if (!(edit->value() >= 0 && edit->value() <= 100))
+        rechazar(edit, QStringLiteral("El descuento debe estar entre 0 y 100."));
+}
+
 bool TRecalculoPrecios::EnCurso()
 {
     return recalculoEnCurso;
+}
+
+bool TRecalculoPrecios::Ocupado()
+{
+    if (!recalculoEnCurso)
+        return false;
+    MessageDlg(QStringLiteral("Ya se están actualizando los precios de los artículos. "
+                              "Espere a que termine e intente nuevamente."),
+               mtInformation, mbOK);
+    return true;
 }
 
 QString TRecalculoPrecios::Texto()
@@ -204,7 +246,7 @@ QString TRecalculoPrecios::Texto()
 
 bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso)
 {
-    if (recalculoEnCurso)
+    if (Ocupado())
         return false;
     recalculoEnCurso = true;
     struct Fin {

@@ -7,10 +7,20 @@
 #include <functional>
 
 class QWidget;
+class TEditMargen;
 class Tdmescritura;
 
 // The four margins of the sale-price lists, in list order.
 using TMargenes = std::array<double, 4>;
+
+// A margin of -100 % or less would sell an article at nothing or below:
+// "El margen debe ser mayor a -100 %.", the page and focus on the edit and a
+// silent abort. Negative margins above -100 % pass.
+void ControlarMargen(TEditMargen* edit);
+// A general discount is a percentage from 0 to 100: otherwise "El descuento
+// debe estar entre 0 y 100.", the page and focus on the edit and a silent
+// abort.
+void ControlarDescuentoGeneral(TEditMargen* edit);
 
 // Writes the four margins on the brand pId_Master (pTipoMargen 'M' or any
 // other type) or on the category pId_Master and all its descendants ('R'),
@@ -39,12 +49,16 @@ void EliminarMargenes(QChar pTipoMargen, int pDominio);
 //   update-check timer waits meanwhile;
 // - when the write transaction is already running, the program's module on
 //   the window thread, so that the changes stay in that transaction.
-// A second recomputation asked for while one runs does nothing (answers
-// false). Errors of `paso` pass on to the caller, on the window thread.
+// A second recomputation asked for while one runs does nothing but tell the
+// user so (answers false). Errors of `paso` pass on to the caller, on the
+// window thread.
 class TRecalculoPrecios {
 public:
     static bool Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso);
     static bool EnCurso();
+    // True, after telling the user that the prices are being recomputed and
+    // to try again when it ends, while a recomputation runs.
+    static bool Ocupado();
     // The progress window's text.
     static QString Texto();
 };

@@ -6,6 +6,7 @@
 #include "EditMargen.h"
 #include "FConfiguracionGeneral.h"
 #include "FtpTestServer.h"
+#include "Margenes.h"
 #include "TempDir.h"
 
 #include "Autostart.h"
@@ -29,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -401,6 +405,54 @@ TEST_F(ConfGeneralTest, MissingFieldsAndAZeroFrequencyKeepTheWindowOpen)
     }
 }
 
+TEST_F(ConfGeneralTest, MarginsOfMinusHundredOrLessAndDiscountsOutsideZeroToHundredAreRefused)
+{
+    const QString margen = QStringLiteral("El margen debe ser mayor a -100 %.");
+    const QString descuento = QStringLiteral("El descuento debe estar entre 0 y 100.");
+    struct Caso {
+        const char* control;
+        double valor;
+        QString mensaje;
+    };
+    const Caso rechazados[] = {
+        {"dxceMargen1", -100, margen},
+        {"dxceMargen4", -150, margen},
+        {"dxceMargen2", -99999.9999, margen},
+        {"dxceDescuento1", 150, descuento},
+        {"dxceDescuento3", 100.01, descuento},
+        {"dxceDescuento2", -1, descuento},
+    };
+    for (const Caso& c : rechazados) {
+        SCOPED_TRACE(c.control);
+        fx->messages().Clear();
+        EXPECT_TRUE(abrir([&](QWidget* v) {
+            numero(v, c.control, c.valor);
+            aceptar(v);
+            // The page of the refused value is shown.
+            EXPECT_TRUE(hijo<QTabWidget>(v, "PageControl1")->currentWidget()->isAncestorOf(
+                hijo<TEditMargen>(v, c.control)));
+        }));
+        EXPECT_EQ(fx->messages().Texts(), QStringList{c.mensaje});
+        EXPECT_EQ(fila(), kFilaInicial);
+    }
+
+    // A negative margin above -100 and the whole range of discounts pass:
+    // they reach the price question (answered No: stored, not recalculated).
+    fx->messages().Clear();
+    EXPECT_TRUE(abrir([](QWidget* v) {
+        numero(v, "dxceMargen1", -99.99);
+        numero(v, "dxceDescuento1", 100);
+        numero(v, "dxceDescuento2", 0);
+        aceptar(v);
+    }));
+    EXPECT_EQ(fx->messages().Texts(), QStringList{kPreguntaPrecios});
+    EXPECT_EQ(fx->catalog()
+                  .value(QStringLiteral("select cast(margen_lista_precio_1 as varchar(20)) || ' ' || "
+                                        "cast(descuento_1 as varchar(20)) from configuracion"))
+                  .toString(),
+              QStringLiteral("-99.9900 100.0000"));
+}
+
 TEST_F(ConfGeneralTest, AFailedSaveKeepsTheWindowOpenAndNothingFollowsIt)
 {
     // A margin changed too: no price question may follow the failure.
@@ -528,6 +580,75 @@ TEST_F(ConfGeneralTest, Logo)
         EXPECT_EQ(a.readAll(), b.readAll());
     }
     EXPECT_EQ(QDir(media).entryList(QDir::Files), QStringList{QStringLiteral("rojo.jpg")});
+}
+
+TEST_F(ConfGeneralTest, AFailedSaveCopiesNoLogo)
+{
+    // The stored logo is a red picture; the new ones are blue, one under the
+    // stored name and one under a name of its own.
+    const QString media = carpetas.path() + QStringLiteral("/media/");
+    ASSERT_TRUE(imagen(qRgb(255, 0, 0)).save(media + QStringLiteral("rojo.jpg")));
+    configurar(QStringLiteral("logo = 'rojo.jpg'"));
+    QFile guardado(media + QStringLiteral("rojo.jpg"));
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    const QByteArray rojo = guardado.readAll();
+    guardado.close();
+    TempDir otra;
+    ScriptedFileChooser elegidor;
+    for (const char* nombre : {"rojo.jpg", "azul.jpg"}) {
+        SCOPED_TRACE(nombre);
+        ASSERT_TRUE(imagen(qRgb(0, 0, 255)).save(otra.file(QString::fromLatin1(nombre))));
+        elegidor.Answer(otra.file(QString::fromLatin1(nombre)));
+        fx->messages().Clear();
+        // The save fails: a name the catalog's character set cannot hold.
+        EXPECT_TRUE(abrir([](QWidget* v) {
+            hijo<QPushButton>(v, "bBuscarLogo")->click();
+            hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos 日本"));
+            aceptar(v);
+        }));
+        EXPECT_EQ(fx->messages().Texts(), QStringList{kGuardar});
+        EXPECT_EQ(fx->catalog().value(QStringLiteral("select logo from configuracion")).toString(),
+                  QStringLiteral("rojo.jpg"));
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(guardado.readAll(), rojo);
+        guardado.close();
+        EXPECT_EQ(QDir(media).entryList(QDir::Files), QStringList{QStringLiteral("rojo.jpg")});
+    }
+}
+
+TEST_F(ConfGeneralTest, APriceRecalculationAlreadyRunningIsSaidAndTheWindowStaysOpen)
+{
+    const QString enCurso = QStringLiteral("Ya se están actualizando los precios de los artículos. "
+                                           "Espere a que termine e intente nuevamente.");
+    // The settings are opened while another recalculation runs: its work
+    // waits until the window has been tried.
+    std::atomic<bool> probada{false};
+    bool abierta = false;
+    fx->messages().Answer(mrOk);
+    fx->messages().Answer(mrYes);
+    QTimer::singleShot(0, qApp, [&] {
+        abierta = abrir([](QWidget* v) {
+            numero(v, "dxceDescuento1", 3);
+            aceptar(v);
+            hijo<QPushButton>(v, "btActualizarPrecios")->click();
+        });
+        probada = true;
+    });
+    const bool corrio = TRecalculoPrecios::Ejecutar(nullptr, [&](Tdmescritura&) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!probada && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_TRUE(corrio);
+    EXPECT_TRUE(probada);
+    EXPECT_TRUE(abierta);
+    const QStringList textos = fx->messages().Texts();
+    ASSERT_EQ(textos.size(), 3) << textos.join('\n').toStdString();
+    EXPECT_EQ(textos[0], enCurso);
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Se van a actualizar los precios")));
+    EXPECT_EQ(textos[2], enCurso);
+    // Nothing saved: accepting again once it has ended asks and recalculates.
+    EXPECT_EQ(fila(), kFilaInicial);
 }
 
 TEST_F(ConfGeneralTest, CopiesPicturesAndCatalogsIntoPlace)

@@ -28,6 +28,7 @@
 namespace {
 
 const QString kCero = QStringLiteral("No se permite cargar márgenes en cero.");
+const QString kMenosCien = QStringLiteral("El margen debe ser mayor a -100 %.");
 const QString kError = QStringLiteral("Se produjo un error al actualizar los datos.");
 const QString kVacia = QStringLiteral("No hay registros según las opciones seleccionadas.");
 
@@ -295,6 +296,38 @@ TEST_F(MargenesVentanasTest, ZeroMarginsAreRefusedAndTheEditorStaysOpen)
         EXPECT_TRUE(quedoAbierto);
         EXPECT_EQ(fx->messages().Texts(), QStringList{kCero});
         EXPECT_TRUE(llamadas().isEmpty());
+    }
+}
+
+TEST_F(MargenesVentanasTest, MarginsOfMinusHundredOrLessAreRefusedAndNegativeOnesAboveItPass)
+{
+    const QString pregunta = QStringLiteral("Al agregar los márgenes se van a actualizar los precios de los artículos."
+                                            "\nEste proceso puede demorar varios minutos. ¿Desea continuar?.");
+    struct Caso {
+        double margen;
+        QStringList mensajes;
+        bool abierto;
+    };
+    // A margin that passes reaches the question (answered No here).
+    const Caso casos[] = {
+        {-100, {kMenosCien}, true},
+        {-150, {kMenosCien}, true},
+        {-99999.9999, {kMenosCien}, true},
+        {-99.99, {pregunta}, false},
+    };
+    for (const Caso& c : casos) {
+        for (int lista = 0; lista < 4; lista += 3) {
+            SCOPED_TRACE(testing::Message() << c.margen << " en la lista " << lista + 1);
+            fx->messages().Clear();
+            std::array<double, 4> m = kNuevos;
+            m[size_t(lista)] = c.margen;
+            bool quedoAbierto = false;
+            conLista(QLatin1Char('M'),
+                     [&](TfrmLisMargenUtilidades* f) { editar(f, m, nullptr, nullptr, &quedoAbierto); });
+            EXPECT_EQ(quedoAbierto, c.abierto);
+            EXPECT_EQ(fx->messages().Texts(), c.mensajes);
+            EXPECT_TRUE(llamadas().isEmpty());
+        }
     }
 }
 
