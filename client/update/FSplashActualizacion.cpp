@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "MessageDlg.h"
+#include "ZaqPlataforma.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -103,6 +104,14 @@ TfrmSplashActualizacion::TfrmSplashActualizacion(QWidget* AOwner)
 }
 
 TfrmSplashActualizacion::~TfrmSplashActualizacion() = default;
+
+void TfrmSplashActualizacion::FormCreate(QObject* Sender)
+{
+    TfrmZaqForm::FormCreate(Sender);
+    const QString titulo = zaq::TituloAplicacion();
+    if (!titulo.isEmpty())
+        setWindowTitle(titulo);
+}
 
 void TfrmSplashActualizacion::InicializarForm()
 {

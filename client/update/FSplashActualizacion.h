@@ -34,6 +34,10 @@ public:
     // starts leave it.
     void Inicializar();
 
+    // The base window's creation; the title is then the program's caption
+    // alone, which task bars show while the program starts.
+    void FormCreate(QObject* Sender) override;
+
     // The download's progress: pending events, then KiB so far on the bar.
     virtual void FTPWork(qint64 AWorkCount);
     // After each statement of the script: pending events, then one step.

@@ -1,5 +1,6 @@
 #include "FSplashActualizacion.h"
 
+#include "Application.h"
 #include "Clases.h"
 #include "InstalacionActualizable.h"
 #include "LoopbackHttpServer.h"
@@ -258,6 +259,17 @@ TEST_F(SplashActualizacionTest, WithAutomaticUpdatesOffOnlyTheUpdateFileGoes)
     EXPECT_EQ(inst.mensajes().Texts(), QStringList());
     EXPECT_EQ(w->lActualizaciones->text(), QStringLiteral("Actualizaciones pendientes: "));
     EXPECT_FALSE(Existe(inst.ArchivoUpdate()));
+}
+
+// Task bars list the start-up window by its title: the program's caption,
+// not the name of its layout.
+TEST_F(SplashActualizacionTest, IsTitledWithTheProgramsCaption)
+{
+    const QString antes = Application().Title();
+    Application().SetTitle(QStringLiteral("Catálogo KVZ 4.1"));
+    auto w = ventanaDeInicio();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Catálogo KVZ 4.1"));
+    Application().SetTitle(antes);
 }
 
 TEST(LineasDeTextoTest, CountsLinesAsAStringListDoes)
