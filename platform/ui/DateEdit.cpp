@@ -102,16 +102,31 @@ void TDateEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_tecleando) {
-            const QDate fecha = InterpretarFecha(text());
-            setDate(fecha.isValid() && fecha >= minimumDate() && fecha <= maximumDate() ? fecha : date());
-        }
-        m_tecleando = false;
+        tomarTecleado();
     } else if (texto.isEmpty()) {
         // Arrows, Home, End...: back to the editor's own sections.
         m_tecleando = false;
     }
     QDateEdit::keyPressEvent(event);
+}
+
+void TDateEdit::tomarTecleado()
+{
+    if (m_tecleando) {
+        const QDate fecha = InterpretarFecha(text());
+        setDate(fecha.isValid() && fecha >= minimumDate() && fecha <= maximumDate() ? fecha : date());
+    }
+    m_tecleando = false;
+}
+
+void TDateEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Going on to the next field takes what was typed, as Enter does; the
+    // window merely losing the focus (a message box, another program) keeps
+    // the typing going.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        tomarTecleado();
+    QDateEdit::focusOutEvent(event);
 }
 
 void TDateEdit::focusInEvent(QFocusEvent* event)

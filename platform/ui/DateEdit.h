@@ -7,10 +7,10 @@
 // type dates: "10122026", "101226", "1012" (this year), "10/12/2026",
 // "10-12-26" or "1/2". The first digit typed after the editor gets the focus
 // (or after a click or a move with the arrow keys) replaces the whole date;
-// what is typed is taken when it is a date, else the previous date comes back
-// when the editor loses the focus. The arrow keys and the calendar pop-up work
-// as in any date editor. Dates show as dd/MM/yyyy unless the layout says
-// otherwise.
+// what is typed is taken when it is a date, on Enter or when the focus goes
+// on to another control; else the previous date comes back. The arrow keys
+// and the calendar pop-up work as in any date editor. Dates show as
+// dd/MM/yyyy unless the layout says otherwise.
 class TDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -28,9 +28,13 @@ protected:
     QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Ends the typing: the date typed when it is one, else the previous one.
+    void tomarTecleado();
+
     // True while the user types a date of their own over the one shown.
     bool m_tecleando = false;
 };

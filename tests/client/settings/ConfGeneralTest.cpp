@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +261,9 @@ TEST_F(ConfGeneralTest, EveryPageShowsTheStoredValuesAndAnUntouchedAcceptKeepsTh
         EXPECT_FALSE(hijo<QCheckBox>(v, "dxchbListaPrecio2")->isChecked());
         EXPECT_EQ(hijo<QComboBox>(v, "dxpeListaPrecios")->currentIndex(), 2);
         EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombreUsuario")->text(), QStringLiteral("Admin"));
+        // The last update's date, shown as every date of the program.
+        EXPECT_EQ(hijo<QDateEdit>(v, "dxdeFecha")->text(),
+                  configuracionServer->Fecha_Ult_Actualizacion().toString(QStringLiteral("dd/MM/yyyy")));
         EXPECT_TRUE(hijo<QLineEdit>(v, "dxeContr_Anterior")->text().isEmpty());
         EXPECT_EQ(hijo<QLineEdit>(v, "dxeClaveFTP")->text(), QStringLiteral("fc"));
         EXPECT_EQ(hijo<QSpinBox>(v, "dxePuerto")->value(), 21);

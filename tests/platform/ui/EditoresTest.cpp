@@ -37,8 +37,11 @@ TEST(TDateEdit, TypingADateOverTheShownOneTakesIt)
         {"99", true, QDate(2024, 3, 5)},
         {"abc", true, QDate(2024, 3, 5)},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.tecleado);
+    // Each typed text is settled by Enter where the case says so, and once
+    // more by leaving the editor alone, as a user who goes on to the next
+    // field does.
+    for (const auto& caso : casos) for (const bool conEnter : {caso.conEnter, false}) {
+        SCOPED_TRACE(std::string(caso.tecleado) + (conEnter ? " + Enter" : ""));
         QWidget ventana;
         auto* fecha = new TDateEdit(&ventana);
         auto* otro = new QLineEdit(&ventana);
@@ -49,7 +52,7 @@ TEST(TDateEdit, TypingADateOverTheShownOneTakesIt)
         fecha->setFocus();
         ASSERT_TRUE(fecha->hasFocus());
         QTest::keyClicks(fecha, QString::fromLatin1(caso.tecleado));
-        if (caso.conEnter)
+        if (conEnter)
             QTest::keyClick(fecha, Qt::Key_Return);
         otro->setFocus();  // leaving the editor settles what was typed
         EXPECT_EQ(fecha->date(), caso.esperada);
