@@ -35,7 +35,6 @@ const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
 constexpr int kAnchoTarjeta = 250;
 constexpr int kAltoImagen = 190;
 constexpr int kNombreRole = Qt::UserRole;
-constexpr int kOrdenRole = Qt::UserRole + 1;
 
 // An amount as the edits show it: by the pattern, with the application's
 // separators; empty for NULL.
@@ -224,10 +223,8 @@ TfrmArticulo::TfrmArticulo(QWidget* AOwner)
     QryDescuentoEspecial->SetSQL(
         QStringList{QStringLiteral("select de.o_dominio, de.o_pje_descuento, de.o_aplicar_siempre"),
                     QStringLiteral("from get_descuento_especial(:i_id_articulo) de")});
-    qryImagenes->SetSQL(QStringList{QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
-                                    QStringLiteral("from articulo_imagen ari"),
-                                    QStringLiteral("where ari.id_articulo = :id_articulo"),
-                                    QStringLiteral("order by ari.orden")});
+    // The viewer's own statement: a card's position is its picture's there.
+    qryImagenes->SetSQL(TfrmImagen::ConsultaImagenes());
 }
 
 TfrmArticulo::~TfrmArticulo()
@@ -389,5 +386,5 @@ void TfrmArticulo::cxGridImagenesVistaCellDblClick(QObject*)
     const QListWidgetItem* tarjeta = cxGridImagenes->currentItem();
     if (!tarjeta || !QFileInfo(RutaImagen(tarjeta->data(kNombreRole).toString())).isFile())
         return;
-    TfrmImagen::ExecuteModal(this, FId_Articulo, tarjeta->data(kOrdenRole).toInt());
+    TfrmImagen::ExecuteModal(this, FId_Articulo, cxGridImagenes->row(tarjeta));
 }

@@ -12,13 +12,17 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <algorithm>
 
-TNavegacionImagenes::TNavegacionImagenes(const std::vector<std::optional<int>>& ordenes, int orden)
-    : m_filas(int(ordenes.size()))
+TNavegacionImagenes::TNavegacionImagenes(int filas, int posicion)
+    : m_filas(filas), m_posicion(posicion >= 0 && posicion < filas ? posicion : filas - 1)
 {
-    const auto it = std::find(ordenes.begin(), ordenes.end(), std::optional<int>(orden));
-    m_posicion = it != ordenes.end() ? int(it - ordenes.begin()) : m_filas - 1;
+}
+
+QStringList TfrmImagen::ConsultaImagenes()
+{
+    return {QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
+            QStringLiteral("from articulo_imagen ari"), QStringLiteral("where ari.id_articulo = :id_articulo"),
+            QStringLiteral("order by ari.orden, ari.id_articulo_imagen")};
 }
 
 void TNavegacionImagenes::Anterior()
@@ -62,21 +66,18 @@ TfrmImagen::TfrmImagen(QWidget* AOwner)
     EnlazarManejador(acAnterior, &QAction::triggered, &TfrmImagen::acAnteriorExecute);
     EnlazarManejador(acSiguiente, &QAction::triggered, &TfrmImagen::acSiguienteExecute);
 
-    Qry->SetSQL(QStringList{QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
-                            QStringLiteral("from articulo_imagen ari"),
-                            QStringLiteral("where ari.id_articulo = :id_articulo"),
-                            QStringLiteral("order by ari.orden")});
+    Qry->SetSQL(ConsultaImagenes());
 }
 
 TfrmImagen::~TfrmImagen() = default;
 
-int TfrmImagen::ExecuteModal(QWidget* AOwner, int pId_Articulo, int pImagen)
+int TfrmImagen::ExecuteModal(QWidget* AOwner, int pId_Articulo, int pPosicion)
 {
     auto* f = Crear<TfrmImagen>(AOwner);
-    const bool vigente = EjecutarModal(f, [f, pId_Articulo, pImagen] {
+    const bool vigente = EjecutarModal(f, [f, pId_Articulo, pPosicion] {
         f->FValorRetorno = -1;
         f->FId_Articulo = pId_Articulo;
-        f->FImagen = pImagen;
+        f->FPosicion = pPosicion;
     });
     // Destroyed with its owner during its run: nothing to answer.
     if (!vigente)
@@ -93,15 +94,10 @@ void TfrmImagen::InicializarForm()
     Qry->Open();
     Qry->FetchAll();
     const int fNombre = Qry->FieldByName(QStringLiteral("NOMBRE")).Index();
-    const int fOrden = Qry->FieldByName(QStringLiteral("ORDEN")).Index();
-    std::vector<std::optional<int>> ordenes;
     m_nombres.clear();
-    for (int r = 0; r < Qry->RecordCount(); ++r) {
-        const QVariant orden = Qry->RowValue(r, fOrden);
-        ordenes.push_back(orden.isValid() && !orden.isNull() ? std::optional<int>(orden.toInt()) : std::nullopt);
+    for (int r = 0; r < Qry->RecordCount(); ++r)
         m_nombres.push_back(Qry->RowValue(r, fNombre).toString());
-    }
-    m_navegacion = std::make_unique<TNavegacionImagenes>(ordenes, FImagen);
+    m_navegacion = std::make_unique<TNavegacionImagenes>(int(m_nombres.size()), FPosicion);
     MostrarActual();
     SetExitWithEscape(true);
     TfrmZaqDlgOKFormCatalogo::InicializarForm();

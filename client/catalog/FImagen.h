@@ -3,9 +3,9 @@
 #include "FzaqdlgOkFormCatalogo.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -15,13 +15,14 @@ class TIBQuery;
 class TImagenProporcional;
 
 // Which picture of an article the viewer shows. The pictures are the
-// article's rows in ORDEN order and are walked by position, so any numbering
-// works (gaps, repeated numbers, a count from 0, rows without a number).
+// article's rows in the cards' order and are walked by position, so any
+// numbering works (gaps, repeated numbers, a count from 0, rows without a
+// number).
 class TNavegacionImagenes {
 public:
-    // `ordenes`: the ORDEN of each row in the rows' order (none for a NULL);
-    // starts on the first row whose ORDEN is `orden`, else on the last row.
-    TNavegacionImagenes(const std::vector<std::optional<int>>& ordenes, int orden);
+    // `filas` pictures, starting on the one at `posicion` (0 the first); on
+    // the last one when there is no such position.
+    TNavegacionImagenes(int filas, int posicion);
 
     // The row shown (0-based); -1 when the article has no picture.
     int Posicion() const { return m_posicion; }
@@ -48,9 +49,14 @@ public:
     explicit TfrmImagen(QWidget* AOwner = nullptr);
     ~TfrmImagen() override;
 
-    // Opens the pictures of article pId_Articulo on the one whose ORDEN is
-    // pImagen (the last one when none has it); answers -1.
-    static int ExecuteModal(QWidget* AOwner, int pId_Articulo, int pImagen);
+    // Opens the pictures of article pId_Articulo on the one at position
+    // pPosicion of the cards (0 the first; the last one when there is no such
+    // position); answers -1.
+    static int ExecuteModal(QWidget* AOwner, int pId_Articulo, int pPosicion);
+
+    // The article's pictures, in the order of their cards: by ORDEN, rows
+    // without one first, rows of one ORDEN in the order they were stored.
+    static QStringList ConsultaImagenes();
 
     virtual void acAnteriorExecute(QObject* Sender);
     virtual void acSiguienteExecute(QObject* Sender);
@@ -66,7 +72,7 @@ private:
     void MostrarNombre(const QString& nombre);
 
     int FId_Articulo = 0;
-    int FImagen = 0;
+    int FPosicion = 0;
     std::vector<QString> m_nombres;
     std::unique_ptr<TNavegacionImagenes> m_navegacion;
 

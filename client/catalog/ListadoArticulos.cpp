@@ -174,10 +174,8 @@ void TfrmListadoArticulos::InicializarForm()
                               QStringLiteral("order by nombre")});
     QryMarc->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCA m"),
                                 QStringLiteral("where (m.excluir = 'N')"), QStringLiteral("Order by m.nombre")});
-    qryImagenes->SetSQL(QStringList{QStringLiteral("select ari.id_articulo_imagen, ari.nombre,ari.orden"),
-                                    QStringLiteral("from articulo_imagen ari"),
-                                    QStringLiteral("where ari.id_articulo = :id_articulo"),
-                                    QStringLiteral("order by ari.orden")});
+    // The viewer's own statement: a card's position is its picture's there.
+    qryImagenes->SetSQL(TfrmImagen::ConsultaImagenes());
 
     {
         std::vector<TGridColumn> cols = cxGrid1->Model()->Columns();
@@ -845,5 +843,5 @@ void TfrmListadoArticulos::cxGridImagenesVistaCellDblClick(QObject*)
     const QString ruta =
         configuracionLocal->get_Path_Imagenes(QStringLiteral("ubicacion")) + item->data(Qt::UserRole).toString();
     if (QFileInfo(ruta).isFile())
-        TfrmImagen::ExecuteModal(this, idArticuloActual(), item->data(Qt::UserRole + 1).toInt());
+        TfrmImagen::ExecuteModal(this, idArticuloActual(), cxGridImagenes->row(item));
 }

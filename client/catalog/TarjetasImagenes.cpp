@@ -14,7 +14,6 @@ void LlenarTarjetasImagenes(QListWidget* tarjetas, QWidget* sinImagen, TDataSet&
     if (imagenes.Active()) {
         imagenes.FetchAll();
         const int fNombre = imagenes.FieldByName(QStringLiteral("NOMBRE")).Index();
-        const int fOrden = imagenes.FieldByName(QStringLiteral("ORDEN")).Index();
         for (int r = 0; r < imagenes.RecordCount(); ++r) {
             const QString nombre = imagenes.RowValue(r, fNombre).toString();
             auto* tarjeta = new QListWidgetItem(tarjetas);
@@ -22,7 +21,6 @@ void LlenarTarjetasImagenes(QListWidget* tarjetas, QWidget* sinImagen, TDataSet&
             if (!img.isNull())
                 tarjeta->setIcon(QIcon(QPixmap::fromImage(img)));
             tarjeta->setData(Qt::UserRole, nombre);
-            tarjeta->setData(Qt::UserRole + 1, imagenes.RowValue(r, fOrden));
             tarjeta->setSizeHint(tamTarjeta);
         }
     }

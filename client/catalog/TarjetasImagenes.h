@@ -11,10 +11,10 @@ class QWidget;
 class TDataSet;
 
 // The picture cards of one article (the article list's pane and the
-// detail's "Imagen" page): one card per row of `imagenes` (fields NOMBRE and
-// ORDEN, in the rows' order) holding the picture that `imagen` gives for the
-// file name (a null image leaves the card empty), the name under
-// Qt::UserRole and the ORDEN under Qt::UserRole + 1. With no card,
+// detail's "Imagen" page): one card per row of `imagenes` (field NOMBRE, in
+// the rows' order, which is the viewer's) holding the picture that `imagen`
+// gives for the file name (a null image leaves the card empty) and the name
+// under Qt::UserRole. A card's row is its picture's position. With no card,
 // `sinImagen` ("Imagen no disponible") shows in place of the cards;
 // otherwise the first card is the current one. A closed dataset gives no
 // card.

@@ -233,7 +233,7 @@ TEST_F(ArticuloTest, PictureCardsReloadOnEveryVisitAndOpenTheViewer)
         w->cxGridImagenesVistaCellDblClick(tarjetas);
         Procesar();
         EXPECT_EQ(viewers, 0);
-        // The card of b.jpg opens the viewer on it (ORDEN 2).
+        // The card of b.jpg opens the viewer on it.
         CuandoSeAbra<TfrmImagen>([&](TfrmImagen* v) {
             ++viewers;
             visto = v->NombreActual();
@@ -244,6 +244,54 @@ TEST_F(ArticuloTest, PictureCardsReloadOnEveryVisitAndOpenTheViewer)
     });
     EXPECT_EQ(viewers, 1);
     EXPECT_EQ(visto, QStringLiteral("b.jpg"));
+    SinErrores();
+}
+
+// Pictures that share an ORDEN, or have none, still open the one whose
+// card was double-clicked, in the detail and in the article list.
+TEST_F(ArticuloTest, ADoubleClickedCardOpensItsOwnPicture)
+{
+    for (const char* n : {"uno.jpg", "dos.jpg", "tres.jpg"})
+        Imagen(QString::fromLatin1(n), Qt::darkGreen);
+    cliente->catalog().exec(
+        "delete from articulo_imagen where id_articulo = 1;\n"
+        "insert into articulo_imagen (id_articulo_imagen, id_articulo, nombre, orden) values (51, 1, 'uno.jpg', 1);\n"
+        "insert into articulo_imagen (id_articulo_imagen, id_articulo, nombre, orden) values (52, 1, 'dos.jpg', 1);\n"
+        "insert into articulo_imagen (id_articulo_imagen, id_articulo, nombre, orden) values (53, 1, 'tres.jpg', null);\n");
+    // Each card double-clicked in turn: the card's name and the picture the
+    // viewer shows.
+    auto dobleClic = [](QListWidget* tarjetas) {
+        QStringList vistos;
+        Procesar();
+        for (int i = 0; i < tarjetas->count(); ++i) {
+            QString visto;
+            CuandoSeAbra<TfrmImagen>([&visto](TfrmImagen* v) { visto = v->NombreActual(); });
+            tarjetas->scrollToItem(tarjetas->item(i));
+            DobleClic(tarjetas->viewport(), tarjetas->visualItemRect(tarjetas->item(i)).center());
+            LiberarPendientes();
+            vistos << tarjetas->item(i)->data(Qt::UserRole).toString() + QStringLiteral("->") + visto;
+        }
+        return vistos;
+    };
+    const QStringList esperado{QStringLiteral("tres.jpg->tres.jpg"), QStringLiteral("uno.jpg->uno.jpg"),
+                               QStringLiteral("dos.jpg->dos.jpg")};
+
+    QStringList enDetalle;
+    Abrir(1, [&](TfrmArticulo* w) {
+        w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        enDetalle = dobleClic(w->findChild<QListWidget*>(QStringLiteral("cxGridImagenes")));
+    });
+    EXPECT_EQ(enDetalle, esperado);
+
+    dmlectura->TransLectura().Rollback();  // the list starts its own
+    QStringList enLista;
+    CuandoSeAbra<TfrmListadoArticulos>([&](TfrmListadoArticulos* lista) {
+        ASSERT_TRUE(lista->DataSetGrilla()->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        lista->ActualizarPaneles();
+        enLista = dobleClic(lista->findChild<QListWidget*>(QStringLiteral("cxGridImagenes")));
+    });
+    TfrmListadoArticulos::ExecuteModal(nullptr, 0);
+    EXPECT_EQ(enLista, esperado);
     SinErrores();
 }
 

@@ -27,7 +27,7 @@ protected:
     struct Caso {
         const char* nombre;
         std::vector<Fila> filas;
-        int orden;
+        int posicion;  // of the card double-clicked
         std::vector<Paso> pasos;
     };
 
@@ -74,25 +74,26 @@ TEST_F(ImagenTest, PicturesAreWalkedByPositionWhateverTheirNumbering)
                   n4 = QStringLiteral("n4.png");
 
     const Caso casos[] = {
-        {"1..3 from 1", {{n1, 1}, {n2, 2}, {n3, 3}}, 1,
+        {"1..3 from the first", {{n1, 1}, {n2, 2}, {n3, 3}}, 0,
          {{'=', n1, false, true}, {'>', n2, true, true}, {'>', n3, true, false}, {'>', n3, true, false},
           {'<', n2, true, true}, {'<', n1, false, true}, {'<', n1, false, true}}},
-        {"1..3 from 2", {{n1, 1}, {n2, 2}, {n3, 3}}, 2, {{'=', n2, true, true}}},
-        {"a number that is no ORDEN opens on the last", {{n1, 1}, {n2, 2}, {n3, 3}}, 7,
+        {"1..3 from the second", {{n1, 1}, {n2, 2}, {n3, 3}}, 1, {{'=', n2, true, true}}},
+        {"a position past the last opens on the last", {{n1, 1}, {n2, 2}, {n3, 3}}, 7,
          {{'=', n3, true, false}, {'<', n2, true, true}}},
-        {"gap 1/3", {{n1, 1}, {n3, 3}}, 1, {{'=', n1, false, true}, {'>', n3, true, false}, {'<', n1, false, true}}},
-        {"gap 1/3 from 3", {{n1, 1}, {n3, 3}}, 3, {{'=', n3, true, false}}},
-        {"duplicates", {{n1, 1}, {n2, 2}, {n3, 2}, {n4, 3}}, 2,
+        {"no position opens on the last", {{n1, 1}, {n2, 2}}, -1, {{'=', n2, true, false}}},
+        {"gap 1/3", {{n1, 1}, {n3, 3}}, 0, {{'=', n1, false, true}, {'>', n3, true, false}, {'<', n1, false, true}}},
+        {"gap 1/3 from the second", {{n1, 1}, {n3, 3}}, 1, {{'=', n3, true, false}}},
+        {"duplicates", {{n1, 1}, {n2, 2}, {n3, 2}, {n4, 3}}, 1,
          {{'=', n2, true, true}, {'>', n3, true, true}, {'>', n4, true, false}}},
         {"0-based", {{n1, 0}, {n2, 1}, {n3, 2}}, 0,
          {{'=', n1, false, true}, {'>', n2, true, true}, {'>', n3, true, false}}},
-        {"0-based from 1", {{n1, 0}, {n2, 1}, {n3, 2}}, 1, {{'=', n2, true, true}, {'<', n1, false, true}}},
+        {"0-based from the second", {{n1, 0}, {n2, 1}, {n3, 2}}, 1, {{'=', n2, true, true}, {'<', n1, false, true}}},
         {"rows without a number come first", {{n2, 1}, {n1, std::nullopt}}, 1,
          {{'=', n2, true, false}, {'<', n1, false, true}}},
-        {"none", {}, 1, {{'=', QString(), false, false}, {'>', QString(), false, false}}},
-        {"empty name", {{QString(), 1}, {n2, 2}}, 1, {{'=', QString(), false, true}, {'>', n2, true, false},
+        {"none", {}, 0, {{'=', QString(), false, false}, {'>', QString(), false, false}}},
+        {"empty name", {{QString(), 1}, {n2, 2}}, 0, {{'=', QString(), false, true}, {'>', n2, true, false},
                                                       {'<', QString(), false, true}}},
-        {"missing and undecodable files", {{QStringLiteral("falta.png"), 1}, {QStringLiteral("roto.png"), 2}}, 1,
+        {"missing and undecodable files", {{QStringLiteral("falta.png"), 1}, {QStringLiteral("roto.png"), 2}}, 0,
          {{'=', QString(), false, true}, {'>', QString(), true, false}}},
     };
     for (const Caso& c : casos) {
@@ -107,7 +108,7 @@ TEST_F(ImagenTest, PicturesAreWalkedByPositionWhateverTheirNumbering)
                 Verificar(w, p);
             }
         });
-        EXPECT_EQ(TfrmImagen::ExecuteModal(nullptr, 3, c.orden), -1);
+        EXPECT_EQ(TfrmImagen::ExecuteModal(nullptr, 3, c.posicion), -1);
         LiberarPendientes();
     }
     EXPECT_TRUE(cliente->messages().Shown().empty());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +44,21 @@ void CuandoSeAbra(std::function<void(F*)> pasos)
         if (f->EnEjecucionModal())
             f->Close();
     });
+}
+
+// A double click at `lugar` as the window system delivers one: press,
+// release, press, double click, release.
+inline void DobleClic(QWidget* w, QPoint lugar)
+{
+    const QPointF local(lugar);
+    const QPointF global(w->mapToGlobal(lugar));
+    const QEvent::Type pasos[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
+    for (const QEvent::Type tipo : pasos) {
+        const Qt::MouseButtons botones = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(tipo, local, global, Qt::LeftButton, botones, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
 }
 
 // Lets pending work (a close requested during a click) happen.
