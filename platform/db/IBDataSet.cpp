@@ -86,11 +86,15 @@ void TIBDataSet::execWrite(Kind kind, const QString& sql, const std::vector<QVar
     TIBDatabase& db = CheckDatabase();
     TIBTransaction& tra = CheckTransaction();
     IBStatement& stmt = statement(kind, sql);
-    ibmsg::InputMessage in;
-    ibmsg::BuildInput(db, tra.Handle(), stmt.InputMetadata(), bindFor(stmt, values, oldValues), stmt.Markers(), in);
-    Status st;
-    stmt.Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), nullptr, nullptr);
-    st.check();
+    db.OnServer([&] {
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra.Handle(), stmt.InputMetadata(), bindFor(stmt, values, oldValues), stmt.Markers(),
+                          in);
+        tra.NoteWrite();
+        Status st;
+        stmt.Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), nullptr, nullptr);
+        st.check();
+    });
 }
 
 void TIBDataSet::InternalBeforePost(bool inserting) {
@@ -106,15 +110,15 @@ void TIBDataSet::InternalBeforePost(bool inserting) {
     Firebird::IMessageMetadata* out = stmt.OutputMetadata();
     std::vector<unsigned char> buf(out->getMessageLength(&st));
     st.check();
-    Firebird::IResultSet* opened = stmt.Handle()->openCursor(&st, tra.Handle(), nullptr, nullptr, out, 0);
-    st.check();
-    {
+    db.OnServer([&] {
+        Firebird::IResultSet* opened = stmt.Handle()->openCursor(&st, tra.Handle(), nullptr, nullptr, out, 0);
+        st.check();
         OpenCursor rs(opened);
         const int rc = rs->fetchNext(&st, buf.data());
         st.check();
         if (rc != Firebird::IStatus::RESULT_OK)
             throw EDatabaseError(QStringLiteral("Generator %1 returned no value").arg(m_generator.Generator));
-    }
+    });
     const auto cols = ibmsg::DescribeColumns(out);
     const QVariant v = ibmsg::ReadValue(cols.at(0), buf.data(), db.Handle(), tra.Handle(), db.Encoding());
     f.SetValue(v);
@@ -125,33 +129,36 @@ bool TIBDataSet::refreshValues(std::vector<QVariant>& values) {
     TIBDatabase& db = CheckDatabase();
     TIBTransaction& tra = CheckTransaction();
     IBStatement& stmt = statement(kRefresh, m_refreshSQL);
-    ibmsg::InputMessage in;
-    ibmsg::BuildInput(db, tra.Handle(), stmt.InputMetadata(), bindFor(stmt, values, values), stmt.Markers(), in);
     Status st;
     Firebird::IMessageMetadata* out = stmt.OutputMetadata();
     std::vector<unsigned char> buf(out->getMessageLength(&st));
     st.check();
-    Firebird::IResultSet* opened = stmt.Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
-    st.check();
-    OpenCursor rs(opened);
-    const int rc = rs->fetchNext(&st, buf.data());
-    st.check();
-    if (rc != Firebird::IStatus::RESULT_OK) return false;
-    const auto cols = ibmsg::DescribeColumns(out);
-    for (const auto& c : cols) {
-        const TField* f = FindField(c.name);
-        if (!f) continue;
-        const QVariant v = ibmsg::ReadValue(c, buf.data(), db.Handle(), tra.Handle(), db.Encoding());
-        QVariant& target = values[static_cast<size_t>(f->Index())];
-        if (c.fieldType == TFieldType::ftBCD && v.isValid()) {
-            target = f->DataType() == TFieldType::ftBCD
-                         ? QVariant(static_cast<qlonglong>(Rescale(v.toLongLong(), -c.scale, f->Scale())))
-                         : TField::ToCanonical(f->Def(), QVariant(ScaledToString(v.toLongLong(), -c.scale)));
-        } else {
-            target = c.fieldType == f->DataType() ? v : TField::ToCanonical(f->Def(), v);
+    return db.OnServer([&] {
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra.Handle(), stmt.InputMetadata(), bindFor(stmt, values, values), stmt.Markers(), in);
+        Firebird::IResultSet* opened =
+            stmt.Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+        st.check();
+        OpenCursor rs(opened);
+        const int rc = rs->fetchNext(&st, buf.data());
+        st.check();
+        if (rc != Firebird::IStatus::RESULT_OK) return false;
+        const auto cols = ibmsg::DescribeColumns(out);
+        for (const auto& c : cols) {
+            const TField* f = FindField(c.name);
+            if (!f) continue;
+            const QVariant v = ibmsg::ReadValue(c, buf.data(), db.Handle(), tra.Handle(), db.Encoding());
+            QVariant& target = values[static_cast<size_t>(f->Index())];
+            if (c.fieldType == TFieldType::ftBCD && v.isValid()) {
+                target = f->DataType() == TFieldType::ftBCD
+                             ? QVariant(static_cast<qlonglong>(Rescale(v.toLongLong(), -c.scale, f->Scale())))
+                             : TField::ToCanonical(f->Def(), QVariant(ScaledToString(v.toLongLong(), -c.scale)));
+            } else {
+                target = c.fieldType == f->DataType() ? v : TField::ToCanonical(f->Def(), v);
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 void TIBDataSet::InternalPost(bool inserting, std::vector<QVariant>& values,

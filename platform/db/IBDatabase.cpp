@@ -3,6 +3,7 @@
 #include "FbApi.h"
 #include "IBError.h"
 #include "IBTransaction.h"
+#include "ServerWatch.h"
 
 #include <ibase.h>
 
@@ -49,6 +50,7 @@ TIBDatabase::~TIBDatabase() {
     } catch (...) {
         // Nothing sensible to do with a failure while tearing down.
     }
+    serverwatch::Forget(this);
     const auto clients = m_clients;
     for (IBDatabaseClient* c : clients) c->DatabaseDestroyed();
     const auto transactions = m_transactions;
@@ -62,8 +64,91 @@ void TIBDatabase::SetDatabaseName(const QString& name) {
 }
 
 Firebird::IAttachment* TIBDatabase::Handle() const {
+    if (!m_attachment && m_lost) {
+        // Not while the lost connection is being let go of: what runs then
+        // (a dataset's close event) finds it gone.
+        if (m_losing)
+            throw EIBConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de la base de datos."));
+        try {
+            const_cast<TIBDatabase*>(this)->attach();
+        } catch (const EIBInterBaseError& e) {
+            throw EIBConnectionLost(QStringLiteral("No se puede volver a conectar con el servidor de la base de "
+                                                   "datos. Se intentará de nuevo en la próxima operación."),
+                                    e);
+        }
+    }
     if (!m_attachment) throw EDatabaseError(QStringLiteral("Database not connected"));
     return m_attachment;
+}
+
+bool TIBDatabase::IsServerName(const QString& name) {
+    // Firebird's own forms: "host:path", "host/port:path", "inet://host/path".
+    // An absolute path, an alias or a relative path opens a local file, and
+    // so does "C:..." (a drive, on another system).
+    const QString n = name.trimmed();
+    if (n.startsWith(QLatin1String("inet"), Qt::CaseInsensitive) && n.contains(QLatin1String("://"))) return true;
+    if (n.startsWith(QLatin1Char('/'))) return false;
+    const qsizetype colon = n.indexOf(QLatin1Char(':'));
+    return colon > 1;
+}
+
+std::chrono::seconds TIBDatabase::ConnectTimeout() const {
+    using namespace std::chrono;
+    const seconds bound = duration_cast<seconds>(m_serverWaitLimit + milliseconds(999));
+    return std::clamp(bound, seconds(1), seconds(20));
+}
+
+TIBDatabase::Waiting::Waiting(const TIBDatabase* db) : m_db(db && db->m_remote ? db : nullptr) {
+    if (m_db) serverwatch::Enter(m_db, m_db->m_serverWaitLimit, &m_db->m_cut);
+}
+
+TIBDatabase::Waiting::~Waiting() {
+    if (m_db) serverwatch::Leave(m_db);
+}
+
+void TIBDatabase::Answered() const {
+    if (m_remote) serverwatch::Progress(this);
+}
+
+void TIBDatabase::failed(const EIBInterBaseError& e) const {
+    const bool cut = m_cut.exchange(false);
+    if (!cut && !IsConnectionLoss(e)) return;
+    const_cast<TIBDatabase*>(this)->connectionLost();
+    if (cut) {
+        using namespace std::chrono;
+        const auto secs = duration_cast<seconds>(m_serverWaitLimit + milliseconds(999)).count();
+        throw EIBConnectionLost(QStringLiteral("El servidor de la base de datos no respondió en %1 segundos. "
+                                               "La operación se canceló; la próxima operación volverá a "
+                                               "conectarse.").arg(secs),
+                                e);
+    }
+    throw EIBConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. "
+                                           "La operación no se completó; la próxima operación volverá a "
+                                           "conectarse."),
+                            e);
+}
+
+void TIBDatabase::connectionLost() noexcept {
+    if (!m_attachment || m_losing) return;
+    m_losing = true;
+    // Transactions first (their datasets close), then whatever holds a
+    // prepared statement; every call on the broken connection fails at once.
+    const auto transactions = m_transactions;
+    for (TIBTransaction* t : transactions) t->ConnectionLost(this);
+    const auto clients = m_clients;
+    for (IBDatabaseClient* c : clients) {
+        try {
+            c->DatabaseClosing();
+        } catch (...) {
+        }
+    }
+    Status st;
+    m_attachment->detach(&st);
+    if (st.failed()) m_attachment->release();
+    m_attachment = nullptr;
+    serverwatch::Forget(this);
+    m_lost = true;
+    m_losing = false;
 }
 
 static bool splitParam(const QString& line, QString& name, QString& value) {
@@ -123,6 +208,10 @@ QByteArray TIBDatabase::buildDpb(bool create, int pageSize, const QString& charS
         }
         st.check();
     }
+    if (IsServerName(m_databaseName)) {
+        dpb->insertInt(&st, isc_dpb_connect_timeout, static_cast<int>(ConnectTimeout().count()));
+        st.check();
+    }
     if (m_pageBuffers > 0 && !haveBuffers) {
         dpb->insertInt(&st, isc_dpb_num_buffers, m_pageBuffers);
         st.check();
@@ -142,14 +231,26 @@ QByteArray TIBDatabase::buildDpb(bool create, int pageSize, const QString& charS
 
 void TIBDatabase::Open() {
     if (m_attachment) return;
+    attach();
+}
+
+void TIBDatabase::attach() {
     parseCharSet();
+    m_remote = IsServerName(m_databaseName);
     const QByteArray dpb = buildDpb(false, 0, QString());
     Status st;
     Firebird::IAttachment* att = provider()->attachDatabase(
         &st, m_databaseName.toLocal8Bit().constData(), static_cast<unsigned>(dpb.size()),
         reinterpret_cast<const unsigned char*>(dpb.constData()));
     st.check();
+    setAttachment(att);
+    m_lost = false;
+}
+
+void TIBDatabase::setAttachment(Firebird::IAttachment* att) {
     m_attachment = att;
+    m_cut = false;
+    if (m_remote) serverwatch::Watch(this, att);
 }
 
 void TIBDatabase::CreateDatabase(int pageSize, const QString& defaultCharSet) {
@@ -157,15 +258,25 @@ void TIBDatabase::CreateDatabase(int pageSize, const QString& defaultCharSet) {
     parseCharSet();
     const QByteArray dpb = buildDpb(true, pageSize, defaultCharSet);
     Status st;
+    m_remote = IsServerName(m_databaseName);
     Firebird::IAttachment* att = provider()->createDatabase(
         &st, m_databaseName.toLocal8Bit().constData(), static_cast<unsigned>(dpb.size()),
         reinterpret_cast<const unsigned char*>(dpb.constData()));
     st.check();
-    m_attachment = att;
+    setAttachment(att);
+    m_lost = false;
 }
 
 void TIBDatabase::Close() {
-    if (!m_attachment) return;
+    if (!m_attachment) {
+        if (m_lost) {
+            // Let go of at the loss; what is left is the transactions' state.
+            m_lost = false;
+            const auto transactions = m_transactions;
+            for (TIBTransaction* t : transactions) t->DatabaseClosing(this);
+        }
+        return;
+    }
     // Transactions first (they close their datasets), then whatever still holds
     // a prepared statement. A transaction that fails to end (a commit refused
     // by the engine) does not keep the connection open: its error is reported
@@ -181,14 +292,20 @@ void TIBDatabase::Close() {
     }
     const auto clients = m_clients;
     for (IBDatabaseClient* c : clients) c->DatabaseClosing();
-    Status st;
-    m_attachment->detach(&st);
-    if (st.failed()) {
-        // The attachment is unusable either way; drop our reference.
-        st.clear();
-        m_attachment->release();
+    if (m_attachment) {
+        const Waiting waiting(*this);
+        Status st;
+        m_attachment->detach(&st);
+        if (st.failed()) {
+            // The attachment is unusable either way; drop our reference.
+            st.clear();
+            m_attachment->release();
+        }
+        m_attachment = nullptr;  // detach released it
     }
-    m_attachment = nullptr;  // detach released it
+    serverwatch::Forget(this);
+    m_lost = false;
+    m_cut = false;
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -217,6 +334,8 @@ void TIBDatabase::RollbackAndCloseAll() noexcept {
     }
 }
 
+void TIBDatabase::AbortServerCalls() noexcept { serverwatch::CutAll(); }
+
 void TIBDatabase::DropDatabase() {
     Firebird::IAttachment* att = Handle();
     const auto transactions = m_transactions;
@@ -227,6 +346,7 @@ void TIBDatabase::DropDatabase() {
     att->dropDatabase(&st);
     st.check();
     m_attachment = nullptr;
+    serverwatch::Forget(this);
 }
 
 void TIBDatabase::AddClient(IBDatabaseClient* c) {

@@ -39,3 +39,19 @@ private:
     QStringList m_statusStrings;
     QList<qint64> m_errorCodes;
 };
+
+// The connection to a database server was lost (the server went away or was
+// restarted, the network failed), or was cut because the server did not
+// answer within the connection's bound, or could not be made again. The
+// message says so in Spanish; the codes, when there are any, are the
+// engine's. The connection attaches again on its next use.
+class EIBConnectionLost : public EIBInterBaseError {
+public:
+    // The engine's error that showed the loss, under our message.
+    EIBConnectionLost(QString message, const EIBInterBaseError& cause);
+    explicit EIBConnectionLost(QString message);
+};
+
+// Whether the engine's error means that the connection itself is gone: a
+// broken network connection, a server that ended it, a database shut down.
+bool IsConnectionLoss(const EIBInterBaseError& e);

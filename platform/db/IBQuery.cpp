@@ -24,19 +24,24 @@ void IBStatement::Prepare(TIBDatabase& db, TIBTransaction& tra, const QString& s
         m_markers.clear();
     }
     const QByteArray bytes = encodeText(text, db.Encoding(), QStringLiteral("SQL"));
+    db.OnServer([&] {
+        Status st;
+        Firebird::IStatement* stmt = db.Handle()->prepare(
+            &st, tra.Handle(), static_cast<unsigned>(bytes.size()), bytes.constData(),
+            static_cast<unsigned>(db.SQLDialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        st.check();
+        m_db = &db;
+        m_stmt = stmt;
+        m_type = m_stmt->getType(&st);
+        m_in = m_stmt->getInputMetadata(&st);
+        m_out = m_stmt->getOutputMetadata(&st);
+        if (st.failed()) {
+            const EIBInterBaseError e = errorFromStatus(&st);
+            Free();
+            throw e;
+        }
+    });
     Status st;
-    Firebird::IStatement* stmt = db.Handle()->prepare(
-        &st, tra.Handle(), static_cast<unsigned>(bytes.size()), bytes.constData(),
-        static_cast<unsigned>(db.SQLDialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
-    m_stmt = stmt;
-    m_type = m_stmt->getType(&st);
-    m_in = m_stmt->getInputMetadata(&st);
-    m_out = m_stmt->getOutputMetadata(&st);
-    if (st.failed()) {
-        Free();
-        throwStatus(&st);
-    }
     const unsigned inCount = m_in->getCount(&st);
     st.check();
     if (inCount != static_cast<unsigned>(m_markers.size())) {
@@ -50,11 +55,13 @@ void IBStatement::Free() {
     if (m_in) { m_in->release(); m_in = nullptr; }
     if (m_out) { m_out->release(); m_out = nullptr; }
     if (m_stmt) {
+        const TIBDatabase::Waiting waiting(m_db);
         Status st;
         m_stmt->free(&st);
         if (st.failed()) m_stmt->release();
         m_stmt = nullptr;
     }
+    m_db = nullptr;
 }
 
 TIBQuery::TIBQuery(QObject* parent) : TDataSet(parent) {}
@@ -128,26 +135,30 @@ void TIBQuery::ExecSQL() {
     if (Active()) Close();
     Prepare();
     TIBDatabase& db = CheckDatabase();
-    ibmsg::InputMessage in;
-    ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
-    Status st;
-    Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
-    const unsigned outCount = out->getCount(&st);
-    std::vector<unsigned char> outBuf(outCount ? out->getMessageLength(&st) : 0);
-    st.check();
-    if (m_stmt->Type() == isc_info_sql_stmt_select || m_stmt->Type() == isc_info_sql_stmt_select_for_upd) {
-        Firebird::IResultSet* rs = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+    db.OnServer([&] {
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
+        Status st;
+        Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
+        const unsigned outCount = out->getCount(&st);
+        std::vector<unsigned char> outBuf(outCount ? out->getMessageLength(&st) : 0);
         st.check();
-        rs->close(&st);
-        if (st.failed()) rs->release();
-        m_rowsAffected = 0;
-        return;
-    }
-    m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), outCount ? out : nullptr,
-                              outCount ? outBuf.data() : nullptr);
-    st.check();
-    m_rowsAffected = static_cast<qint64>(m_stmt->Handle()->getAffectedRecords(&st));
-    if (st.failed()) { st.clear(); m_rowsAffected = -1; }
+        if (m_stmt->Type() == isc_info_sql_stmt_select || m_stmt->Type() == isc_info_sql_stmt_select_for_upd) {
+            Firebird::IResultSet* rs =
+                m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
+            st.check();
+            rs->close(&st);
+            if (st.failed()) rs->release();
+            m_rowsAffected = 0;
+            return;
+        }
+        tra.NoteWrite();
+        m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), outCount ? out : nullptr,
+                                  outCount ? outBuf.data() : nullptr);
+        st.check();
+        m_rowsAffected = static_cast<qint64>(m_stmt->Handle()->getAffectedRecords(&st));
+        if (st.failed()) { st.clear(); m_rowsAffected = -1; }
+    });
 }
 
 void TIBQuery::InternalOpen() {
@@ -167,48 +178,57 @@ void TIBQuery::InternalOpen() {
     SetFieldDefs(std::move(defs));
     m_outBuffer.assign(out->getMessageLength(&st), 0);
     st.check();
-    ibmsg::InputMessage in;
-    ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
     m_columns = std::move(cols);
-    if (type == isc_info_sql_stmt_exec_procedure) {
-        // A procedure call answers one row at once.
-        m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), out, m_outBuffer.data());
+    db.OnServer([&] {
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra.Handle(), m_stmt->InputMetadata(), ParamValues(*m_stmt), m_stmt->Markers(), in);
+        if (type == isc_info_sql_stmt_exec_procedure) {
+            // A procedure call answers one row at once.
+            tra.NoteWrite();
+            m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), out, m_outBuffer.data());
+            st.check();
+            StoreFetchedRow(
+                ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), db.Handle(), tra.Handle(), m_scratch));
+            return;
+        }
+        m_cursor = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
         st.check();
-        StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), db.Handle(), tra.Handle(), m_scratch));
-        return;
-    }
-    m_cursor = m_stmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(), out, 0);
-    st.check();
-    forgetBlobs();
-    m_blobsReadable = true;
+        forgetBlobs();
+        m_blobsReadable = true;
+    });
 }
 
 int TIBQuery::InternalFetch(int maxRows) {
     if (!m_cursor) return 0;
     TIBDatabase& db = CheckDatabase();
-    Firebird::ITransaction* tra = CheckTransaction().Handle();
-    Firebird::IAttachment* att = db.Handle();
-    Status st;
-    int got = 0;
-    while (got < maxRows) {
-        const int rc = m_cursor->fetchNext(&st, m_outBuffer.data());
-        if (rc == Firebird::IStatus::RESULT_OK) {
-            StoreFetchedRow(ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), att, tra, m_scratch, m_lazyBlobs));
-            ++got;
-            continue;
-        }
-        if (rc == Firebird::IStatus::RESULT_NO_DATA) {
-            closeCursor();
+    return db.OnServer([&] {
+        Firebird::ITransaction* tra = CheckTransaction().Handle();
+        Firebird::IAttachment* att = db.Handle();
+        Status st;
+        int got = 0;
+        while (got < maxRows) {
+            const int rc = m_cursor->fetchNext(&st, m_outBuffer.data());
+            if (rc == Firebird::IStatus::RESULT_OK) {
+                StoreFetchedRow(
+                    ibmsg::PackRow(*m_columns, Layout(), m_outBuffer.data(), att, tra, m_scratch, m_lazyBlobs));
+                ++got;
+                db.Answered();
+                continue;
+            }
+            if (rc == Firebird::IStatus::RESULT_NO_DATA) {
+                closeCursor();
+                break;
+            }
+            st.check();
             break;
         }
-        st.check();
-        break;
-    }
-    return got;
+        return got;
+    });
 }
 
 void TIBQuery::closeCursor() {
     if (!m_cursor) return;
+    const TIBDatabase::Waiting waiting(Database());
     Status st;
     m_cursor->close(&st);
     if (st.failed()) m_cursor->release();
@@ -229,6 +249,16 @@ void TIBQuery::DatabaseClosing() {
     } catch (...) {
     }
     UnPrepare();
+}
+
+void TIBQuery::TransactionLost() {
+    // The rows held stay nowhere: a grid shows the list closed.
+    try {
+        Close();
+    } catch (...) {
+    }
+    closeCursor();
+    forgetBlobs();
 }
 
 void TIBQuery::TransactionEnding() {
@@ -257,7 +287,7 @@ QVariant TIBQuery::InternalReadDeferred(int field, const QByteArray& ref) const 
     if (const auto it = m_blobCache.constFind(ref); it != m_blobCache.constEnd()) {
         bytes = *it;
     } else {
-        bytes = ibmsg::ReadBlob(db->Handle(), tra->Handle(), ref);
+        bytes = db->OnServer([&] { return ibmsg::ReadBlob(db->Handle(), tra->Handle(), ref); });
         // A few panes' worth of values; a large blob is not kept.
         constexpr qsizetype budget = 4 * 1024 * 1024;
         if (bytes.size() <= budget) {

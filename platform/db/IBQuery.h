@@ -33,6 +33,7 @@ public:
     Firebird::IMessageMetadata* OutputMetadata() const { return m_out; }
 
 private:
+    const TIBDatabase* m_db = nullptr;
     Firebird::IStatement* m_stmt = nullptr;
     Firebird::IMessageMetadata* m_in = nullptr;
     Firebird::IMessageMetadata* m_out = nullptr;
@@ -91,6 +92,7 @@ protected:
     void ConnectionChanging() override { Close(); }
     void DatabaseClosing() override;
     void TransactionEnding() override;
+    void TransactionLost() override;
     QVariant InternalReadDeferred(int field, const QByteArray& ref) const override;
 
     std::vector<BindValue> ParamValues(const IBStatement& stmt) const;

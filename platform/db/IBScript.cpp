@@ -120,6 +120,7 @@ void TIBScript::runStatement(const TIBScriptStatement& s, const StatementClass& 
         break;
     }
     ensureTransaction();
+    m_transaction->NoteWrite();
     att->execute(&st, m_transaction->Handle(), static_cast<unsigned>(s.Bytes.size()), s.Bytes.constData(), dialect,
                  nullptr, nullptr, nullptr, nullptr);
     st.check();
@@ -144,7 +145,7 @@ void TIBScript::ExecuteScript() {
         s.Kind = cls.kind;
         if (BeforeStatement) BeforeStatement(s);
         try {
-            runStatement(s, cls, dialect, autoDdl);
+            m_database->OnServer([&] { runStatement(s, cls, dialect, autoDdl); });
         } catch (const EIBScriptError& e) {
             if (OnError) OnError(s.Text(), e.Message());
             throw;

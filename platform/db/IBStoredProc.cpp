@@ -94,25 +94,29 @@ TParam& TIBStoredProc::ParamByName(const QString& name) {
 void TIBStoredProc::ExecProc() {
     Prepare();
     TIBDatabase& db = CheckDatabase();
-    Firebird::ITransaction* tra = CheckTransaction().Handle();
+    TIBTransaction& transaction = CheckTransaction();
     std::vector<BindValue> values;
     for (const QString& name : m_inputs) values.push_back(m_params.ParamByName(name).Bound());
-    ibmsg::InputMessage in;
-    ibmsg::BuildInput(db, tra, m_stmt->InputMetadata(), values, m_inputs, in);
-    Status st;
-    Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
-    const unsigned outCount = out->getCount(&st);
-    std::vector<unsigned char> buf(outCount ? out->getMessageLength(&st) : 0);
-    st.check();
-    m_stmt->Handle()->execute(&st, tra, in.metadata(), in.data(), outCount ? out : nullptr,
-                              outCount ? buf.data() : nullptr);
-    st.check();
-    if (!outCount) return;
-    const auto cols = ibmsg::DescribeColumns(out);
-    for (size_t i = 0; i < cols.size() && i < static_cast<size_t>(m_outputs.size()); ++i) {
-        const QVariant v = ibmsg::ReadValue(cols[i], buf.data(), db.Handle(), tra, db.Encoding());
-        BindValue bv{v, 0, false};
-        if (cols[i].fieldType == TFieldType::ftBCD && v.isValid()) bv = BindValue{v, -cols[i].scale, true};
-        m_params.ParamByName(m_outputs[static_cast<int>(i)]).SetBound(bv);
-    }
+    db.OnServer([&] {
+        Firebird::ITransaction* tra = transaction.Handle();
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra, m_stmt->InputMetadata(), values, m_inputs, in);
+        Status st;
+        Firebird::IMessageMetadata* out = m_stmt->OutputMetadata();
+        const unsigned outCount = out->getCount(&st);
+        std::vector<unsigned char> buf(outCount ? out->getMessageLength(&st) : 0);
+        st.check();
+        transaction.NoteWrite();
+        m_stmt->Handle()->execute(&st, tra, in.metadata(), in.data(), outCount ? out : nullptr,
+                                  outCount ? buf.data() : nullptr);
+        st.check();
+        if (!outCount) return;
+        const auto cols = ibmsg::DescribeColumns(out);
+        for (size_t i = 0; i < cols.size() && i < static_cast<size_t>(m_outputs.size()); ++i) {
+            const QVariant v = ibmsg::ReadValue(cols[i], buf.data(), db.Handle(), tra, db.Encoding());
+            BindValue bv{v, 0, false};
+            if (cols[i].fieldType == TFieldType::ftBCD && v.isValid()) bv = BindValue{v, -cols[i].scale, true};
+            m_params.ParamByName(m_outputs[static_cast<int>(i)]).SetBound(bv);
+        }
+    });
 }

@@ -35,8 +35,26 @@ void TIBTransaction::SetDefaultDatabase(TIBDatabase* db) {
     if (m_database) m_database->AddTransaction(this);
 }
 
+namespace {
+
+const QString kDescartados = QStringLiteral(
+    "Se perdió la conexión con el servidor de la base de datos: los cambios sin guardar se descartaron.");
+
+}  // namespace
+
 Firebird::ITransaction* TIBTransaction::Handle() const {
-    if (!m_handle) throw EDatabaseError(QStringLiteral("Transaction is not active"));
+    if (m_handle) return m_handle;
+    if (!m_lost) throw EDatabaseError(QStringLiteral("Transaction is not active"));
+    // A reader may go on in a new transaction: read committed, it could
+    // never count on seeing the same rows twice anyway.
+    bool readCommitted = false;
+    for (const QString& p : m_params) {
+        const QString line = p.trimmed().toLower();
+        if (line == QLatin1String("read_committed") || line == QLatin1String("isc_tpb_read_committed"))
+            readCommitted = true;
+    }
+    if (m_written || !readCommitted) throw EIBConnectionLost(kDescartados);
+    const_cast<TIBTransaction*>(this)->start();
     return m_handle;
 }
 
@@ -79,15 +97,23 @@ QByteArray TIBTransaction::buildTpb() const {
 }
 
 void TIBTransaction::StartTransaction() {
-    if (m_handle) throw EDatabaseError(QStringLiteral("Transaction is active"));
+    if (InTransaction()) throw EDatabaseError(QStringLiteral("Transaction is active"));
     if (!m_database) throw EDatabaseError(QStringLiteral("Transaction has no database"));
-    Firebird::IAttachment* att = m_database->Handle();
+    start();
+}
+
+void TIBTransaction::start() {
     const QByteArray tpb = buildTpb();
-    Status st;
-    Firebird::ITransaction* tra = att->startTransaction(
-        &st, static_cast<unsigned>(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
-    st.check();
-    m_handle = tra;
+    m_database->OnServer([&] {
+        Firebird::IAttachment* att = m_database->Handle();
+        Status st;
+        Firebird::ITransaction* tra = att->startTransaction(
+            &st, static_cast<unsigned>(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+        st.check();
+        m_handle = tra;
+    });
+    m_lost = false;
+    m_written = false;
 }
 
 void TIBTransaction::notifyEnding() {
@@ -96,14 +122,36 @@ void TIBTransaction::notifyEnding() {
 }
 
 void TIBTransaction::endTransaction(bool commit) {
+    if (m_lost) {
+        const bool discarded = commit && m_written;
+        forgetLoss();
+        if (discarded) throw EIBConnectionLost(kDescartados);
+        return;
+    }
     Handle();
     notifyEnding();
-    Status st;
-    if (commit) m_handle->commit(&st); else m_handle->rollback(&st);
-    // A failed commit leaves the transaction active in the engine: keep the
-    // handle so that the caller can still roll back.
-    st.check();
+    try {
+        m_database->OnServer([&] {
+            Status st;
+            if (commit) m_handle->commit(&st); else m_handle->rollback(&st);
+            // A failed commit leaves the transaction active in the engine:
+            // keep the handle so that the caller can still roll back.
+            st.check();
+        });
+    } catch (const EIBConnectionLost&) {
+        // The connection went with the transaction: the server drops what
+        // it had not committed.
+        forgetLoss();
+        if (commit) throw;
+        return;
+    }
     m_handle = nullptr;  // commit/rollback released the interface
+    m_written = false;
+}
+
+void TIBTransaction::forgetLoss() {
+    m_lost = false;
+    m_written = false;
 }
 
 void TIBTransaction::releaseHandle() {
@@ -117,17 +165,33 @@ void TIBTransaction::Commit() { endTransaction(true); }
 void TIBTransaction::Rollback() { endTransaction(false); }
 
 void TIBTransaction::CommitRetaining() {
+    if (m_lost && m_written) {
+        forgetLoss();
+        throw EIBConnectionLost(kDescartados);
+    }
+    if (m_lost) return;
     Firebird::ITransaction* h = Handle();
-    Status st;
-    h->commitRetaining(&st);
-    st.check();
+    m_database->OnServer([&] {
+        Status st;
+        h->commitRetaining(&st);
+        st.check();
+    });
+    m_written = false;
 }
 
 void TIBTransaction::RollbackRetaining() {
+    if (m_lost) {
+        // Nothing is left to undo; a new context starts on the next use.
+        m_written = false;
+        return;
+    }
     Firebird::ITransaction* h = Handle();
-    Status st;
-    h->rollbackRetaining(&st);
-    st.check();
+    m_database->OnServer([&] {
+        Status st;
+        h->rollbackRetaining(&st);
+        st.check();
+    });
+    m_written = false;
 }
 
 void TIBTransaction::AddClient(IBTransactionClient* c) {
@@ -139,7 +203,12 @@ void TIBTransaction::RemoveClient(IBTransactionClient* c) {
 }
 
 void TIBTransaction::DatabaseClosing(TIBDatabase* db) {
-    if (db != m_database || !m_handle) return;
+    if (db != m_database) return;
+    if (m_lost) {
+        forgetLoss();
+        return;
+    }
+    if (!m_handle) return;
     try {
         endTransaction(m_defaultAction == TTransactionAction::TACommit);
     } catch (...) {
@@ -153,6 +222,24 @@ void TIBTransaction::DatabaseClosing(TIBDatabase* db) {
         }
         throw;
     }
+}
+
+void TIBTransaction::ConnectionLost(TIBDatabase* db) noexcept {
+    if (db != m_database || !m_handle) return;
+    const auto clients = m_clients;
+    for (IBTransactionClient* c : clients) {
+        try {
+            c->TransactionLost();
+        } catch (...) {
+        }
+    }
+    if (m_handle) {
+        Status st;
+        m_handle->rollback(&st);
+        if (st.failed()) m_handle->release();
+        m_handle = nullptr;
+    }
+    m_lost = true;
 }
 
 void TIBTransaction::DatabaseDestroyed(TIBDatabase* db) {

@@ -13,6 +13,9 @@ class IBTransactionClient {
 public:
     virtual void TransactionEnding() = 0;
     virtual void TransactionDestroyed() = 0;
+    // The connection was lost: the transaction's engine context has gone
+    // (see TIBTransaction). Datasets close as on an end.
+    virtual void TransactionLost() { TransactionEnding(); }
 
 protected:
     ~IBTransactionClient() = default;
@@ -26,6 +29,14 @@ enum class TTransactionAction { TARollback, TACommit };
 // such as "read_committed", "rec_version", "nowait", "concurrency", "wait",
 // "read", "write", "consistency", "no_rec_version", "lock_timeout=N".
 // Several transactions may live on one connection.
+//
+// When its connection is lost while it is active, the transaction stays
+// active for its owner but its engine context has gone. One that had only
+// read and is read committed starts again by itself on its next use (a
+// reader cannot tell). One that had written (any statement but a select) is
+// never replayed: using it throws EIBConnectionLost, its Commit throws it
+// too and ends it, and its Rollback simply ends it. A Rollback whose
+// connection breaks on the way has ended the transaction all the same.
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase* defaultDatabase = nullptr);
@@ -42,7 +53,7 @@ public:
     TTransactionAction DefaultAction() const { return m_defaultAction; }
     void SetDefaultAction(TTransactionAction a) { m_defaultAction = a; }
 
-    bool InTransaction() const { return m_handle != nullptr; }
+    bool InTransaction() const { return m_handle != nullptr || m_lost; }
     // Throws EDatabaseError when already active or the database is closed.
     void StartTransaction();
     // Commit and Rollback close every dataset open in this transaction first;
@@ -54,7 +65,10 @@ public:
     void RollbackRetaining();
 
     // The engine's transaction; throws "Transaction is not active" when idle.
+    // After a loss: started again, or EIBConnectionLost (see above).
     Firebird::ITransaction* Handle() const;
+    // A statement other than a select ran in it.
+    void NoteWrite() { m_written = true; }
 
     void AddClient(IBTransactionClient* c);
     void RemoveClient(IBTransactionClient* c);
@@ -62,17 +76,23 @@ public:
     // Called by the connection.
     void DatabaseClosing(TIBDatabase* db);
     void DatabaseDestroyed(TIBDatabase* db);
+    void ConnectionLost(TIBDatabase* db) noexcept;
 
 private:
     QByteArray buildTpb() const;
     void notifyEnding();
     void endTransaction(bool commit);
+    void start();
     // Lets go of the engine's transaction without ending it.
     void releaseHandle();
+    void forgetLoss();
 
     TIBDatabase* m_database = nullptr;
     QStringList m_params;
     TTransactionAction m_defaultAction = TTransactionAction::TARollback;
     Firebird::ITransaction* m_handle = nullptr;
+    // Active for its owner, its engine context lost with the connection.
+    bool m_lost = false;
+    bool m_written = false;
     std::vector<IBTransactionClient*> m_clients;
 };

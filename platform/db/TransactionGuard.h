@@ -37,6 +37,8 @@ public:
 
 private:
     void TransactionEnding() override;
+    // A transaction whose connection was lost is still this guard's to end.
+    void TransactionLost() override {}
     void TransactionDestroyed() override;
     void end(bool commit);
 
