@@ -50,6 +50,7 @@ void TConexionActualizacion::ConectarBaseActualizacion()
     IBDActualizacion.SetDatabaseName(principal.DatabaseName());
     IBDActualizacion.SetSQLDialect(principal.SQLDialect());
     IBDActualizacion.Params() = principal.Params();
+    IBDActualizacion.SetServerWaitLimit(kEsperaMaximaScript);
     IBDActualizacion.Open();
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 // The second connection on which the update windows run a package's script:
 // IBDActualizacion (opened per package with the principal connection's path
 // and parameters), its transaction IBTActualizacion (read committed, record
@@ -20,9 +22,14 @@ public:
     TConexionActualizacion(const TConexionActualizacion&) = delete;
     TConexionActualizacion& operator=(const TConexionActualizacion&) = delete;
 
+    // The longest wait for a database server's answer while a package's
+    // script runs: a distributor's statement may change the whole catalog,
+    // far longer than anything a window does.
+    static constexpr std::chrono::minutes kEsperaMaximaScript{15};
+
     // Copies the database path, dialect and parameters of the principal
-    // connection and connects (closing first when still open). Database errors
-    // pass on.
+    // connection and connects (closing first when still open), waiting on a
+    // server up to kEsperaMaximaScript. Database errors pass on.
     void ConectarBaseActualizacion();
     // Closes the connection (an active transaction is rolled back); harmless
     // when not connected.

@@ -43,6 +43,11 @@ void TIBDataSet::DatabaseClosing() {
     TIBQuery::DatabaseClosing();
 }
 
+void TIBDataSet::ConnectionLost() {
+    for (auto& s : m_statements) s.reset();
+    TIBQuery::ConnectionLost();
+}
+
 IBStatement& TIBDataSet::statement(Kind kind, const QString& sql) {
     std::unique_ptr<IBStatement>& s = m_statements[kind];
     if (!s || !s->Prepared() || m_preparedText[kind] != sql) {

@@ -53,6 +53,7 @@ protected:
                       const std::vector<QVariant>& oldValues) override;
     void InternalDelete(const std::vector<QVariant>& values) override;
     void DatabaseClosing() override;
+    void ConnectionLost() override;
 
 private:
     enum Kind { kInsert, kModify, kDelete, kRefresh, kGenerator, kCount };

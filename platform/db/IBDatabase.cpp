@@ -138,7 +138,7 @@ void TIBDatabase::connectionLost() noexcept {
     const auto clients = m_clients;
     for (IBDatabaseClient* c : clients) {
         try {
-            c->DatabaseClosing();
+            c->ConnectionLost();
         } catch (...) {
         }
     }

@@ -19,6 +19,9 @@ class IBDatabaseClient {
 public:
     virtual void DatabaseClosing() = 0;
     virtual void DatabaseDestroyed() = 0;
+    // The connection was lost: its engine handles are gone. By default as a
+    // close.
+    virtual void ConnectionLost() { DatabaseClosing(); }
 
 protected:
     ~IBDatabaseClient() = default;

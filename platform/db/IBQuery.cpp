@@ -152,7 +152,8 @@ void TIBQuery::ExecSQL() {
             m_rowsAffected = 0;
             return;
         }
-        tra.NoteWrite();
+        // A savepoint changes nothing that a new transaction would miss.
+        if (m_stmt->Type() != isc_info_sql_stmt_savepoint) tra.NoteWrite();
         m_stmt->Handle()->execute(&st, tra.Handle(), in.metadata(), in.data(), outCount ? out : nullptr,
                                   outCount ? outBuf.data() : nullptr);
         st.check();
@@ -252,13 +253,21 @@ void TIBQuery::DatabaseClosing() {
 }
 
 void TIBQuery::TransactionLost() {
-    // The rows held stay nowhere: a grid shows the list closed.
-    try {
-        Close();
-    } catch (...) {
+    // A list whose cursor has gone could never show the rows it had not
+    // fetched yet: it closes rather than look complete.
+    if (!Editing()) {
+        try {
+            Close();
+        } catch (...) {
+        }
     }
     closeCursor();
     forgetBlobs();
+}
+
+void TIBQuery::ConnectionLost() {
+    TransactionLost();
+    UnPrepare();
 }
 
 void TIBQuery::TransactionEnding() {

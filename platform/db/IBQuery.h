@@ -92,7 +92,11 @@ protected:
     void ConnectionChanging() override { Close(); }
     void DatabaseClosing() override;
     void TransactionEnding() override;
+    // A lost connection closes a list, but a record being edited or inserted
+    // stays for the user to save again: only the engine's handles go.
+    void ConnectionLost() override;
     void TransactionLost() override;
+    bool Editing() const { return State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert; }
     QVariant InternalReadDeferred(int field, const QByteArray& ref) const override;
 
     std::vector<BindValue> ParamValues(const IBStatement& stmt) const;

@@ -123,9 +123,9 @@ void TIBTransaction::notifyEnding() {
 
 void TIBTransaction::endTransaction(bool commit) {
     if (m_lost) {
-        const bool discarded = commit && m_written;
+        // Its work is gone; a failed commit leaves it to be rolled back.
+        if (commit && m_written) throw EIBConnectionLost(kDescartados);
         forgetLoss();
-        if (discarded) throw EIBConnectionLost(kDescartados);
         return;
     }
     Handle();
@@ -140,9 +140,10 @@ void TIBTransaction::endTransaction(bool commit) {
         });
     } catch (const EIBConnectionLost&) {
         // The connection went with the transaction: the server drops what
-        // it had not committed.
-        forgetLoss();
+        // it had not committed. A failed commit leaves it lost, to be rolled
+        // back.
         if (commit) throw;
+        forgetLoss();
         return;
     }
     m_handle = nullptr;  // commit/rollback released the interface
@@ -165,10 +166,7 @@ void TIBTransaction::Commit() { endTransaction(true); }
 void TIBTransaction::Rollback() { endTransaction(false); }
 
 void TIBTransaction::CommitRetaining() {
-    if (m_lost && m_written) {
-        forgetLoss();
-        throw EIBConnectionLost(kDescartados);
-    }
+    if (m_lost && m_written) throw EIBConnectionLost(kDescartados);
     if (m_lost) return;
     Firebird::ITransaction* h = Handle();
     m_database->OnServer([&] {

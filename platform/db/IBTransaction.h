@@ -34,9 +34,9 @@ enum class TTransactionAction { TARollback, TACommit };
 // active for its owner but its engine context has gone. One that had only
 // read and is read committed starts again by itself on its next use (a
 // reader cannot tell). One that had written (any statement but a select) is
-// never replayed: using it throws EIBConnectionLost, its Commit throws it
-// too and ends it, and its Rollback simply ends it. A Rollback whose
-// connection breaks on the way has ended the transaction all the same.
+// never replayed: using it or committing it throws EIBConnectionLost until
+// its Rollback ends it. A commit whose connection breaks on the way leaves it
+// so too; a Rollback whose connection breaks has ended it all the same.
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase* defaultDatabase = nullptr);

@@ -70,6 +70,12 @@ CatalogDatabase::~CatalogDatabase() {
     }
 }
 
+void CatalogDatabase::ConnectAs(const QString& name) {
+    m_db.Close();
+    m_db.SetDatabaseName(name);
+    m_db.Open();
+}
+
 void CatalogDatabase::exec(const QByteArray& script) {
     TIBTransaction tr(&m_db);
     TIBScript runner;

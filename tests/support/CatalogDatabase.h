@@ -23,6 +23,10 @@ public:
     const QString& path() const { return m_path; }
     const TempDir& dir() const { return m_dir; }
 
+    // Connects again by another name of the same file (its address on a
+    // server, FirebirdTestServer::Address), with the same parameters.
+    void ConnectAs(const QString& name);
+
     // Runs a script (';' terminator, SET TERM allowed) through the script
     // runner and commits it. For loading fixture rows.
     void exec(const QByteArray& script);

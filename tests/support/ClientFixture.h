@@ -23,6 +23,8 @@ public:
     bool Start(const QString&) override { return false; }
 };
 
+class FirebirdTestServer;
+
 // An installation of the client on a fresh catalog database: a program
 // folder (ARVENDIA_PROGRAM_DIR) holding configuracion.ini and the server ini
 // that names the database, the configuration singletons and the three data
@@ -31,7 +33,9 @@ public:
 class ClientFixture {
 public:
     // extraLocalIni is appended to configuracion.ini (folder keys and such).
-    explicit ClientFixture(const QByteArray& extraLocalIni = {});
+    // With a (started) server, the server ini names the catalog by its
+    // address there, and catalog() goes through the server too.
+    explicit ClientFixture(const QByteArray& extraLocalIni = {}, FirebirdTestServer* servidor = nullptr);
     ~ClientFixture();
     ClientFixture(const ClientFixture&) = delete;
     ClientFixture& operator=(const ClientFixture&) = delete;

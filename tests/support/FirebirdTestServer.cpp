@@ -264,3 +264,30 @@ void FirebirdTestServer::Resume()
         m_paused = false;
     }
 }
+
+ServerWakeUp::ServerWakeUp(FirebirdTestServer& server, std::chrono::seconds after)
+    : m_thread([this, &server, after] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (!m_done.wait_for(lock, after, [this] { return m_finished; })) {
+              m_woke = true;
+              server.Resume();
+          }
+      })
+{
+}
+
+ServerWakeUp::~ServerWakeUp()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_one();
+    m_thread.join();
+}
+
+bool ServerWakeUp::Woke() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_woke;
+}

@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sys/types.h>
 
 // A real Firebird 3 server (the distribution's /usr/sbin/firebird) run by the
@@ -51,4 +56,24 @@ private:
     pid_t m_pid = -1;
     int m_port = 0;
     bool m_paused = false;
+};
+
+// While it lives, wakes a paused server up once `after` has passed, so that a
+// test of a program that waits on it without a limit fails instead of
+// hanging. Woke() tells whether it had to.
+class ServerWakeUp {
+public:
+    explicit ServerWakeUp(FirebirdTestServer& server, std::chrono::seconds after = std::chrono::seconds(40));
+    ~ServerWakeUp();
+    ServerWakeUp(const ServerWakeUp&) = delete;
+    ServerWakeUp& operator=(const ServerWakeUp&) = delete;
+
+    bool Woke() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_woke = false;
+    std::thread m_thread;
 };

@@ -19,3 +19,8 @@ arv_add_test(client_article_windows_tests
     ${CMAKE_CURRENT_LIST_DIR}/ExportarArticulosTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EquivalentesTest.cpp
   LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)
+# The article list on a catalog held by a Firebird server the test runs.
+arv_add_test(client_article_list_server_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ListadoServidorTest.cpp
+  LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)

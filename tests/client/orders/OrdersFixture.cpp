@@ -1,6 +1,7 @@
 #include "OrdersFixture.h"
 
-OrdersFixture::OrdersFixture(const QByteArray& extraLocalIni) : ClientFixture(extraLocalIni)
+OrdersFixture::OrdersFixture(const QByteArray& extraLocalIni, FirebirdTestServer* servidor)
+    : ClientFixture(extraLocalIni, servidor)
 {
     catalog().exec(R"(
 INSERT INTO RUBRO (ID_RUBRO, CODIGO, ID_PADRE, NOMBRE) VALUES (1, 100, -1, 'Motor');

@@ -14,7 +14,8 @@
 // Tests change them with exec() before opening their queries.
 class OrdersFixture : public ClientFixture {
 public:
-    explicit OrdersFixture(const QByteArray& extraLocalIni = {});
+    // With a (started) server, the catalog is reached through it.
+    explicit OrdersFixture(const QByteArray& extraLocalIni = {}, FirebirdTestServer* servidor = nullptr);
 
     void exec(const QByteArray& script) { catalog().exec(script); }
     // A text column of one order, read in a transaction of its own.

@@ -1,0 +1,134 @@
+// Orders on a catalog that a Firebird server holds (host/port:path): a save
+// that meets a restarted or stalled server says so, commits nothing half
+// done, and the order can be accepted again once the server answers.
+
+#include "ABMPedidoCompleto.h"
+
+#include "Application.h"
+#include "Clock.h"
+#include "FirebirdTestServer.h"
+#include "OrdersFixture.h"
+#include "SeleccionarArticuloXCodigo.h"
+#include "VentanasPedidos.h"
+#include "VentanasTest.h"
+#include "dm_escritura.h"
+#include "dm_lectura.h"
+#include "dm_principal.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+static void PrintTo(const QStringList& texts, std::ostream* os) { *os << '[' << texts.join('|').toStdString() << ']'; }
+
+namespace {
+
+const QString kPerdida = QStringLiteral("Se perdió la conexión con el servidor de la base de datos. La operación no "
+                                        "se completó; la próxima operación volverá a conectarse.");
+const QString kSinRespuesta = QStringLiteral("El servidor de la base de datos no respondió en 2 segundos. La "
+                                             "operación se canceló; la próxima operación volverá a conectarse.");
+
+class ComprobantesServidorTest : public ::testing::Test {
+protected:
+    ComprobantesServidorTest()
+    {
+        servidor.Start();
+        db = std::make_unique<OrdersFixture>(QByteArray(), &servidor);
+        dmprincipal->BaseDeDatos().SetServerWaitLimit(2s);
+        Application().SetOnException([this](const std::exception& e) { errores << ExceptionMessage(e); });
+        // The article pickers read in the read transaction their caller keeps.
+        dmlectura->IBTRead.StartTransaction();
+        RegistrarVentanasPedidos();
+    }
+    ~ComprobantesServidorTest() override
+    {
+        LiberarPendientes();
+        Application().SetOnException({});
+        servidor.Resume();
+        if (dmlectura->IBTRead.InTransaction())
+            dmlectura->IBTRead.Rollback();
+        db.reset();
+    }
+
+    template <class T>
+    static T* hijo(QWidget* w, const char* nombre) { return w->findChild<T*>(QString::fromLatin1(nombre)); }
+    static void aceptar(QWidget* w) { hijo<QPushButton>(w, "bAceptar")->click(); }
+    static void agregar(TfrmABMPedidoCompleto* d, const char* codigo)
+    {
+        CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([codigo](TfrmSeleccionarArticuloXCodigo* f) {
+            f->UbicarArticulo(QString::fromLatin1(codigo));
+            f->Close();
+        });
+        hijo<QAction>(d, "AcInsertarArticulo")->trigger();
+    }
+    int nuevoPedido(const std::function<void(TfrmABMPedidoCompleto*)>& pasos)
+    {
+        CuandoSeAbra<TfrmABMPedidoCompleto>(pasos);
+        return TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                   QStringLiteral("Id_Pedido"));
+    }
+
+    FixedClock reloj{QDateTime(QDate(2024, 3, 7), QTime(10, 0))};
+    FirebirdTestServer servidor;
+    std::unique_ptr<OrdersFixture> db;
+    QStringList errores;
+};
+
+} // namespace
+
+// The server goes away while the order is being written: the user is told
+// once, the dialog stays with what was typed, and accepting again once the
+// server is back stores the order once, with its lines.
+TEST_F(ComprobantesServidorTest, AnOrderSavedAcrossALostConnectionIsStoredOnceWhenAcceptedAgain)
+{
+    struct Caso {
+        const char* que;
+        std::function<void(FirebirdTestServer&)> antes, despues;
+        QString mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {"restarted", [](FirebirdTestServer& s) { s.Restart(); }, [](FirebirdTestServer&) {}, kPerdida},
+        {"stalled", [](FirebirdTestServer& s) { s.Pause(); }, [](FirebirdTestServer& s) { s.Resume(); },
+         kSinRespuesta},
+    };
+    int pedidos = 3;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        errores.clear();
+        bool abiertoTrasElFallo = false, sinLimite = false;
+        QStringList erroresDelFallo;
+        const int id = nuevoPedido([&](TfrmABMPedidoCompleto* d) {
+            agregar(d, "A1");
+            agregar(d, "B2");
+            c.antes(servidor);
+            {
+                const ServerWakeUp despertador(servidor);
+                aceptar(d);
+                Procesar();
+                sinLimite = despertador.Woke();
+            }
+            abiertoTrasElFallo = d->EnEjecucionModal();
+            erroresDelFallo = errores;
+            c.despues(servidor);
+            aceptar(d);
+        });
+        // The test's own connection met the loss too: it attaches anew.
+        db->catalog().ConnectAs(db->catalog().db().DatabaseName());
+        EXPECT_FALSE(sinLimite) << "the save waited on the stalled server without a limit";
+        EXPECT_TRUE(abiertoTrasElFallo);
+        EXPECT_EQ(erroresDelFallo, QStringList{c.mensaje});
+        EXPECT_EQ(errores, erroresDelFallo);
+        ASSERT_GT(id, 3);
+        ++pedidos;
+        EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido")), pedidos);
+        EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(id)), 2);
+        EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
+    }
+}
