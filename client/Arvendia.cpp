@@ -23,9 +23,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -63,12 +66,35 @@ void capturarYSalirSiSePide(QWidget* ventana)
 
 // SIGTERM or SIGINT (a logout, Ctrl+C): whatever window or step is running,
 // open transactions are rolled back, the connections detach and the program
-// ends at once; nothing half-done is committed on the way out.
-[[noreturn]] void terminarPorSenal(int)
+// ends at once, with the status of a program ended by that signal; nothing
+// half-done is committed on the way out.
+[[noreturn]] void terminarPorSenal(int senal)
 {
     TIBDatabase::RollbackAndCloseAll();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(128 + senal);
+}
+
+// How long the window thread has to end the program by itself, and then to
+// end it once its waits on a database server have been cut.
+constexpr std::chrono::seconds kGraciaParaTerminar{2};
+
+// On the signals' own thread, at once: the window thread may be inside a
+// call that waits on a stalled database server, or roll back on one on its
+// way out. If the program has not ended after a moment, every wait on a
+// server is cut; if it still has not, the process ends from here (the
+// server drops whatever was left uncommitted).
+void vigilarTerminacion(int senal)
+{
+    static std::atomic<bool> vigilando{false};
+    if (vigilando.exchange(true))
+        return;
+    std::thread([senal] {
+        std::this_thread::sleep_for(kGraciaParaTerminar);
+        TIBDatabase::AbortServerCalls();
+        std::this_thread::sleep_for(kGraciaParaTerminar);
+        std::_Exit(128 + senal);
+    }).detach();
 }
 
 } // namespace
@@ -81,7 +107,7 @@ int main(int argc, char* argv[])
     PrepararBannerWeb();
     GuardedApplication app(argc, argv);
     CargarTraduccionQt(app);
-    TerminationSignals senales(terminarPorSenal);
+    TerminationSignals senales(terminarPorSenal, nullptr, vigilarTerminacion);
     Programa programa;
 
     try {

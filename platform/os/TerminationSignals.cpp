@@ -33,8 +33,9 @@ void TerminationSignals::BloquearEnElProceso()
     (void)registrado;
 }
 
-TerminationSignals::TerminationSignals(std::function<void(int)> alRecibir, QObject* parent)
-    : QObject(parent), m_alRecibir(std::move(alRecibir))
+TerminationSignals::TerminationSignals(std::function<void(int)> alRecibir, QObject* parent,
+                                       std::function<void(int)> enSuHilo)
+    : QObject(parent), m_alRecibir(std::move(alRecibir)), m_enSuHilo(std::move(enSuHilo))
 {
     // sigwait needs them blocked in its thread, which inherits this mask.
     BloquearEnElProceso();
@@ -57,6 +58,8 @@ void TerminationSignals::esperar()
             continue;
         if (m_parar)
             return;
+        if (m_enSuHilo)
+            m_enSuHilo(senal);
         QMetaObject::invokeMethod(
             this, [this, senal] { m_alRecibir(senal); }, Qt::QueuedConnection);
     }

@@ -24,7 +24,13 @@ public:
     // Starts taking the signals; `alRecibir` runs on the thread that owns
     // this object, from its event loop, with the signal's number. One
     // instance at a time.
-    explicit TerminationSignals(std::function<void(int)> alRecibir, QObject* parent = nullptr);
+    //
+    // `enSuHilo`, when given, runs first and at once on the signals' own
+    // thread: for what must not wait until the owner's thread comes back to
+    // its event loop (that thread may be inside a long call). It must be
+    // thread-safe and quick.
+    explicit TerminationSignals(std::function<void(int)> alRecibir, QObject* parent = nullptr,
+                                std::function<void(int)> enSuHilo = {});
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -33,6 +39,7 @@ private:
     void esperar();
 
     std::function<void(int)> m_alRecibir;
+    std::function<void(int)> m_enSuHilo;
     std::atomic<bool> m_parar{false};
     std::thread m_hilo;
 };

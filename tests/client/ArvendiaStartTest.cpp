@@ -2,6 +2,7 @@
 // any window opens, and a catalog that opens.
 
 #include "CatalogDatabase.h"
+#include "FirebirdTestServer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,78 @@ TEST(ArvendiaStart, TerminationSignalsEndTheProgramCleanly)
             FAIL() << "the program ignored the signal";
         }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        // The status of a program ended by that signal, as a shell reports it.
+        EXPECT_EQ(p.exitCode(), 128 + senal) << p.readAll().toStdString();
         // Detached: the file opens again at once.
         EXPECT_NO_THROW(catalog.db().Open());
     }
+}
+
+namespace {
+
+// An installation whose server ini names the catalog by its address on
+// `servidor`; the main window makes the download folder `descargas` when it
+// is created.
+void instalarEnServidor(const TempDir& dir, const CatalogDatabase& catalog, const FirebirdTestServer& servidor)
+{
+    dir.write("servidor.ini", "[KVZ]\nDatabase=" + servidor.Address(catalog.path()).toLocal8Bit()
+                                  + "\nPassword=masterkey\n");
+    dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit()
+                                       + "\n[Importar]\nZip=" + dir.file("descargas").toLocal8Bit() + "\n");
+}
+
+} // namespace
+
+TEST(ArvendiaStart, OpensACatalogHeldByAServer)
+{
+    CatalogDatabase catalog;
+    catalog.db().Close();
+    FirebirdTestServer servidor;
+    servidor.Start();
+    TempDir dir;
+    instalarEnServidor(dir, catalog, servidor);
+    const StartResult r = startIn(dir, dir.file("principal.png"));
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file("principal.png")).isFile()) << "the main window did not show";
+}
+
+// A logout while the catalog's server has stopped answering: the program
+// still ends within a few seconds, with the status of a program ended by the
+// signal, instead of waiting on the server for ever.
+TEST(ArvendiaStart, ASignalEndsTheProgramWhileItsServerIsStalled)
+{
+    CatalogDatabase catalog;
+    catalog.db().Close();
+    FirebirdTestServer servidor;
+    servidor.Start();
+    TempDir dir;
+    instalarEnServidor(dir, catalog, servidor);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("ARVENDIA_CAPTURA");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ARVENDIA_EXE, {});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!QFileInfo(dir.file("descargas")).isDir() && p.state() == QProcess::Running && reloj.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAll().toStdString();
+
+    servidor.Pause();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    p.waitForFinished(20000);
+    const bool termino = p.state() == QProcess::NotRunning;
+    if (!termino) {
+        p.kill();
+        p.waitForFinished();
+    }
+    servidor.Resume();
+    ASSERT_TRUE(termino) << "the program waited on the stalled server";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAll().toStdString();
 }
