@@ -6,6 +6,7 @@
 
 #include "CatalogDatabase.h"
 #include "Exception.h"
+#include "FirebirdTestServer.h"
 #include "IBDataSet.h"
 #include "IBError.h"
 #include "IBQuery.h"
@@ -285,14 +286,18 @@ TEST_P(NumeracionConcurrente, ANumberCommittedBetweenASaversReadAndItsReservatio
     EXPECT_EQ(numerosDe(catalogo, tabla), (QStringList{QStringLiteral("00000001"), QStringLiteral("00000002")}));
 }
 
-TEST_P(NumeracionConcurrente, TwoProgramsSavingAtOnceNeverCommitOneNumberTwice)
+namespace {
+
+// Two programs, each with its own connection to `ruta`, save documents of
+// `tabla` at once: every row stored has a number of its own, and the
+// numbering counts them all.
+void dosProgramasGuardan(const QString& ruta, int tabla, const QStringList& modo, CatalogDatabase& catalogo)
 {
-    const int tabla = GetParam().tabla;
     constexpr int kPorPrograma = 300;
     std::atomic<int> proximoId{1};
     auto programa = [&](std::string& error) {
         try {
-            Conexion c(catalogo.path(), GetParam().parametros);
+            Conexion c(ruta, modo);
             for (int i = 0; i < kPorPrograma; ++i)
                 guardarHastaLograrlo(c, tabla, proximoId++);
         } catch (const std::exception& e) {
@@ -315,4 +320,27 @@ TEST_P(NumeracionConcurrente, TwoProgramsSavingAtOnceNeverCommitOneNumberTwice)
     EXPECT_EQ(catalogo.value(QStringLiteral("select ultimo_numero from numeracion where id_tabla = %1").arg(tabla))
                   .toInt(),
               2 * kPorPrograma);
+}
+
+} // namespace
+
+TEST_P(NumeracionConcurrente, TwoProgramsSavingAtOnceNeverCommitOneNumberTwice)
+{
+    dosProgramasGuardan(catalogo.path(), GetParam().tabla, GetParam().parametros, catalogo);
+}
+
+// The same where the programs reach the catalog through a Firebird server
+// (host/port:path), with the programs' own transaction mode.
+TEST(NumeracionServidor, TwoProgramsSavingThroughAServerNeverCommitOneNumberTwice)
+{
+    for (const int tabla : {int(TNumeracionComprobante::Pedido), int(TNumeracionComprobante::Presupuesto)}) {
+        SCOPED_TRACE(tabla);
+        CatalogDatabase catalogo;
+        catalogo.db().Close();
+        FirebirdTestServer servidor;
+        servidor.Start();
+        const QString direccion = servidor.Address(catalogo.path());
+        catalogo.ConnectAs(direccion);
+        dosProgramasGuardan(direccion, tabla, kLecturaConfirmada, catalogo);
+    }
 }
