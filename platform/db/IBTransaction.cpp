@@ -212,12 +212,7 @@ void TIBTransaction::DatabaseClosing(TIBDatabase* db) {
     } catch (...) {
         // The connection goes away regardless; an uncommittable transaction is
         // rolled back by the engine when the attachment detaches.
-        if (m_handle) {
-            Status st;
-            m_handle->rollback(&st);
-            if (st.failed()) m_handle->release();
-            m_handle = nullptr;
-        }
+        dropHandle();
         throw;
     }
 }
@@ -231,13 +226,16 @@ void TIBTransaction::ConnectionLost(TIBDatabase* db) noexcept {
         } catch (...) {
         }
     }
-    if (m_handle) {
-        Status st;
-        m_handle->rollback(&st);
-        if (st.failed()) m_handle->release();
-        m_handle = nullptr;
-    }
+    dropHandle();
     m_lost = true;
+}
+
+void TIBTransaction::dropHandle() noexcept {
+    if (!m_handle) return;
+    Status st;
+    m_handle->rollback(&st);
+    if (st.failed()) m_handle->release();
+    m_handle = nullptr;
 }
 
 void TIBTransaction::DatabaseDestroyed(TIBDatabase* db) {

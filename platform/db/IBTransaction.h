@@ -85,6 +85,8 @@ private:
     void start();
     // Lets go of the engine's transaction without ending it.
     void releaseHandle();
+    // Rolls the engine's transaction back, or at least lets go of it.
+    void dropHandle() noexcept;
     void forgetLoss();
 
     TIBDatabase* m_database = nullptr;

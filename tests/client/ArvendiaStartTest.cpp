@@ -91,6 +91,52 @@ TEST(ArvendiaStart, EndsWithTheMessageOfWhatIsMissing)
     EXPECT_EQ(captura.read(4), QByteArray("\x89PNG"));
 }
 
+namespace {
+
+// An installation whose server ini names the catalog `database`; the main
+// window makes the download folder `descargas` when it is created.
+void instalar(const TempDir& dir, const QString& database)
+{
+    dir.write("servidor.ini", "[KVZ]\nDatabase=" + database.toLocal8Bit() + "\nPassword=masterkey\n");
+    dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit()
+                                       + "\n[Importar]\nZip=" + dir.file("descargas").toLocal8Bit() + "\n");
+}
+
+// Starts the program on the installation in `dir` and waits until its main
+// window has been made (a minute at most); answers whether it runs then.
+bool arrancarHastaLaVentana(QProcess& p, const TempDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("ARVENDIA_CAPTURA");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ARVENDIA_EXE, {});
+    if (!p.waitForStarted())
+        return false;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!QFileInfo(dir.file("descargas")).isDir() && p.state() == QProcess::Running && reloj.elapsed() < 60000)
+        QThread::msleep(50);
+    return p.state() == QProcess::Running && QFileInfo(dir.file("descargas")).isDir();
+}
+
+// An installation on a catalog held by a Firebird server of the test's own.
+struct InstalacionEnServidor {
+    InstalacionEnServidor()
+    {
+        catalog.db().Close();
+        servidor.Start();
+        instalar(dir, servidor.Address(catalog.path()));
+    }
+    CatalogDatabase catalog;
+    FirebirdTestServer servidor;
+    TempDir dir;
+};
+
+} // namespace
+
 // A logout or Ctrl+C ends the running program normally (its connection rolled
 // back and detached), whatever the database engine does with the signals.
 TEST(ArvendiaStart, TerminationSignalsEndTheProgramCleanly)
@@ -100,28 +146,9 @@ TEST(ArvendiaStart, TerminationSignalsEndTheProgramCleanly)
         CatalogDatabase catalog;
         catalog.db().Close();
         TempDir dir;
-        dir.write("servidor.ini", "[KVZ]\nDatabase=" + catalog.path().toLocal8Bit() + "\nPassword=x\n");
-        // The main window makes the download folder when it is created.
-        const QString descargas = dir.file("descargas");
-        dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit()
-                + "\n[Importar]\nZip=" + descargas.toLocal8Bit() + "\n");
-
+        instalar(dir, catalog.path());
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("ARVENDIA_CAPTURA");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(ARVENDIA_EXE, {});
-        ASSERT_TRUE(p.waitForStarted());
-
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!QFileInfo(descargas).isDir() && p.state() == QProcess::Running && reloj.elapsed() < 60000)
-            QThread::msleep(50);
-        ASSERT_EQ(p.state(), QProcess::Running) << p.readAll().toStdString();
-        ASSERT_TRUE(QFileInfo(descargas).isDir());
+        ASSERT_TRUE(arrancarHastaLaVentana(p, dir)) << p.readAll().toStdString();
         ::kill(pid_t(p.processId()), senal);
         p.waitForFinished(30000);
         if (p.state() != QProcess::NotRunning) {
@@ -137,32 +164,12 @@ TEST(ArvendiaStart, TerminationSignalsEndTheProgramCleanly)
     }
 }
 
-namespace {
-
-// An installation whose server ini names the catalog by its address on
-// `servidor`; the main window makes the download folder `descargas` when it
-// is created.
-void instalarEnServidor(const TempDir& dir, const CatalogDatabase& catalog, const FirebirdTestServer& servidor)
-{
-    dir.write("servidor.ini", "[KVZ]\nDatabase=" + servidor.Address(catalog.path()).toLocal8Bit()
-                                  + "\nPassword=masterkey\n");
-    dir.write("configuracion.ini", "[SERVIDOR]\nARCHIVOINI=" + dir.file("servidor.ini").toLocal8Bit()
-                                       + "\n[Importar]\nZip=" + dir.file("descargas").toLocal8Bit() + "\n");
-}
-
-} // namespace
-
 TEST(ArvendiaStart, OpensACatalogHeldByAServer)
 {
-    CatalogDatabase catalog;
-    catalog.db().Close();
-    FirebirdTestServer servidor;
-    servidor.Start();
-    TempDir dir;
-    instalarEnServidor(dir, catalog, servidor);
-    const StartResult r = startIn(dir, dir.file("principal.png"));
+    InstalacionEnServidor inst;
+    const StartResult r = startIn(inst.dir, inst.dir.file("principal.png"));
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.file("principal.png")).isFile()) << "the main window did not show";
+    EXPECT_TRUE(QFileInfo(inst.dir.file("principal.png")).isFile()) << "the main window did not show";
 }
 
 // A logout while the catalog's server has stopped answering: the program
@@ -170,29 +177,11 @@ TEST(ArvendiaStart, OpensACatalogHeldByAServer)
 // signal, instead of waiting on the server for ever.
 TEST(ArvendiaStart, ASignalEndsTheProgramWhileItsServerIsStalled)
 {
-    CatalogDatabase catalog;
-    catalog.db().Close();
-    FirebirdTestServer servidor;
-    servidor.Start();
-    TempDir dir;
-    instalarEnServidor(dir, catalog, servidor);
-
+    InstalacionEnServidor inst;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("ARVENDIA_CAPTURA");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(ARVENDIA_EXE, {});
-    ASSERT_TRUE(p.waitForStarted());
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!QFileInfo(dir.file("descargas")).isDir() && p.state() == QProcess::Running && reloj.elapsed() < 60000)
-        QThread::msleep(50);
-    ASSERT_EQ(p.state(), QProcess::Running) << p.readAll().toStdString();
+    ASSERT_TRUE(arrancarHastaLaVentana(p, inst.dir)) << p.readAll().toStdString();
 
-    servidor.Pause();
+    inst.servidor.Pause();
     ::kill(pid_t(p.processId()), SIGTERM);
     p.waitForFinished(20000);
     const bool termino = p.state() == QProcess::NotRunning;
@@ -200,7 +189,7 @@ TEST(ArvendiaStart, ASignalEndsTheProgramWhileItsServerIsStalled)
         p.kill();
         p.waitForFinished();
     }
-    servidor.Resume();
+    inst.servidor.Resume();
     ASSERT_TRUE(termino) << "the program waited on the stalled server";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAll().toStdString();

@@ -8,11 +8,10 @@
 #include "DataGrid.h"
 #include "FirebirdTestServer.h"
 #include "ListadoArticulos.h"
+#include "VentanasTest.h"
 #include "dm_principal.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,20 +44,9 @@ protected:
         cliente.reset();
     }
 
-    void Abrir(const std::function<void(TfrmListadoArticulos*)>& paso)
+    static void Abrir(const std::function<void(TfrmListadoArticulos*)>& paso)
     {
-        QTimer::singleShot(0, qApp, [&] {
-            TfrmListadoArticulos* w = nullptr;
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* f = qobject_cast<TfrmListadoArticulos*>(t); f && f->isVisible())
-                    w = f;
-            if (w) {
-                paso(w);
-                w->close();
-            } else {
-                ADD_FAILURE() << "the list did not open";
-            }
-        });
+        CuandoSeAbra<TfrmListadoArticulos>(paso);
         TfrmListadoArticulos::ExecuteModal(nullptr, 0);
     }
 

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "EditorComprobantePasos.h"
 #include "EditorPedido.h"
 #include "IBDataSet.h"
 #include "MemoryData.h"
@@ -54,18 +55,9 @@ UPDATE CONFIGURACION SET PROPIETARIO = 'V';
     }
 
     template <class T>
-    static T* hijo(QWidget* w, const char* nombre) { return w->findChild<T*>(QString::fromLatin1(nombre)); }
-    static void aceptar(QWidget* w) { hijo<QPushButton>(w, "bAceptar")->click(); }
-
-    // Adds a line through the action and the code picker.
-    static void agregar(TfrmABMPedidoCompleto* d, const char* codigo)
-    {
-        CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([codigo](TfrmSeleccionarArticuloXCodigo* f) {
-            f->UbicarArticulo(QString::fromLatin1(codigo));
-            f->Close();
-        });
-        hijo<QAction>(d, "AcInsertarArticulo")->trigger();
-    }
+    static T* hijo(QWidget* w, const char* nombre) { return Hijo<T>(w, nombre); }
+    static void aceptar(QWidget* w) { Aceptar(w); }
+    static void agregar(TfrmABMPedidoCompleto* d, const char* codigo) { AgregarPorCodigo(d, codigo); }
     // Types into a cell of the lines as the user does and confirms with Enter.
     static void escribir(TfrmABMPedidoCompleto* d, int fila, const char* campo, const char* texto)
     {

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "EditorComprobantePasos.h"
 #include "EditorPedido.h"
 #include "IBDataSet.h"
 #include "MemoryData.h"
@@ -58,20 +59,13 @@ SET GENERATOR GEN_ID_PRESUPUESTO_ARTICULO TO 10;
     }
 
     template <class T>
-    static T* hijo(QWidget* w, const char* nombre) { return w->findChild<T*>(QString::fromLatin1(nombre)); }
+    static T* hijo(QWidget* w, const char* nombre) { return Hijo<T>(w, nombre); }
     static void aceptar(QWidget* w)
     {
-        hijo<QPushButton>(w, "bAceptar")->click();
+        Aceptar(w);
         Procesar();
     }
-    static void agregar(TfrmABMPresupuestoCompleto* d, const char* codigo)
-    {
-        CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([codigo](TfrmSeleccionarArticuloXCodigo* f) {
-            f->UbicarArticulo(QString::fromLatin1(codigo));
-            f->Close();
-        });
-        hijo<QAction>(d, "AcInsertarArticulo")->trigger();
-    }
+    static void agregar(TfrmABMPresupuestoCompleto* d, const char* codigo) { AgregarPorCodigo(d, codigo); }
     static double valor(TfrmABMPresupuestoCompleto* d, int fila, const char* campo)
     {
         TMemoryData& m = d->Lineas();

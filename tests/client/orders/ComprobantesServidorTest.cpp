@@ -7,16 +7,12 @@
 #include "Application.h"
 #include "Clock.h"
 #include "FirebirdTestServer.h"
+#include "EditorComprobantePasos.h"
 #include "OrdersFixture.h"
-#include "SeleccionarArticuloXCodigo.h"
 #include "VentanasPedidos.h"
-#include "VentanasTest.h"
 #include "dm_escritura.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
-
-#include <QAction>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -57,17 +53,6 @@ protected:
         db.reset();
     }
 
-    template <class T>
-    static T* hijo(QWidget* w, const char* nombre) { return w->findChild<T*>(QString::fromLatin1(nombre)); }
-    static void aceptar(QWidget* w) { hijo<QPushButton>(w, "bAceptar")->click(); }
-    static void agregar(TfrmABMPedidoCompleto* d, const char* codigo)
-    {
-        CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([codigo](TfrmSeleccionarArticuloXCodigo* f) {
-            f->UbicarArticulo(QString::fromLatin1(codigo));
-            f->Close();
-        });
-        hijo<QAction>(d, "AcInsertarArticulo")->trigger();
-    }
     int nuevoPedido(const std::function<void(TfrmABMPedidoCompleto*)>& pasos)
     {
         CuandoSeAbra<TfrmABMPedidoCompleto>(pasos);
@@ -105,19 +90,19 @@ TEST_F(ComprobantesServidorTest, AnOrderSavedAcrossALostConnectionIsStoredOnceWh
         bool abiertoTrasElFallo = false, sinLimite = false;
         QStringList erroresDelFallo;
         const int id = nuevoPedido([&](TfrmABMPedidoCompleto* d) {
-            agregar(d, "A1");
-            agregar(d, "B2");
+            AgregarPorCodigo(d, "A1");
+            AgregarPorCodigo(d, "B2");
             c.antes(servidor);
             {
                 const ServerWakeUp despertador(servidor);
-                aceptar(d);
+                Aceptar(d);
                 Procesar();
                 sinLimite = despertador.Woke();
             }
             abiertoTrasElFallo = d->EnEjecucionModal();
             erroresDelFallo = errores;
             c.despues(servidor);
-            aceptar(d);
+            Aceptar(d);
         });
         // The test's own connection met the loss too: it attaches anew.
         db->catalog().ConnectAs(db->catalog().db().DatabaseName());

@@ -37,12 +37,12 @@ public:
     FirebirdTestServer& server() { return m_server; }
     QString address() const { return m_server.Address(m_file.path()); }
 
-    // A connection through the server, with the wait bound given.
-    void connect(TIBDatabase& db, std::chrono::milliseconds bound = 2s) const
+    // A connection through the server that waits on it 2 seconds at most.
+    void connect(TIBDatabase& db) const
     {
         db.SetDatabaseName(address());
         db.Params() = FirebirdTestServer::Params();
-        db.SetServerWaitLimit(bound);
+        db.SetServerWaitLimit(2s);
         db.Open();
     }
 
@@ -120,20 +120,35 @@ int countRows(TIBDatabase& db)
     return n;
 }
 
-} // namespace
+// A connection through the server with a read transaction started, and a
+// query on it.
+class ServerConnection : public ::testing::Test {
+protected:
+    ServerConnection()
+    {
+        served.connect(db);
+        readCommitted(tr);
+        tr.StartTransaction();
+        q.SetTransaction(&tr);
+    }
 
-TEST(ServerConnection, ReadsThroughTheServer)
-{
+    void open(const QString& sql)
+    {
+        q.SetSQL(sql);
+        q.Open();
+    }
+
     ServedDatabase served;
     TIBDatabase db;
-    served.connect(db);
-    TIBTransaction tr(&db);
-    readCommitted(tr);
-    tr.StartTransaction();
+    TIBTransaction tr{&db};
     TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection"));
-    q.Open();
+};
+
+} // namespace
+
+TEST_F(ServerConnection, ReadsThroughTheServer)
+{
+    open(QStringLiteral("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection"));
     EXPECT_EQ(q.Fields(0).AsString().trimmed(), QStringLiteral("TCPv4"));
     q.Close();
     EXPECT_EQ(countRows(db), 3);
@@ -142,18 +157,9 @@ TEST(ServerConnection, ReadsThroughTheServer)
 // A server that stops answering: the call ends once the bound has passed,
 // with a message that says so, and the next action after the server is back
 // works on a new attachment; the read transaction goes on by itself.
-TEST(ServerConnection, AStalledServerEndsTheCallAtTheBound)
+TEST_F(ServerConnection, AStalledServerEndsTheCallAtTheBound)
 {
-    ServedDatabase served;
-    TIBDatabase db;
-    served.connect(db);
-    TIBTransaction tr(&db);
-    readCommitted(tr);
-    tr.StartTransaction();
-    TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral("select nombre from t order by i"));
-    q.Open();
+    open(QStringLiteral("select nombre from t order by i"));
     q.Close();
 
     served.server().Pause();
@@ -174,18 +180,9 @@ TEST(ServerConnection, AStalledServerEndsTheCallAtTheBound)
 
 // A server that is stopped and started again: the first action says once
 // that the connection was lost, the next one attaches again and works.
-TEST(ServerConnection, ARestartedServerIsAttachedAgainOnTheNextAction)
+TEST_F(ServerConnection, ARestartedServerIsAttachedAgainOnTheNextAction)
 {
-    ServedDatabase served;
-    TIBDatabase db;
-    served.connect(db);
-    TIBTransaction tr(&db);
-    readCommitted(tr);
-    tr.StartTransaction();
-    TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral("select nombre from t order by i"));
-    q.Open();
+    open(QStringLiteral("select nombre from t order by i"));
     ASSERT_EQ(q.Fields(0).AsString(), QStringLiteral("uno"));
 
     served.server().Restart();
@@ -207,18 +204,9 @@ TEST(ServerConnection, ARestartedServerIsAttachedAgainOnTheNextAction)
 
 // A grid's next rows on a lost connection: the list closes instead of asking
 // again and again.
-TEST(ServerConnection, AnOpenListClosesWhenTheConnectionIsLost)
+TEST_F(ServerConnection, AnOpenListClosesWhenTheConnectionIsLost)
 {
-    ServedDatabase served;
-    TIBDatabase db;
-    served.connect(db);
-    TIBTransaction tr(&db);
-    readCommitted(tr);
-    tr.StartTransaction();
-    TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral("select a.rdb$relation_name from rdb$relations a, rdb$relations b"));
-    q.Open();
+    open(QStringLiteral("select a.rdb$relation_name from rdb$relations a, rdb$relations b"));
     ASSERT_TRUE(q.CanFetchMore());
 
     served.server().Restart();
@@ -233,19 +221,17 @@ TEST(ServerConnection, AnOpenListClosesWhenTheConnectionIsLost)
 // commit says so (whether it meets the loss itself or finds it already
 // known), it is never replayed on the new attachment, and the transaction
 // can start again.
-TEST(ServerConnection, UncommittedWorkIsNeverCommittedAfterALoss)
+TEST_F(ServerConnection, UncommittedWorkIsNeverCommittedAfterALoss)
 {
+    TIBTransaction write(&db);
+    readCommitted(write);
+    TIBQuery insert;
+    insert.SetTransaction(&write);
+    insert.SetSQL(QStringLiteral("insert into t values (4, 'cuatro')"));
     for (const bool lossSeenFirstByAReader : {false, true}) {
         SCOPED_TRACE(lossSeenFirstByAReader);
-        ServedDatabase served;
-        TIBDatabase db;
-        served.connect(db);
-        TIBTransaction write(&db);
-        readCommitted(write);
+        const int before = countRows(db);
         write.StartTransaction();
-        TIBQuery insert;
-        insert.SetTransaction(&write);
-        insert.SetSQL(QStringLiteral("insert into t values (4, 'cuatro')"));
         insert.ExecSQL();
 
         served.server().Restart();
@@ -262,32 +248,29 @@ TEST(ServerConnection, UncommittedWorkIsNeverCommittedAfterALoss)
             write.Rollback();
         EXPECT_FALSE(write.InTransaction());
 
-        EXPECT_EQ(countRows(db), 3);
+        EXPECT_EQ(countRows(db), before);
         write.StartTransaction();
         insert.ExecSQL();
         write.Commit();
-        EXPECT_EQ(countRows(db), 4);
+        EXPECT_EQ(countRows(db), before + 1);
     }
 }
 
 // The way out on a signal: a call blocked on a stalled server ends at once,
 // however long the connection's own bound.
-TEST(ServerConnection, CallsOnAStalledServerCanBeEndedFromAnotherThread)
+TEST_F(ServerConnection, CallsOnAStalledServerCanBeEndedFromAnotherThread)
 {
-    ServedDatabase served;
-    TIBDatabase db;
-    served.connect(db, 10min);
-    TIBTransaction tr(&db);
-    readCommitted(tr);
-    tr.StartTransaction();
-
+    db.SetServerWaitLimit(10min);
     served.server().Pause();
     std::thread ender([] {
         std::this_thread::sleep_for(300ms);
         TIBDatabase::AbortServerCalls();
     });
     bool blocked = false;
-    const std::exception_ptr e = within(served.server(), [&] { tr.Rollback(); db.Close(); }, blocked);
+    const std::exception_ptr e = within(served.server(), [&] {
+        tr.Rollback();
+        db.Close();
+    }, blocked);
     ender.join();
     EXPECT_FALSE(blocked);
     EXPECT_FALSE(e) << messageOf(e).toStdString();
