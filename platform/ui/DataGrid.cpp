@@ -93,6 +93,9 @@ TDataGrid::TDataGrid(QWidget* parent)
         applyColumns();
         followDataSet();
     });
+    // A refresh made while the dataset's views were off shows only when they
+    // are on again, possibly shorter than the result and on another row.
+    connect(m_model, &TDataSetTableModel::Resynced, this, [this] { followDataSet(); });
     // QTableView asks for more rows only while the first cell of its last row
     // is on screen, which never happens when that column is hidden (a key
     // column often is): ask by the scroll bar instead. Queued, so the view
@@ -102,6 +105,7 @@ TDataGrid::TDataGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, atEnd);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, atEnd);
     connect(m_model, &QAbstractItemModel::modelReset, this, atEnd);
+    connect(m_model, &TDataSetTableModel::Resynced, this, atEnd);
     // The field types are known once the dataset is open: a date column
     // narrower than a date widens then.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);

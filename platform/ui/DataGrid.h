@@ -12,7 +12,9 @@
 // row follows the dataset's cursor and moving in the view moves the cursor, so
 // "the current row" is the dataset's everywhere. An empty grid reads
 // "<No hay datos para mostrar>". Rows are fetched as the view needs them:
-// first what fills the grid, then blocks as the view scrolls towards the end.
+// first what fills the grid, then blocks as the view scrolls towards the end,
+// and again whenever the dataset's rows change at once (a refresh made while
+// its views were off), so a list that fits the grid always shows every row.
 class TDataGrid : public QTableView {
     Q_OBJECT
 public:

@@ -45,15 +45,14 @@ void TDataSetTableModel::connectDataSet()
         if (!d || !d->Active()) {
             if (m_open)
                 onClosed();
-            return;
-        }
-        if (!m_open) {
+        } else if (!m_open) {
             onOpened();
-            return;
+        } else {
+            syncRows();
+            if (m_rows > 0 && columnCount() > 0)
+                emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
         }
-        syncRows();
-        if (m_rows > 0 && columnCount() > 0)
-            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+        emit Resynced();
     });
 }
 
@@ -142,16 +141,23 @@ void TDataSetTableModel::onClosed()
 
 void TDataSetTableModel::syncRows()
 {
-    TDataSet* ds = m_dataSet;
-    const int want = ds && m_open && ds->Active() ? ds->RecordCount() : 0;
-    if (want > m_rows) {
-        beginInsertRows(QModelIndex(), m_rows, want - 1);
-        m_rows = want;
-        endInsertRows();
-    } else if (want < m_rows) {
-        beginRemoveRows(QModelIndex(), want, m_rows - 1);
-        m_rows = want;
-        endRemoveRows();
+    // A view may fetch rows while it is told of a change (a model tester
+    // does): the dataset then holds more than was counted, so count again
+    // until both agree.
+    for (;;) {
+        TDataSet* ds = m_dataSet;
+        const int want = ds && m_open && ds->Active() ? ds->RecordCount() : 0;
+        if (want > m_rows) {
+            beginInsertRows(QModelIndex(), m_rows, want - 1);
+            m_rows = want;
+            endInsertRows();
+        } else if (want < m_rows) {
+            beginRemoveRows(QModelIndex(), want, m_rows - 1);
+            m_rows = want;
+            endRemoveRows();
+        } else {
+            return;
+        }
     }
 }
 
@@ -380,13 +386,13 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
 bool TDataSetTableModel::canFetchMore(const QModelIndex& parent) const
 {
     TDataSet* ds = m_dataSet;
-    return !parent.isValid() && ds && m_open && ds->CanFetchMore();
+    return !parent.isValid() && ds && m_open && !ds->ControlsDisabled() && ds->CanFetchMore();
 }
 
 void TDataSetTableModel::fetchMore(const QModelIndex& parent)
 {
     TDataSet* ds = m_dataSet;
-    if (parent.isValid() || !ds || !m_open)
+    if (parent.isValid() || !ds || !m_open || ds->ControlsDisabled())
         return;
     // A failing fetch (a lost connection) is reported, never thrown into Qt.
     // The rows arrive through the dataset's rowsAdded signal.

@@ -110,8 +110,18 @@ public:
     // Moves the dataset to the row, puts it in edit mode and sets the field;
     // conversion errors are thrown to the caller (the view guards them).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // No rows are fetched while the dataset's views are off (DisableControls):
+    // rows read then would reach the model only when they are on again.
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+signals:
+    // The rows were matched again to the dataset's after anything may have
+    // changed at once: it opened, closed, or had its views switched back on
+    // (a refresh made meanwhile may hold fewer rows than before, or more rows
+    // to fetch, and another current row). Views check then whether they need
+    // more rows and where the current row is.
+    void Resynced();
 
 private:
     struct Bound {

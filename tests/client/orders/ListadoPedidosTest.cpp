@@ -380,4 +380,33 @@ TEST_F(EnvioDesdeListaTest, SendsTheSelectionAndTakesNoOtherActionMeanwhile)
     EXPECT_EQ(lista.qry().FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger(), 3);
 }
 
+// The list fits the window; after the run every order is still listed, read
+// from what the grid shows once pending events ran, whichever row was current.
+TEST_F(EnvioDesdeListaTest, AfterSendingTheListStillShowsEveryOrder)
+{
+    for (const int actual : {0, 2}) {
+        SCOPED_TRACE(actual == 0 ? "current row first" : "current row next to last");
+        ListaAbierta lista;
+        TDataGrid* grilla = lista->Grilla();
+        auto mostradas = [&] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QList<int> ids;
+            for (int f = 0; f < grilla->model()->rowCount(); ++f)
+                ids << grilla->model()->index(f, 0).data(TDataSetTableModel::RowIdRole).toInt();
+            return ids;
+        };
+        ASSERT_EQ(mostradas(), (QList<int>{1, 2, 3, 4}));
+        grilla->setCurrentIndex(grilla->model()->index(actual, 1));
+
+        lista.accion("AcEnviarPedidos").trigger();
+
+        EXPECT_EQ(db.pedido(actual + 1, "ENVIADO"), QStringLiteral("S"));
+        EXPECT_EQ(mostradas(), (QList<int>{1, 2, 3, 4}));
+        EXPECT_EQ(grilla->currentIndex().row(), actual);
+        EXPECT_EQ(grilla->model()->index(actual, grilla->Model()->ColumnOfField(QStringLiteral("ESTADO"))).data(),
+                  QStringLiteral("C"));
+    }
+}
+
 } // namespace

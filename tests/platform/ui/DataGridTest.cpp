@@ -19,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A small line table with one column of every kind a grid shows.
 class MemoryGrid : public ::testing::Test {
@@ -367,6 +371,93 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
         EXPECT_GT(grid.Model()->rowCount(), shown);
         EXPECT_LE(grid.Model()->rowCount(), shown + 100) << "scrolling fetches a few screens, not hundreds of rows";
         qry.Close();
+    }
+}
+
+// A list refreshed while its dataset's views are off, as a batch over its
+// rows does at its end: the reopened query holds only the rows up to the one
+// it returns to. Once the views are on again the grid shows every row of the
+// new result and stands on that row; what it shows is read from its model
+// after pending events, with nothing fetched on its behalf.
+TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
+{
+    TestDatabase tdb;
+    tdb.exec(QStringLiteral("create table pedido (id_pedido integer not null primary key, numero varchar(8));"
+                            "insert into pedido values (1, '00000001');"
+                            "insert into pedido values (2, '00000002');"
+                            "insert into pedido values (3, '00000003');"
+                            "insert into pedido values (4, '00000004');"
+                            "insert into pedido values (5, '00000005');"));
+    TIBTransaction tr(&tdb.db());
+    tr.Params() = QStringList{"read_committed", "rec_version", "nowait"};
+    tr.StartTransaction();
+    TIBQuery qry;
+    qry.SetTransaction(&tr);
+    qry.SetSQL(QStringLiteral("select id_pedido, numero from pedido order by id_pedido"));
+
+    struct Caso {
+        const char* nombre;
+        int fila;      // the current row, kept through the refresh; -1 the last
+        bool agregar;  // another program adds an order meanwhile
+    };
+    const std::vector<Caso> casos{
+        {"current row first", 0, false},
+        {"current row next to last", -2, false},
+        {"current row last, an order added meanwhile", -1, true},
+    };
+    int siguiente = 6;
+    // Each case once as the user has it and once under the model tester,
+    // which fetches rows by itself and so proves nothing about the view.
+    for (const bool probado : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            SCOPED_TRACE(probado ? "under the model tester" : "the grid alone");
+            TDataGrid grid;
+            TGridColumn clave;
+            clave.FieldName = QStringLiteral("ID_PEDIDO");
+            clave.Visible = false;
+            TGridColumn numero;
+            numero.FieldName = QStringLiteral("NUMERO");
+            grid.SetColumns({clave, numero});
+            grid.SetDataSet(&qry);
+            std::unique_ptr<QAbstractItemModelTester> tester;
+            if (probado)
+                tester = std::make_unique<QAbstractItemModelTester>(
+                    grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            grid.resize(400, 400);
+            grid.show();
+            qry.Open();
+            auto mostradas = [&] {
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                QStringList numeros;
+                for (int f = 0; f < grid.model()->rowCount(); ++f)
+                    numeros << grid.model()->index(f, 1).data().toString();
+                return numeros;
+            };
+            QStringList esperadas = mostradas();
+            ASSERT_EQ(esperadas.size(), siguiente - 1) << "the list fits the grid";
+            const int fila = c.fila < 0 ? int(esperadas.size()) + c.fila : c.fila;
+            grid.setCurrentIndex(grid.model()->index(fila, 1));
+            ASSERT_EQ(qry.RecNo(), fila + 1);
+            if (c.agregar) {
+                const QString nuevo = QStringLiteral("%1").arg(siguiente, 8, 10, QLatin1Char('0'));
+                tdb.exec(QStringLiteral("insert into pedido values (%1, '%2');").arg(siguiente++).arg(nuevo));
+                esperadas << nuevo;
+            }
+
+            qry.DisableControls();
+            const TBookmark posicion = qry.GetBookmark();
+            qry.Close();
+            qry.Open();
+            qry.GotoBookmark(posicion);
+            qry.EnableControls();
+
+            EXPECT_EQ(mostradas(), esperadas);
+            EXPECT_EQ(grid.currentIndex().row(), fila);
+            EXPECT_EQ(qry.RecNo(), fila + 1);
+            qry.Close();
+        }
     }
 }
 
