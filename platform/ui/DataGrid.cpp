@@ -87,29 +87,47 @@ TDataGrid::TDataGrid(QWidget* parent)
     verticalHeader()->setMinimumWidth(12);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
+    // QTableView asks for more rows only while the first cell of its last row
+    // is on screen, which never happens when that column is hidden (a key
+    // column often is): ask by the scroll bar instead (and on the model's
+    // changes, connectModel).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchLater(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fetchLater(); });
+    connectModel();
+    fitFirstFetch();
+}
+
+// Connected after the view's and its headers' own handlers, and again each
+// time the model is given back to the view (which connects its own anew):
+// the view must have taken in a change of rows before the grid moves its
+// current row over them, or its row header counts the new rows twice and
+// draws an empty row after the last.
+void TDataGrid::connectModel()
+{
+    for (const auto& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
     // Rows arrive with the dataset; the view fills its current row from it.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { followDataSet(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { followDataSet(); });
+    m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         followDataSet();
     });
     // A refresh made while the dataset's views were off shows only when they
     // are on again, possibly shorter than the result and on another row.
-    connect(m_model, &TDataSetTableModel::Resynced, this, [this] { followDataSet(); });
-    // QTableView asks for more rows only while the first cell of its last row
-    // is on screen, which never happens when that column is hidden (a key
-    // column often is): ask by the scroll bar instead. Queued, so the view
-    // has laid out the rows it just received.
-    auto atEnd = [this] { QMetaObject::invokeMethod(this, [this] { fetchWhileAtEnd(); }, Qt::QueuedConnection); };
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, atEnd);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, atEnd);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, atEnd);
-    connect(m_model, &QAbstractItemModel::modelReset, this, atEnd);
-    connect(m_model, &TDataSetTableModel::Resynced, this, atEnd);
+    m_modelConnections << connect(m_model, &TDataSetTableModel::Resynced, this, [this] { followDataSet(); });
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { fetchLater(); });
+    m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fetchLater(); });
+    m_modelConnections << connect(m_model, &TDataSetTableModel::Resynced, this, [this] { fetchLater(); });
     // The field types are known once the dataset is open: a date column
     // narrower than a date widens then.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);
-    fitFirstFetch();
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);
+}
+
+// Queued, so the view has laid out the rows it just received.
+void TDataGrid::fetchLater()
+{
+    QMetaObject::invokeMethod(this, [this] { fetchWhileAtEnd(); }, Qt::QueuedConnection);
 }
 
 void TDataGrid::fitFirstFetch()
@@ -158,10 +176,11 @@ void TDataGrid::SetDetached(bool on)
     delete old;
     if (on)
         return;
+    connectModel();
     followDataSet();
     if (currentIndex().isValid())
         scrollTo(currentIndex());
-    QMetaObject::invokeMethod(this, [this] { fetchWhileAtEnd(); }, Qt::QueuedConnection);
+    fetchLater();
 }
 
 void TDataGrid::SetDataSet(TDataSet* dataSet)

@@ -73,6 +73,8 @@ protected:
 private:
     // Rows fetched per step of scrolling past the end.
     static constexpr int kScrollFetch = 100;
+    void connectModel();
+    void fetchLater();
     void applyColumns();
     void widenNarrowColumns();
     void followDataSet();
@@ -82,5 +84,6 @@ private:
     TDataSetTableModel* m_model;
     QAbstractItemModel* m_columnsOnly = nullptr;  // the view's model while detached
     QMetaObject::Connection m_cursorConnection;
+    QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
 };

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -528,6 +529,52 @@ INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RU
     ASSERT_EQ(abridor.aperturas.size(), 1u);
     EXPECT_EQ(abridor.aperturas[0].parametro.toList(), (QVariantList{QStringLiteral("Ped"), 9}));
     EXPECT_EQ(cliente->messages().Texts(), QStringList{QStringLiteral("No hay registros según las opciones seleccionadas.")});
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+// After the list was grouped and flat again, each later search shows its
+// rows and nothing after them: every row the grid draws is an article of
+// the result, and each one can be chosen.
+TEST_F(ListadoArticulosTest, AfterGroupingEachSearchShowsOnlyTheRowsFound)
+{
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* plano = Hijo<TDataGrid>(w, "cxGrid1");
+        auto* agrupar = Hijo<QCheckBox>(w, "chbAgrupacion");
+        auto* codigo = Hijo<QLineEdit>(w, "dxeCodigo");
+        TDataSet* ds = w->DataSetGrilla();
+        const int columnaCodigo = plano->Model()->ColumnOfField(QStringLiteral("CODIGO"));
+        auto mostradas = [&] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QStringList codigos;
+            for (int f = 0; f < plano->verticalHeader()->count(); ++f)
+                codigos << plano->model()->index(f, columnaCodigo).data().toString();
+            return codigos;
+        };
+
+        agrupar->setChecked(true);
+        agrupar->setChecked(false);
+        Hijo<QCheckBox>(w, "dxchbCodigo")->setChecked(true);
+        struct Busqueda {
+            const char* texto;
+            QStringList codigos;
+        };
+        const std::vector<Busqueda> busquedas{
+            {"FA", {"FA-100"}},
+            {"", {"BJ-300", "FA-100", "PF-200", "SE-600"}},
+            {"P", {"PF-200"}},
+        };
+        for (const Busqueda& b : busquedas) {
+            SCOPED_TRACE(b.texto);
+            codigo->setText(QString::fromLatin1(b.texto));
+            Enter(codigo);
+            EXPECT_EQ(mostradas(), b.codigos);
+            for (int f = 0; f < plano->verticalHeader()->count(); ++f) {
+                plano->setCurrentIndex(plano->model()->index(f, columnaCodigo));
+                EXPECT_EQ(ds->RecNo(), f + 1);
+            }
+        }
+    });
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
@@ -392,7 +393,7 @@ TEST_F(EnvioDesdeListaTest, AfterSendingTheListStillShowsEveryOrder)
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             QList<int> ids;
-            for (int f = 0; f < grilla->model()->rowCount(); ++f)
+            for (int f = 0; f < grilla->verticalHeader()->count(); ++f)
                 ids << grilla->model()->index(f, 0).data(TDataSetTableModel::RowIdRole).toInt();
             return ids;
         };

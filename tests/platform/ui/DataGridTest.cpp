@@ -431,7 +431,7 @@ TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
                 for (int i = 0; i < 5; ++i)
                     QCoreApplication::processEvents();
                 QStringList numeros;
-                for (int f = 0; f < grid.model()->rowCount(); ++f)
+                for (int f = 0; f < grid.verticalHeader()->count(); ++f)
                     numeros << grid.model()->index(f, 1).data().toString();
                 return numeros;
             };
@@ -457,6 +457,76 @@ TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
             EXPECT_EQ(grid.currentIndex().row(), fila);
             EXPECT_EQ(qry.RecNo(), fila + 1);
             qry.Close();
+        }
+    }
+}
+
+// A grid detached while its dataset read every row (a grouped list) and
+// attached again shows, for each later result, the rows of that result and
+// no more: the rows it draws (its row header's sections) are the model's,
+// and each one can be made the current row.
+TEST(QueryGrid, AfterADetachEachLaterResultShowsItsRowsOnly)
+{
+    TestDatabase tdb;
+    tdb.runScript(QStringLiteral(
+        "create table articulo (id_articulo integer not null primary key, codigo varchar(20));\n"
+        "set term ^ ;\n"
+        "execute block as declare i integer = 1; begin while (i <= 300) do begin"
+        " insert into articulo values (:i, 'C' || (1000 + :i)); i = i + 1; end end ^\n"
+        "set term ; ^\n").toLatin1());
+    TIBTransaction tr(&tdb.db());
+    tr.StartTransaction();
+    TIBQuery qry;
+    qry.SetTransaction(&tr);
+    qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
+
+    TDataGrid grid;
+    grid.SetDataSet(&qry);
+    TGridColumn clave;
+    clave.FieldName = QStringLiteral("ID_ARTICULO");
+    clave.Visible = false;
+    TGridColumn codigo;
+    codigo.FieldName = QStringLiteral("CODIGO");
+    grid.SetColumns({clave, codigo});
+    grid.resize(400, 400);
+    grid.show();
+    qry.Open();
+    QCoreApplication::processEvents();
+
+    grid.SetDetached(true);
+    qry.FetchAll();
+    grid.SetDetached(false);
+    QCoreApplication::processEvents();
+
+    auto mostradas = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QStringList codigos;
+        for (int f = 0; f < grid.verticalHeader()->count(); ++f)
+            codigos << grid.model()->index(f, 1).data().toString();
+        return codigos;
+    };
+    struct Busqueda {
+        const char* donde;
+        QStringList codigos;
+    };
+    const std::vector<Busqueda> busquedas{
+        {"id_articulo < 4", {"C1001", "C1002", "C1003"}},
+        {"id_articulo = 7", {"C1007"}},
+        {"id_articulo between 20 and 24", {"C1020", "C1021", "C1022", "C1023", "C1024"}},
+        {"id_articulo < 0", {}},
+        {"id_articulo < 3", {"C1001", "C1002"}},
+    };
+    for (const Busqueda& b : busquedas) {
+        SCOPED_TRACE(b.donde);
+        qry.Close();
+        qry.SetSQL(QStringLiteral("select * from articulo where %1 order by id_articulo").arg(QLatin1String(b.donde)));
+        qry.Open();
+        EXPECT_EQ(mostradas(), b.codigos);
+        EXPECT_EQ(grid.model()->rowCount(), b.codigos.size());
+        for (int f = 0; f < grid.verticalHeader()->count(); ++f) {
+            grid.setCurrentIndex(grid.model()->index(f, 1));
+            EXPECT_EQ(qry.RecNo(), f + 1);
         }
     }
 }
@@ -543,3 +613,4 @@ TEST_F(MemoryGrid, BoundEditorsLoadAndWriteTheCurrentRecord)
 }
 
 } // namespace
+
