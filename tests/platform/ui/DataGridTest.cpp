@@ -25,6 +25,51 @@ namespace {
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+// A table of `filas` articles (id i, code "C<i>", name "Artículo <i>") and a
+// query over it, in id order, on a transaction of its own; not yet open.
+struct TablaArticulos {
+    explicit TablaArticulos(int filas)
+    {
+        tdb.runScript(QStringLiteral(
+            "create table articulo (id_articulo integer not null primary key, codigo varchar(20), nombre varchar(60));\n"
+            "set term ^ ;\n"
+            "execute block as declare i integer = 1; begin while (i <= %1) do begin"
+            " insert into articulo values (:i, 'C' || :i, 'Artículo ' || :i); i = i + 1; end end ^\n"
+            "set term ; ^\n").arg(filas).toLatin1());
+        tr.StartTransaction();
+        qry.SetTransaction(&tr);
+        qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
+    }
+    TestDatabase tdb;
+    TIBTransaction tr{&tdb.db()};
+    TIBQuery qry;
+};
+
+// The texts of one column in the rows a grid draws (its row header's
+// sections), once pending events ran: what the user sees of the list.
+QStringList Mostradas(const TDataGrid& grid, int columna)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QStringList textos;
+    for (int f = 0; f < grid.verticalHeader()->count(); ++f)
+        textos << grid.model()->index(f, columna).data().toString();
+    return textos;
+}
+
+// A grid's columns: a hidden key, as the lists have it, then the fields shown.
+void ColumnasConClaveOculta(TDataGrid& grid, const QString& clave, const QStringList& campos)
+{
+    std::vector<TGridColumn> columnas(1);
+    columnas[0].FieldName = clave;
+    columnas[0].Visible = false;
+    for (const QString& campo : campos) {
+        columnas.emplace_back();
+        columnas.back().FieldName = campo;
+    }
+    grid.SetColumns(std::move(columnas));
+}
+
 // A small line table with one column of every kind a grid shows.
 class MemoryGrid : public ::testing::Test {
 protected:
@@ -297,18 +342,8 @@ TEST_F(MemoryGrid, ADetachedGridKeepsItsColumnsAndComesBackOnTheCurrentRow)
 // A Firebird query: rows come in blocks as the view asks, never all at once.
 TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
 {
-    TestDatabase tdb;
-    tdb.runScript(QStringLiteral(
-        "create table articulo (id_articulo integer not null primary key, codigo varchar(20), nombre varchar(60));\n"
-        "set term ^ ;\n"
-        "execute block as declare i integer = 1; begin while (i <= 2500) do begin"
-        " insert into articulo values (:i, 'C' || :i, 'Artículo ' || :i); i = i + 1; end end ^\n"
-        "set term ; ^\n").toLatin1());
-    TIBTransaction tr(&tdb.db());
-    tr.StartTransaction();
-    TIBQuery qry;
-    qry.SetTransaction(&tr);
-    qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
+    TablaArticulos tabla(2500);
+    TIBQuery& qry = tabla.qry;
 
     TDataSetTableModel model;
     model.SetDataSet(&qry);
@@ -351,11 +386,8 @@ TEST(QueryGrid, FetchesInBlocksAsTheViewScrolls)
         SCOPED_TRACE(keyHidden ? "first column hidden" : "every column shown");
         TDataGrid grid;
         grid.SetDataSet(&qry);
-        if (keyHidden) {
-            TGridColumn key{QStringLiteral("ID_ARTICULO")};
-            key.Visible = false;
-            grid.SetColumns({key, TGridColumn{QStringLiteral("CODIGO")}, TGridColumn{QStringLiteral("NOMBRE")}});
-        }
+        if (keyHidden)
+            ColumnasConClaveOculta(grid, QStringLiteral("ID_ARTICULO"), {QStringLiteral("CODIGO"), QStringLiteral("NOMBRE")});
         grid.resize(400, 300);
         grid.show();
         qry.Open();
@@ -413,12 +445,7 @@ TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
             SCOPED_TRACE(c.nombre);
             SCOPED_TRACE(probado ? "under the model tester" : "the grid alone");
             TDataGrid grid;
-            TGridColumn clave;
-            clave.FieldName = QStringLiteral("ID_PEDIDO");
-            clave.Visible = false;
-            TGridColumn numero;
-            numero.FieldName = QStringLiteral("NUMERO");
-            grid.SetColumns({clave, numero});
+            ColumnasConClaveOculta(grid, QStringLiteral("ID_PEDIDO"), {QStringLiteral("NUMERO")});
             grid.SetDataSet(&qry);
             std::unique_ptr<QAbstractItemModelTester> tester;
             if (probado)
@@ -427,14 +454,7 @@ TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
             grid.resize(400, 400);
             grid.show();
             qry.Open();
-            auto mostradas = [&] {
-                for (int i = 0; i < 5; ++i)
-                    QCoreApplication::processEvents();
-                QStringList numeros;
-                for (int f = 0; f < grid.verticalHeader()->count(); ++f)
-                    numeros << grid.model()->index(f, 1).data().toString();
-                return numeros;
-            };
+            auto mostradas = [&] { return Mostradas(grid, 1); };
             QStringList esperadas = mostradas();
             ASSERT_EQ(esperadas.size(), siguiente - 1) << "the list fits the grid";
             const int fila = c.fila < 0 ? int(esperadas.size()) + c.fila : c.fila;
@@ -467,27 +487,11 @@ TEST(QueryGrid, ARefreshWithTheViewsOffShowsEveryRowAfterwards)
 // and each one can be made the current row.
 TEST(QueryGrid, AfterADetachEachLaterResultShowsItsRowsOnly)
 {
-    TestDatabase tdb;
-    tdb.runScript(QStringLiteral(
-        "create table articulo (id_articulo integer not null primary key, codigo varchar(20));\n"
-        "set term ^ ;\n"
-        "execute block as declare i integer = 1; begin while (i <= 300) do begin"
-        " insert into articulo values (:i, 'C' || (1000 + :i)); i = i + 1; end end ^\n"
-        "set term ; ^\n").toLatin1());
-    TIBTransaction tr(&tdb.db());
-    tr.StartTransaction();
-    TIBQuery qry;
-    qry.SetTransaction(&tr);
-    qry.SetSQL(QStringLiteral("select * from articulo order by id_articulo"));
-
+    TablaArticulos tabla(300);
+    TIBQuery& qry = tabla.qry;
     TDataGrid grid;
     grid.SetDataSet(&qry);
-    TGridColumn clave;
-    clave.FieldName = QStringLiteral("ID_ARTICULO");
-    clave.Visible = false;
-    TGridColumn codigo;
-    codigo.FieldName = QStringLiteral("CODIGO");
-    grid.SetColumns({clave, codigo});
+    ColumnasConClaveOculta(grid, QStringLiteral("ID_ARTICULO"), {QStringLiteral("CODIGO")});
     grid.resize(400, 400);
     grid.show();
     qry.Open();
@@ -498,24 +502,17 @@ TEST(QueryGrid, AfterADetachEachLaterResultShowsItsRowsOnly)
     grid.SetDetached(false);
     QCoreApplication::processEvents();
 
-    auto mostradas = [&] {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QStringList codigos;
-        for (int f = 0; f < grid.verticalHeader()->count(); ++f)
-            codigos << grid.model()->index(f, 1).data().toString();
-        return codigos;
-    };
+    auto mostradas = [&] { return Mostradas(grid, 1); };
     struct Busqueda {
         const char* donde;
         QStringList codigos;
     };
     const std::vector<Busqueda> busquedas{
-        {"id_articulo < 4", {"C1001", "C1002", "C1003"}},
-        {"id_articulo = 7", {"C1007"}},
-        {"id_articulo between 20 and 24", {"C1020", "C1021", "C1022", "C1023", "C1024"}},
+        {"id_articulo < 4", {"C1", "C2", "C3"}},
+        {"id_articulo = 7", {"C7"}},
+        {"id_articulo between 20 and 24", {"C20", "C21", "C22", "C23", "C24"}},
         {"id_articulo < 0", {}},
-        {"id_articulo < 3", {"C1001", "C1002"}},
+        {"id_articulo < 3", {"C1", "C2"}},
     };
     for (const Busqueda& b : busquedas) {
         SCOPED_TRACE(b.donde);
