@@ -199,6 +199,40 @@ TEST_F(ReportFixture, QuoteShowsClientPriceListAndTotalWithoutTheLogoFile) {
     EXPECT_EQ(pdfImageCount(lastPdf), 0);
 }
 
+// A quote line's article name of 120 characters wraps inside its column and
+// the line grows, as on the order note: every word is printed, nothing is
+// cut, and the code and figures stay on the name's first line.
+TEST_F(ReportFixture, QuoteWrapsLongArticleNamesInsteadOfCuttingThem) {
+    const QString largo = QStringLiteral("Juego de pastillas de freno delanteras ceramicas con sensor de desgaste "
+                                         "y kit de montaje completo para Ford Fiesta final");
+    ASSERT_EQ(largo.size(), 120);
+    cdb.exec(QStringLiteral("UPDATE PRESUPUESTO_ARTICULO SET NOMBRE_ARTICULO = '%1' WHERE ID_PRESUPUESTO_ARTICULO = 1;")
+                 .arg(largo)
+                 .toLatin1());
+    TReporte report;
+    report.LoadFromFile(kPresupuesto);
+    report.SetParam(QStringLiteral("PATH_LOGO"), QString());
+    report.SetParam(QStringLiteral("I_ID_PRESUPUESTO"), 7);
+    const QStringList pages = render(report, QStringLiteral("presupuesto-largo.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    // The PDF may join letters such as "fi" into one glyph.
+    const QString text = pages[0].normalized(QString::NormalizationForm_KC);
+
+    EXPECT_FALSE(text.contains(QChar(0x2026)));
+    // The name's words, in order, from its first line to its last.
+    const QString desde = text.mid(text.indexOf(QStringLiteral("PAS-002")));
+    EXPECT_EQ(desde.left(desde.indexOf(QStringLiteral("BOM-003")))
+                  .remove(QRegularExpression(QStringLiteral("PAS-002|[0-9]+,[0-9]{2}")))
+                  .simplified(),
+              largo)
+        << text.toStdString();
+    const QString primera = lineWith(text, QStringLiteral("PAS-002"));
+    EXPECT_TRUE(primera.startsWith(QStringLiteral("PAS-002 Juego de pastillas"))) << primera.toStdString();
+    EXPECT_TRUE(primera.endsWith(QStringLiteral("4,00 25,50 102,00"))) << primera.toStdString();
+    EXPECT_EQ(lineWith(text, QStringLiteral("BOM-003")), QStringLiteral("BOM-003 Bomba 2,00 1.500,00 3.000,00"));
+    EXPECT_EQ(lineWith(text, QStringLiteral("Total:")), QStringLiteral("Total: $ 3.102,00"));
+}
+
 TEST_F(ReportFixture, ManyLinesRunOverPagesWithTheCaptionsOnEachPage) {
     const int lines = 90;
     QString script;
