@@ -34,7 +34,7 @@ TfComun::TfComun(QWidget* parent)
         a->setShortcut(atajo);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        connect(a, &QAction::triggered, this, Guard([this, a, manejador] { (this->*manejador)(a); }));
+        m_manejadores.insert(a, connect(a, &QAction::triggered, this, Guard([this, a, manejador] { (this->*manejador)(a); })));
         connect(boton, &QToolButton::clicked, a, &QAction::trigger);
         return a;
     };
@@ -49,10 +49,10 @@ TfComun::TfComun(QWidget* parent)
     AcConsultarStock = accion(tbConsultarStock, "AcConsultarStock", QKeySequence(), &TfComun::AcConsultarStockExecute);
 }
 
-void TfComun::RedirigirClick(QToolButton* boton, std::function<void()> manejador)
+void TfComun::Redirigir(QAction* accion, std::function<void()> manejador)
 {
-    disconnect(boton, &QToolButton::clicked, nullptr, nullptr);
-    connect(boton, &QToolButton::clicked, this, Guard(std::move(manejador)));
+    disconnect(m_manejadores.value(accion));
+    m_manejadores.insert(accion, connect(accion, &QAction::triggered, this, Guard(std::move(manejador))));
 }
 
 void TfComun::acAgregPedidoExecute(QObject*)

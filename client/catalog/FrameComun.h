@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 
 #include <functional>
 
@@ -13,9 +14,9 @@ class QToolButton;
 // actions (buttons and their shortcuts Ctrl+P, Ctrl+V, Ctrl+O, Ctrl+S) work
 // on the article given last (0 before any).
 //
-// A host that checks its current row first reroutes a button's click with
-// RedirigirClick: only the click changes, the action and its shortcut keep
-// the frame's handler.
+// A host that checks its current row first reroutes an action with
+// Redirigir: its button and its short cut then both run the host's handler,
+// so a key never skips the checks the button makes.
 //
 // Order, quote and add-to-document windows live above the catalog and open
 // through the window opener.
@@ -37,13 +38,14 @@ public:
     // The stock query of the article.
     virtual void AcConsultarStockExecute(QObject* Sender);
 
-    // Makes a click of `boton` run `manejador` (guarded) instead of the
-    // button's action.
-    void RedirigirClick(QToolButton* boton, std::function<void()> manejador);
+    // Makes one of the frame's actions (its button's click and its short
+    // cut) run `manejador` (guarded) instead of the frame's handler.
+    void Redirigir(QAction* accion, std::function<void()> manejador);
 
     QToolButton *tbAgregPedido, *tbVisPedido, *tbAgregPresupuesto, *tbVisPresupuesto, *tbConsultarStock;
     QAction *acAgregPedido, *acVisualizarPedido, *acAgregPresupuesto, *acVisualizarPresupuesto, *AcConsultarStock;
 
 private:
     int FId_Articulo = 0;
+    QHash<QAction*, QMetaObject::Connection> m_manejadores;  // each action's handler
 };

@@ -80,11 +80,12 @@ void TfrmListadoArticulosEquivalentes::ExecuteModal(QWidget* AOwner, int pIdArti
 
 void TfrmListadoArticulosEquivalentes::InicializarForm()
 {
-    fComun1->RedirigirClick(fComun1->tbAgregPedido, [this] { fComun1tbAgregPedidoClick(fComun1->tbAgregPedido); });
-    fComun1->RedirigirClick(fComun1->tbAgregPresupuesto,
-                            [this] { fComun1tbAgregPresupuestoClick(fComun1->tbAgregPresupuesto); });
-    fComun1->RedirigirClick(fComun1->tbConsultarStock,
-                            [this] { fComun1tbConsultarStockClick(fComun1->tbConsultarStock); });
+    // The buttons and the short cuts Ctrl+P and Ctrl+O alike act on the
+    // selected row, with its checks.
+    fComun1->Redirigir(fComun1->acAgregPedido, [this] { fComun1tbAgregPedidoClick(fComun1->tbAgregPedido); });
+    fComun1->Redirigir(fComun1->acAgregPresupuesto,
+                       [this] { fComun1tbAgregPresupuestoClick(fComun1->tbAgregPresupuesto); });
+    fComun1->Redirigir(fComun1->AcConsultarStock, [this] { fComun1tbConsultarStockClick(fComun1->tbConsultarStock); });
     Qry->SetDatabase(&dmprincipal->IBD);
     Qry->SetTransaction(&dmlectura->IBTRead);
     TfrmZaqListIBQueryABMFormCatalogo::InicializarForm();

@@ -42,9 +42,10 @@ public:
     void dxGrillaDblClick(QObject* Sender) override;
     // The framework's view step, then the detail (nothing on an empty list).
     void acVisualizarExecute(QObject* Sender) override;
-    // The frame's buttons, rerouted here: each needs a current row (an empty
-    // list ends silently), hands its article to the frame and runs the
-    // frame's action. An order refuses a withdrawn or excluded article.
+    // The frame's actions (buttons and short cuts), rerouted here: each
+    // needs a current row (an empty list ends silently), hands its article
+    // to the frame and runs the frame's handler. An order refuses a
+    // withdrawn or excluded article.
     virtual void fComun1tbAgregPedidoClick(QObject* Sender);
     virtual void fComun1tbAgregPresupuestoClick(QObject* Sender);
     virtual void fComun1tbConsultarStockClick(QObject* Sender);

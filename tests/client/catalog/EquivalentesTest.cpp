@@ -126,6 +126,39 @@ TEST_F(EquivalentesTest, WithdrawnAndExcludedRowsAreRedAndNotAddedToAnOrder)
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+// Ctrl+P and Ctrl+O act on the selected row with the buttons' checks: an
+// order refuses a withdrawn or excluded article, a quote takes it; neither
+// acts on the article last handed to the frame.
+TEST_F(EquivalentesTest, ShortCutsActOnTheSelectedRowWithTheButtonsChecks)
+{
+    TAbridorGrabador abridor;
+    Abrir(1, QStringLiteral("E"), [&](TfrmListadoArticulosEquivalentes* w) {
+        ASSERT_EQ(Codigos(w), (QStringList{"BJ-300", "CO-500", "PF-200"}));
+        auto atajo = [&](int row, Qt::Key tecla) {
+            IrA(w, row);
+            // Short cuts reach the active window only.
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            w->Grilla()->setFocus();
+            QTest::keyClick(w->Grilla(), tecla, Qt::ControlModifier);
+        };
+        atajo(2, Qt::Key_P);  // PF-200
+        atajo(0, Qt::Key_P);  // BJ-300, withdrawn
+        atajo(1, Qt::Key_P);  // CO-500, excluded
+        atajo(0, Qt::Key_O);
+        atajo(2, Qt::Key_O);
+    });
+    EXPECT_EQ(cliente->messages().Texts(), (QStringList{kRetirado, kRetirado}));
+    QList<QVariantList> abiertas;
+    for (const auto& a : abridor.aperturas) {
+        EXPECT_EQ(a.ventana, TVentanaCliente::AgregarADocumento);
+        abiertas << a.parametro.toList();
+    }
+    EXPECT_EQ(abiertas, (QList<QVariantList>{{QStringLiteral("Ped"), 2}, {QStringLiteral("Pre"), 3},
+                                              {QStringLiteral("Pre"), 2}}));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(EquivalentesTest, TypeCaptionAndPriceColumns)
 {
     cliente->catalog().exec("UPDATE CONFIGURACION SET VIS_LISTA_PRECIO_2 = 'N', LISTA_PRECIO_1 = 'Mayorista', "
