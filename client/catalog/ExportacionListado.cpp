@@ -30,7 +30,11 @@ TTablaXls::TTablaXls(TDataSet& ds, std::vector<ColumnaExportada> columnas)
               s.writeText(0, int(c), m_columnas[c].titulo, m_titulo);
               s.setColumnWidth(int(c), std::min(255.0, std::max(4.0, m_columnas[c].anchoPixeles / 7.0)));
           }
-          return 1;
+          // A sheet that goes on with a group's rows says again whose they are.
+          int fila = 1;
+          for (const QString& grupo : m_grupos)
+              escribirGrupo(s, fila++, grupo);
+          return fila;
       })
 {
     for (const ColumnaExportada& c : m_columnas) {
@@ -90,10 +94,18 @@ void TTablaXls::Fila(int r)
     }
 }
 
-void TTablaXls::FilaGrupo(const QString& texto)
+void TTablaXls::FilaGrupo(const QString& texto, int nivel)
 {
+    // Closed before the row is placed: a new sheet repeats only the groups
+    // around this one.
+    m_grupos.resize(std::min(m_grupos.size(), size_t(std::max(0, nivel))));
     const int row = m_tabla.nextRow();
-    XlsSheet& s = m_tabla.sheet();
+    escribirGrupo(m_tabla.sheet(), row, texto);
+    m_grupos.push_back(texto);
+}
+
+void TTablaXls::escribirGrupo(XlsSheet& s, int row, const QString& texto)
+{
     s.writeText(row, 0, texto.left(XlsSheet::MaxTextLength), m_grupo);
     for (int c = 1; c < int(m_campos.size()); ++c)
         s.writeBlank(row, c, m_grupo);
@@ -114,7 +126,7 @@ void ExportarListadoXls(const QString& archivo, TDataSet& ds, const std::vector<
         for (const auto& rubro : grupos->rubros) {
             tabla.FilaGrupo(tituloRubro + QStringLiteral(" : ") + rubro.nombre);
             for (const auto& marca : rubro.marcas) {
-                tabla.FilaGrupo(tituloMarca + QStringLiteral(" : ") + marca.nombre);
+                tabla.FilaGrupo(tituloMarca + QStringLiteral(" : ") + marca.nombre, 1);
                 for (int r : marca.filas)
                     tabla.Fila(r);
             }

@@ -24,7 +24,7 @@ struct ColumnaExportada {
 // with the columns' captions, then the rows as they are added; numbers as
 // number cells, NULL values as blank cells; group rows in bold, merged over
 // all columns. A table longer than one sheet continues on further sheets that
-// repeat the header.
+// repeat the header and the group rows its first rows belong to.
 //
 // Rows are read with RowValue, so the dataset's cursor does not move. A
 // column whose field the dataset lacks stays empty.
@@ -36,18 +36,24 @@ public:
 
     // The dataset's row at position `fila`.
     void Fila(int fila);
-    // A group caption ("Rubro : Frenos") over all columns.
-    void FilaGrupo(const QString& texto);
+    // A group caption ("Rubro : Frenos") over all columns. `nivel` 0 is the
+    // outermost group; a caption closes the open groups of its level and the
+    // levels inside it.
+    void FilaGrupo(const QString& texto, int nivel = 0);
     // Writes the file: complete under its name, or, when it cannot be
     // written (XlsError), the file that was there stays as it was.
     void Guardar(const QString& archivo);
 
 private:
+    void escribirGrupo(XlsSheet& s, int fila, const QString& texto);
+
     XlsWorkbook m_libro;
     TDataSet& m_ds;
     std::vector<ColumnaExportada> m_columnas;
     std::vector<int> m_campos;
     XlsFormat m_titulo, m_moneda, m_entero, m_grupo;
+    // The captions of the groups the next row belongs to, outermost first.
+    std::vector<QString> m_grupos;
     XlsTableWriter m_tabla;
 };
 

@@ -299,6 +299,9 @@ SET TERM ; ^
     const QJsonArray segunda = hojas[1].toObject()["values"].toArray();
     EXPECT_EQ(segunda[0].toArray()[0].toString(), QStringLiteral("Código"));
     EXPECT_EQ(segunda[0].toArray()[2].toString(), QStringLiteral("Nombre"));
+    // The second sheet goes on with FRAM's rows under FRAM's group row.
+    EXPECT_EQ(segunda[1].toArray()[0].toString(), QStringLiteral("Marca : FRAM"));
+    EXPECT_TRUE(hojas[1].toObject()["bold"].toArray()[1].toArray()[0].toBool());
     // Every article once, each under its brand: 70,005 rows and two groups.
     const QStringList filas = ArticulosDelArchivo(libro, QStringLiteral("Marca"));
     EXPECT_EQ(filas.size(), 70005);

@@ -111,6 +111,18 @@ protected:
         QTest::keyClick(control, Qt::Key_Return);
     }
 
+    // Opens 70,000 generated rows (ID_ARTICULO 1 to 70000, CODIGO "A1" to
+    // "A70000"), more than one sheet holds, on a transaction it starts.
+    static void SetentaMilFilas(TIBTransaction& tr, TIBQuery& q)
+    {
+        tr.StartTransaction();
+        q.SetTransaction(&tr);
+        q.SetSQL(QStringLiteral("with recursive s(n) as (select 0 from rdb$database union all select n + 1 from s where n < 999)"
+                                " select cast(a.n * 1000 + b.n + 1 as integer) as id_articulo,"
+                                " 'A' || (a.n * 1000 + b.n + 1) as codigo from s a cross join s b where a.n < 70 order by 1"));
+        q.Open();
+    }
+
     std::unique_ptr<TempDir> imagenes;
     std::unique_ptr<ClientFixture> cliente;
     QStringList errores;
@@ -603,15 +615,9 @@ TEST_F(ListadoArticulosTest, OnlyTheFlatListWalksItsOrder)
 TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
 {
     // 70,000 generated rows: more than one sheet holds.
-    CatalogDatabase& db = cliente->catalog();
-    TIBTransaction tr(&db.db());
-    tr.StartTransaction();
+    TIBTransaction tr(&cliente->catalog().db());
     TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral("with recursive s(n) as (select 0 from rdb$database union all select n + 1 from s where n < 999)"
-                            " select cast(a.n * 1000 + b.n + 1 as integer) as id_articulo,"
-                            " 'A' || (a.n * 1000 + b.n + 1) as codigo from s a cross join s b where a.n < 70 order by 1"));
-    q.Open();
+    SetentaMilFilas(tr, q);
     const QString archivo = imagenes->file(QStringLiteral("largo.xls"));
     ExportarListadoXls(archivo, q, {{QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false},
                                     {QStringLiteral("ID_ARTICULO"), QStringLiteral("Id"), 50, false}},
@@ -624,6 +630,65 @@ TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
     EXPECT_EQ(segunda[0].toArray()[0].toString(), QStringLiteral("Código"));
     EXPECT_EQ(hojas[0].toObject()["values"].toArray().size() + segunda.size(), 70000 + 2);
     EXPECT_EQ(segunda.last().toArray()[1].toDouble(), 70000.0);
+}
+
+TEST_F(ListadoArticulosTest, FurtherSheetsStartWithTheGroupRowsOfTheirFirstRows)
+{
+    // 70,000 rows under groups laid so that a sheet ends inside a brand, just
+    // before a new category, and just after a brand's own row.
+    TIBTransaction tr(&cliente->catalog().db());
+    TIBQuery q;
+    SetentaMilFilas(tr, q);
+    q.FetchAll();
+    ASSERT_EQ(q.RecordCount(), 70000);
+    // A sheet holds the header and 65,535 rows more.
+    struct Caso {
+        const char* nombre;
+        std::vector<std::pair<QString, std::vector<int>>> rubros;  // category: the sizes of its brands
+        QStringList segundaHoja;                                  // first cells of the second sheet
+    };
+    const std::vector<Caso> casos{
+        {"inside a brand", {{"R1", {70000}}}, {"Código", "Rubro : R1", "Marca : M1", "A65534"}},
+        {"a new category", {{"R1", {65533}}, {"R2", {4467}}}, {"Código", "Rubro : R2", "Marca : M1", "A65534"}},
+        {"after a brand's row", {{"R1", {65532, 4468}}}, {"Código", "Rubro : R1", "Marca : M2", "A65533"}},
+        {"a brand that starts last", {{"R1", {65531, 4469}}}, {"Código", "Rubro : R1", "Marca : M2", "A65533"}},
+    };
+    for (const Caso& c : casos) {
+        AgrupacionArticulos grupos;
+        int fila = 0;
+        for (const auto& [rubro, marcas] : c.rubros) {
+            grupos.rubros.push_back({rubro, {}});
+            for (size_t m = 0; m < marcas.size(); ++m) {
+                grupos.rubros.back().marcas.push_back({QStringLiteral("M%1").arg(m + 1), {}});
+                for (int i = 0; i < marcas[m]; ++i)
+                    grupos.rubros.back().marcas.back().filas.push_back(fila++);
+            }
+        }
+        ASSERT_EQ(fila, 70000) << c.nombre;
+        const QString archivo = imagenes->file(QStringLiteral("agrupado.xls"));
+        ExportarListadoXls(archivo, q, {{QStringLiteral("CODIGO"), QStringLiteral("Código"), 100, false},
+                                        {QStringLiteral("ID_ARTICULO"), QStringLiteral("Id"), 50, false}},
+                           &grupos, QStringLiteral("Rubro"), QStringLiteral("Marca"));
+        const QJsonArray hojas = LeerXls(archivo)["sheets"].toArray();
+        ASSERT_EQ(hojas.size(), 2) << c.nombre;
+        const QJsonObject segunda = hojas[1].toObject();
+        const QJsonArray valores = segunda["values"].toArray();
+        QStringList primeras;
+        for (int r = 0; r < 4 && r < valores.size(); ++r)
+            primeras << valores[r].toArray()[0].toString();
+        EXPECT_EQ(primeras.join(QLatin1Char('|')).toStdString(), c.segundaHoja.join(QLatin1Char('|')).toStdString()) << c.nombre;
+        // The repeated rows look like group rows: bold, over both columns.
+        EXPECT_TRUE(segunda["bold"].toArray()[1].toArray()[0].toBool()) << c.nombre;
+        EXPECT_TRUE(segunda["merged"].toArray().contains(QJsonArray{1, 2, 0, 2})) << c.nombre;
+        // Every article once.
+        int articulos = 0;
+        for (const QJsonValue hoja : hojas)
+            for (const QJsonValue f : hoja.toObject()["values"].toArray())
+                articulos += f.toArray()[0].toString().startsWith(QLatin1Char('A')) ? 1 : 0;
+        EXPECT_EQ(articulos, 70000) << c.nombre;
+    }
+    q.Close();
+    tr.Rollback();
 }
 
 TEST_F(ListadoArticulosTest, TheProgramsRegistrationOpensTheListInEachMode)
