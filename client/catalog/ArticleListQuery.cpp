@@ -68,17 +68,36 @@ QStringList ArticleListQuery::ElementosModelo(const QString& text)
     return items;
 }
 
-bool ArticleListQuery::vehiculoInterno() const
+bool ArticleListQuery::aplicacionInterna() const
 {
     // Conditions that a row without an application can never meet.
     const ArticleListFilter& f = m_filter;
-    if (f.marcaVehiculo && f.idMarcaVehiculo)
+    if (f.descAplicacion)
         return true;
     if (f.modelo && !ElementosModelo(f.modeloTexto).isEmpty())
         return true;
-    if (f.descAplicacion)
+    return marcaVehiculoInterna();
+}
+
+bool ArticleListQuery::modeloInterno() const
+{
+    const ArticleListFilter& f = m_filter;
+    // The model's name, or its vehicle brand, is in a condition.
+    if ((f.modelo && !ElementosModelo(f.modeloTexto).isEmpty()) || (f.marcaVehiculo && f.idMarcaVehiculo)
+        || (f.buscar && !f.buscarEntradas.isEmpty()))
         return true;
-    return f.buscar && !f.buscarEntradas.isEmpty();
+    return f.descAplicacion && m_indices && m_indices->aplicacionConModelo;
+}
+
+bool ArticleListQuery::marcaVehiculoInterna() const
+{
+    const ArticleListFilter& f = m_filter;
+    // The vehicle brand's key, or its name inside the "Buscar" text.
+    if ((f.marcaVehiculo && f.idMarcaVehiculo) || (f.buscar && !f.buscarEntradas.isEmpty()))
+        return true;
+    const bool conModelo = (f.modelo && !ElementosModelo(f.modeloTexto).isEmpty())
+        || (f.descAplicacion && m_indices && m_indices->aplicacionConModelo);
+    return conModelo && m_indices && m_indices->modeloConMarcaVehiculo;
 }
 
 bool ArticleListQuery::rubroConHijos() const
@@ -155,10 +174,11 @@ QString ArticleListQuery::armarFrom(const QString& articulos) const
     if (rubroConHijos() && !rubrosEnLista())
         from += QStringLiteral(" inner join get_rubropadreconhijos(:id_rubro) rh on (rh.id_rubro = a.id_rubro) ");
     if (ConFiltroVehiculo(m_filter)) {
-        const QString join = vehiculoInterno() ? QStringLiteral(" inner join") : QStringLiteral(" left join");
-        from += join + QStringLiteral(" aplicacion_articulo ap on (ap.id_articulo = a.id_articulo) ");
-        from += join + QStringLiteral(" modelo m on (m.id_modelo = ap.id_modelo) ");
-        from += join + QStringLiteral(" marcavehiculo mv on (mv.id_marcavehiculo = m.id_marcavehiculo) ");
+        auto join = [](bool interno) { return interno ? QStringLiteral(" inner join") : QStringLiteral(" left join"); };
+        from += join(aplicacionInterna()) + QStringLiteral(" aplicacion_articulo ap on (ap.id_articulo = a.id_articulo) ");
+        from += join(modeloInterno()) + QStringLiteral(" modelo m on (m.id_modelo = ap.id_modelo) ");
+        from += join(marcaVehiculoInterna())
+            + QStringLiteral(" marcavehiculo mv on (mv.id_marcavehiculo = m.id_marcavehiculo) ");
     }
     // The part-number condition is always present with its join, and it
     // rejects articles without a part number.
@@ -293,7 +313,7 @@ bool ArticleListQuery::RecorridoPosible() const
         return false;
     // Without a joined table that must have a partner, the engine already
     // walks the article's own ordering index.
-    const bool joinsQueFiltran = vehiculoInterno() || m_filter.numeroPieza;
+    const bool joinsQueFiltran = aplicacionInterna() || m_filter.numeroPieza;
     switch (m_filter.orden) {
     case ArticleListFilter::Orden::Codigo:
         return !ix.articuloCodigo.isEmpty() && joinsQueFiltran;

@@ -71,6 +71,12 @@ struct IndicesCatalogo {
     // ARTICULO.NOMBRE sorts as the list's name without vehicles (a cast of
     // it to the database's character set and default collation).
     bool nombreOrdenaComoCast = false;
+    // The schema guarantees that every application names an existing model
+    // and every model an existing vehicle brand (the column is NOT NULL with
+    // a foreign key to the other table's key). A catalog made elsewhere may
+    // hold ids that name nothing.
+    bool aplicacionConModelo = false;
+    bool modeloConMarcaVehiculo = false;
 };
 
 // A statement with ":name" markers and the values to bind to them.
@@ -86,9 +92,11 @@ struct BoundStatement {
 // The vehicle joins (applications, models, vehicle brands) are added only
 // while a vehicle filter is checked, and the part-number join only while
 // "Nº de Pieza" is; both multiply rows (an article is listed once per
-// application, once per part number). When a condition that rejects rows
-// without a join partner is present, the join is an inner join: the same
-// rows, found from the filter instead of by probing every article.
+// application, once per part number). A join is an inner join when the
+// conditions reject every row without its partner, or when the catalog's
+// schema guarantees the partner of every row that has the join before it
+// (IndicesCatalogo): the same rows as outer joins, found from the filter
+// instead of by probing every article.
 class ArticleListQuery {
 public:
     explicit ArticleListQuery(ArticleListFilter filter) : m_filter(std::move(filter)) {}
@@ -152,7 +160,9 @@ public:
     static constexpr int kMaxRubrosEnLista = 1000;
 
 private:
-    bool vehiculoInterno() const;
+    bool aplicacionInterna() const;
+    bool modeloInterno() const;
+    bool marcaVehiculoInterna() const;
     bool rubroConHijos() const;
     bool rubrosEnLista() const;
     bool ordenNombreDeArticulo() const;

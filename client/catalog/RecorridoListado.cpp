@@ -18,6 +18,36 @@ void abrir(TIBQuery& q, TIBDatabase* db, TIBTransaction* tr, const BoundStatemen
     q.Open();
 }
 
+// True when every row of `tabla` names an existing row of `padre`: the
+// column is NOT NULL and a one-column foreign key ties it to the key
+// `clave` of `padre`.
+bool claveAjenaObligatoria(TIBQuery& q, TIBDatabase* db, TIBTransaction* tr, const char* tabla, const char* columna,
+                           const char* padre, const char* clave)
+{
+    abrir(q, db, tr,
+          BoundStatement{QStringLiteral(
+              "select count(*) from rdb$relation_constraints fk"
+              " join rdb$ref_constraints rc on (rc.rdb$constraint_name = fk.rdb$constraint_name)"
+              " join rdb$relation_constraints uq on (uq.rdb$constraint_name = rc.rdb$const_name_uq)"
+              " join rdb$index_segments fs on (fs.rdb$index_name = fk.rdb$index_name)"
+              " join rdb$index_segments us on (us.rdb$index_name = uq.rdb$index_name)"
+              " join rdb$relation_fields rf on (rf.rdb$relation_name = fk.rdb$relation_name"
+              " and rf.rdb$field_name = fs.rdb$field_name)"
+              " join rdb$fields f on (f.rdb$field_name = rf.rdb$field_source)"
+              " where fk.rdb$constraint_type = 'FOREIGN KEY'"
+              " and fk.rdb$relation_name = :tabla and fs.rdb$field_name = :columna"
+              " and uq.rdb$relation_name = :padre and us.rdb$field_name = :clave"
+              " and (select count(*) from rdb$index_segments x where x.rdb$index_name = fk.rdb$index_name) = 1"
+              " and coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) = 1"),
+                         {{QStringLiteral("tabla"), QString::fromLatin1(tabla)},
+                          {QStringLiteral("columna"), QString::fromLatin1(columna)},
+                          {QStringLiteral("padre"), QString::fromLatin1(padre)},
+                          {QStringLiteral("clave"), QString::fromLatin1(clave)}}});
+    const bool si = q.Fields(0).AsInteger() > 0;
+    q.Close();
+    return si;
+}
+
 }  // namespace
 
 IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* tr)
@@ -69,6 +99,9 @@ IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* 
               " and coalesce(rf.rdb$collation_id, f.rdb$collation_id, 0) = 0"), {}});
     ix.nombreOrdenaComoCast = q.Fields(0).AsInteger() == 1;
     q.Close();
+    ix.aplicacionConModelo = claveAjenaObligatoria(q, db, tr, "APLICACION_ARTICULO", "ID_MODELO", "MODELO", "ID_MODELO");
+    ix.modeloConMarcaVehiculo =
+        claveAjenaObligatoria(q, db, tr, "MODELO", "ID_MARCAVEHICULO", "MARCAVEHICULO", "ID_MARCAVEHICULO");
     guard.Commit();
     return ix;
 }

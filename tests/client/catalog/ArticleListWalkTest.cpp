@@ -1,18 +1,23 @@
-// The article list's walks (the ordering index walked, the joined rows looked
-// up for each article in turn) and its named subtree categories must give
-// the rows of the plain statement, in its order: checked on a demo catalog
-// for a table of filters, under each ordering. Rows that tie on the ordering
-// column come in no defined order, so within a run of equal keys the rows
-// are compared as a multiset.
+// The article list's statements (inner joins where the conditions or the
+// schema allow them, the ordering index walked, the joined rows looked up
+// for each article in turn, named subtree categories) must give the rows of
+// the statement with outer vehicle joins, in its order: checked for a table
+// of filters under each ordering, on a demo catalog and on a copy of it made
+// as a distributor's catalog may be, without the keys that tie applications
+// to models and models to vehicle brands and with ids that name nothing.
+// Rows that tie on the ordering column come in no defined order, so within a
+// run of equal keys the rows are compared as a multiset.
 
 #include "ArticleListQuery.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
+#include "IBScript.h"
 #include "IBTransaction.h"
 #include "RecorridoListado.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -43,25 +48,77 @@ protected:
         if (!p.waitForFinished(120000))
             p.kill();
         ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-        s_db = std::make_unique<TIBDatabase>();
-        s_db->SetDatabaseName(s_dir->file(QStringLiteral("demo/datos/catalogo.fdb")));
-        s_db->Params() = TestDatabase::params();
-        s_db->Open();
-        s_tr = std::make_unique<TIBTransaction>(s_db.get());
-        s_tr->StartTransaction();
+        const QString demo = s_dir->file(QStringLiteral("demo/datos/catalogo.fdb"));
+        const QString huerfanos = s_dir->file(QStringLiteral("huerfanos.fdb"));
+        ASSERT_TRUE(QFile::copy(demo, huerfanos));
+        s_catalogos[0].Abrir(demo);
+        s_catalogos[1].Abrir(huerfanos);
+        s_catalogos[1].Ejecutar(kSinClavesDeVehiculos);
     }
     static void TearDownTestSuite()
     {
-        s_tr.reset();
-        s_db.reset();
+        for (Catalogo& c : s_catalogos)
+            c.Cerrar();
         s_dir.reset();
     }
 
-    static Resultado leer(const BoundStatement& st, const char* clave)
+    // The keys that tie applications to models and models to vehicle brands
+    // dropped (plain indexes instead), then an application whose model is
+    // missing, one without a model and a model whose vehicle brand is
+    // missing, with applications.
+    static constexpr const char* kSinClavesDeVehiculos = R"SQL(
+ALTER TABLE APLICACION_ARTICULO DROP CONSTRAINT FK_APLICACION_ARTICULO_MODELO;
+ALTER TABLE MODELO DROP CONSTRAINT FK_MODELO_MARCAVEHICULO;
+ALTER TABLE APLICACION_ARTICULO ALTER ID_MODELO DROP NOT NULL;
+CREATE INDEX IDX_APLICACION_MODELO ON APLICACION_ARTICULO (ID_MODELO);
+CREATE INDEX IDX_MODELO_MARCAVEHICULO ON MODELO (ID_MARCAVEHICULO);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9001, 'Palio sin marca', NULL, 999);
+INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+  SELECT 900000 + ID_ARTICULO, ID_ARTICULO, 9001, 'Frenos - lado izquierdo' FROM ARTICULO WHERE ID_ARTICULO <= 60;
+INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+  SELECT 910000 + ID_ARTICULO, ID_ARTICULO, 9999, 'Juntas - lado izquierdo' FROM ARTICULO WHERE ID_ARTICULO BETWEEN 40 AND 100;
+INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+  SELECT 920000 + ID_ARTICULO, ID_ARTICULO, NULL, 'Motor - lado izquierdo' FROM ARTICULO WHERE ID_ARTICULO BETWEEN 90 AND 120;
+COMMIT;
+)SQL";
+
+    struct Catalogo {
+        std::unique_ptr<TIBDatabase> db;
+        std::unique_ptr<TIBTransaction> tr;
+
+        void Abrir(const QString& archivo)
+        {
+            db = std::make_unique<TIBDatabase>();
+            db->SetDatabaseName(archivo);
+            db->Params() = TestDatabase::params();
+            db->Open();
+            tr = std::make_unique<TIBTransaction>(db.get());
+            tr->StartTransaction();
+        }
+        void Ejecutar(const char* script)
+        {
+            tr->Commit();
+            TIBScript s;
+            s.SetDatabase(db.get());
+            s.SetTransaction(tr.get());
+            s.SetScript(script);
+            s.ExecuteScript();
+            if (tr->InTransaction())
+                tr->Commit();
+            tr->StartTransaction();
+        }
+        void Cerrar()
+        {
+            tr.reset();
+            db.reset();
+        }
+    };
+
+    static Resultado leer(const Catalogo& c, const BoundStatement& st, const char* clave)
     {
         TIBQuery q;
-        q.SetDatabase(s_db.get());
-        q.SetTransaction(s_tr.get());
+        q.SetDatabase(c.db.get());
+        q.SetTransaction(c.tr.get());
         q.SetSQL(st.sql);
         for (const auto& [nombre, valor] : st.params)
             q.ParamByName(nombre).SetValue(valor);
@@ -92,13 +149,21 @@ protected:
     }
 
     static std::unique_ptr<TempDir> s_dir;
-    static std::unique_ptr<TIBDatabase> s_db;
-    static std::unique_ptr<TIBTransaction> s_tr;
+    // The demo catalog and its copy without the vehicle keys.
+    static Catalogo s_catalogos[2];
 };
 
 std::unique_ptr<TempDir> ArticleListWalkTest::s_dir;
-std::unique_ptr<TIBDatabase> ArticleListWalkTest::s_db;
-std::unique_ptr<TIBTransaction> ArticleListWalkTest::s_tr;
+ArticleListWalkTest::Catalogo ArticleListWalkTest::s_catalogos[2];
+
+// The statement with the three vehicle joins as outer joins: what the list
+// must show on any catalog.
+BoundStatement conJoinsExternos(BoundStatement st)
+{
+    for (const char* tabla : {" aplicacion_articulo ap ", " modelo m ", " marcavehiculo mv "})
+        st.sql.replace(QStringLiteral(" inner join") + QLatin1String(tabla), QStringLiteral(" left join") + QLatin1String(tabla));
+    return st;
+}
 
 struct Caso {
     const char* nombre;
@@ -165,49 +230,72 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
     const std::pair<F::Orden, const char*> ordenes[] = {
         {F::Orden::Codigo, "CODIGO"}, {F::Orden::Nombre, "NOMBRECOMPLETO"}, {F::Orden::Marca, "MARCA"},
         {F::Orden::Ninguno, nullptr}};
-    int recorridos = 0, elegidos = 0, filas = 0;
-    for (const Caso& c : casos) {
-        for (const auto& [orden, clave] : ordenes) {
-            F f;
-            c.poner(f);
-            f.orden = orden;
-            const std::string que = std::string(c.nombre) + ", order " + std::to_string(int(orden));
-            const Resultado plano = leer(ArticleListQuery(f).Build(), clave);
-            filas += int(plano.filas.size());
+    for (const int n : {0, 1}) {
+        const Catalogo& catalogo = s_catalogos[n];
+        const std::string cual = n == 0 ? "demo catalog: " : "catalog without vehicle keys: ";
+        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0;
+        for (const Caso& c : casos) {
+            for (const auto& [orden, clave] : ordenes) {
+                F f;
+                c.poner(f);
+                f.orden = orden;
+                const std::string que = cual + c.nombre + ", order " + std::to_string(int(orden));
+                const BoundStatement plana = ArticleListQuery(f).Build();
+                const Resultado esperado = leer(catalogo, conJoinsExternos(plana), clave);
+                filas += int(esperado.filas.size());
+                if ((f.modelo && !f.modeloTexto.isEmpty()) || f.descAplicacion)
+                    for (const QString& fila : esperado.filas)
+                        sinVehiculo += fila.split(QChar(0x1f)).value(32) == QStringLiteral("<null>") ? 1 : 0;
+                comparar(esperado, leer(catalogo, plana, clave), que + " (plain)");
 
-            // As the window runs it: categories named, walk when it pays.
-            ArticleListQuery elegida(f);
-            TRecorridoListado(s_db.get(), s_tr.get()).Preparar(elegida);
-            const BoundStatement st = elegida.Build();
-            elegidos += st.sql.contains(QStringLiteral(" PLAN ")) ? 1 : 0;
-            comparar(plano, leer(st, clave), que + " (as chosen)");
+                // As the window runs it: categories named, walk when it pays.
+                ArticleListQuery elegida(f);
+                TRecorridoListado(catalogo.db.get(), catalogo.tr.get()).Preparar(elegida);
+                const BoundStatement st = elegida.Build();
+                elegidos += st.sql.contains(QStringLiteral(" PLAN ")) ? 1 : 0;
+                comparar(esperado, leer(catalogo, st, clave), que + " (as chosen)");
 
-            // The walk whenever there is one, whatever the count says.
-            if (elegida.RecorridoPosible()) {
-                elegida.Recorrer(true);
-                const BoundStatement recorrido = elegida.Build();
-                ASSERT_TRUE(recorrido.sql.contains(QStringLiteral(" PLAN JOIN ("))) << que;
-                comparar(plano, leer(recorrido, clave), que + " (walk)");
-                ++recorridos;
+                // The walk whenever there is one, whatever the count says.
+                if (elegida.RecorridoPosible()) {
+                    elegida.Recorrer(true);
+                    const BoundStatement recorrido = elegida.Build();
+                    ASSERT_TRUE(recorrido.sql.contains(QStringLiteral(" PLAN JOIN ("))) << que;
+                    comparar(esperado, leer(catalogo, recorrido, clave), que + " (walk)");
+                    ++recorridos;
+                }
             }
         }
+        // The table reaches every kind of walk and both choices.
+        EXPECT_GE(recorridos, 30) << cual;
+        EXPECT_GT(elegidos, 5) << cual;
+        EXPECT_LT(elegidos, recorridos) << cual;
+        EXPECT_GT(filas, 10000) << cual;
+        // Only the copy has applications whose model or vehicle brand is
+        // missing, and the model and description filters reach them.
+        if (n == 0)
+            EXPECT_EQ(sinVehiculo, 0);
+        else
+            EXPECT_GT(sinVehiculo, 0);
     }
-    // The table reaches every kind of walk and both choices.
-    EXPECT_GE(recorridos, 30);
-    EXPECT_GT(elegidos, 5);
-    EXPECT_LT(elegidos, recorridos);
-    EXPECT_GT(filas, 10000);
 }
 
 TEST_F(ArticleListWalkTest, TheCatalogsIndexesAreFoundByWhatTheyIndex)
 {
-    const IndicesCatalogo ix = TRecorridoListado::LeerIndices(s_db.get(), s_tr.get());
+    const Catalogo& demo = s_catalogos[0];
+    const IndicesCatalogo ix = TRecorridoListado::LeerIndices(demo.db.get(), demo.tr.get());
     EXPECT_EQ(ix.articuloCodigo, QStringLiteral("IDX_ARTICULO_CODIGO"));
     EXPECT_EQ(ix.articuloNombre, QStringLiteral("IDX_ARTICULO_NOMBRE"));
     EXPECT_EQ(ix.marcaNombre, QStringLiteral("IDX_MARCA_NOMBRE"));
     EXPECT_EQ(ix.marcaClave, QStringLiteral("PK_MARCA"));
     EXPECT_EQ(ix.aplicacionArticulo, QStringLiteral("IDX_APLICACION_ARTICULO"));
     EXPECT_TRUE(ix.nombreOrdenaComoCast);
+    EXPECT_TRUE(ix.aplicacionConModelo);
+    EXPECT_TRUE(ix.modeloConMarcaVehiculo);
+    const Catalogo& huerfanos = s_catalogos[1];
+    const IndicesCatalogo sinClaves = TRecorridoListado::LeerIndices(huerfanos.db.get(), huerfanos.tr.get());
+    EXPECT_FALSE(sinClaves.aplicacionConModelo);
+    EXPECT_FALSE(sinClaves.modeloConMarcaVehiculo);
+    EXPECT_EQ(sinClaves.aplicacionArticulo, QStringLiteral("IDX_APLICACION_ARTICULO"));
 
     // A catalog without the name indexes: "Marca" and "Nombre" are sorted
     // by the engine as before, with the column position of the name.
