@@ -13,7 +13,9 @@
 //   of its own (this program run with --memoria motor|nuestro|al-llegar),
 //   medians of 3 runs.
 // - The window: refresh until the grid shows its rows, for each filter and
-//   order a customer uses, against the engine's first 50 rows.
+//   order a customer uses, against the engine's first 50 rows of the same
+//   statement, and of the plain statement when the window runs another (a
+//   walk of an index, stretches of model names).
 // - The median time of moving to the next row and bringing the panes (name,
 //   applications, pictures) up to date.
 // - With --agrupar the grouped view of the whole list, from a fresh refresh
@@ -210,6 +212,17 @@ struct Caso {
     std::function<void(TfrmListadoArticulos*, bool on)> poner;
 };
 
+// The first vehicle brand of the list, ordered by the `orden`th choice
+// (on), and back to no vehicle brand ordered by "Código" (off).
+void marcaVehiculo(TfrmListadoArticulos* v, bool on, int orden)
+{
+    hijo<QCheckBox>(v, "dxchbMV")->setChecked(on);
+    auto* marcas = hijo<QComboBox>(v, "dxlckbMarcaVehiculo");
+    if (on && marcas->currentIndex() < 0)
+        marcas->setCurrentIndex(0);
+    hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? orden : 0);
+}
+
 void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor, int idRubro)
 {
     auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
@@ -221,13 +234,7 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
              hijo<QCheckBox>(v, "dxchbContencion")->setChecked(on);
              hijo<QLineEdit>(v, "dxeContencion")->setText(on ? QStringLiteral("FILTRO ACEITE") : QString());
          }},
-        {"vehicle brand",
-         [](TfrmListadoArticulos* v, bool on) {
-             hijo<QCheckBox>(v, "dxchbMV")->setChecked(on);
-             auto* marcas = hijo<QComboBox>(v, "dxlckbMarcaVehiculo");
-             if (on && marcas->currentIndex() < 0)
-                 marcas->setCurrentIndex(0);
-         }},
+        {"vehicle brand", [](TfrmListadoArticulos* v, bool on) { marcaVehiculo(v, on, 0); }},
         {"part number",
          [](TfrmListadoArticulos* v, bool on) {
              hijo<QCheckBox>(v, "chbNumeroPieza")->setChecked(on);
@@ -250,14 +257,8 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
          [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0); }},
         {"sort by \"Nombre\"",
          [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 1 : 0); }},
-        {"vehicle brand sorted by \"Marca\"",
-         [](TfrmListadoArticulos* v, bool on) {
-             hijo<QCheckBox>(v, "dxchbMV")->setChecked(on);
-             auto* marcas = hijo<QComboBox>(v, "dxlckbMarcaVehiculo");
-             if (on && marcas->currentIndex() < 0)
-                 marcas->setCurrentIndex(0);
-             hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0);
-         }},
+        {"vehicle brand sorted by \"Marca\"", [](TfrmListadoArticulos* v, bool on) { marcaVehiculo(v, on, 2); }},
+        {"vehicle brand sorted by \"Nombre\"", [](TfrmListadoArticulos* v, bool on) { marcaVehiculo(v, on, 1); }},
     };
     std::printf("window refresh until the grid shows rows, against the engine's first 50 rows "
                 "(%d interleaved rounds, medians):\n", o.rondas);
@@ -278,6 +279,19 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
         char que[64];
         std::snprintf(que, sizeof que, "  %s (%d rows held)", c.nombre, filas);
         imprimir(que, Mediana(ventana), Mediana(engine));
+        // A window statement other than the plain one: the window against
+        // the engine's first 50 rows of the plain statement too.
+        const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
+        if (plana.sql != st.sql) {
+            std::vector<double> enginePlana;
+            for (int i = 0; i < o.rondas; ++i) {
+                QElapsedTimer t;
+                t.start();
+                motor.Leer(plana.sql, plana.params, 50);
+                enginePlana.push_back(segundos(t));
+            }
+            imprimir("    against the plain statement", Mediana(ventana), Mediana(enginePlana));
+        }
         c.poner(w, false);
     }
     refrescar->trigger();

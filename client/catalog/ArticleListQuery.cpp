@@ -131,6 +131,11 @@ QString ArticleListQuery::bindText(const QString& name, const QString& value)
 
 QStringList ArticleListQuery::ArmarSelect() const
 {
+    return armarSelect(false);
+}
+
+QStringList ArticleListQuery::armarSelect(bool nombresUnicos) const
+{
     QStringList lines;
     lines << QStringLiteral(" Select a.id_articulo, a.nombre as Articulo, a.equivalente, a.baja, a.excluir, "
                             "a.nombre_corto, a.parte_relacionada, ")
@@ -147,8 +152,10 @@ QStringList ArticleListQuery::ArmarSelect() const
           << QStringLiteral(" (case when a.parte_relacionada = 'S' then 'R' else '' end) as Simbol_Parte, ")
           << QStringLiteral(" (case when a.baja = 'S' then '||' else '' end) as Simbol_Discontinuo, ");
     if (ConFiltroVehiculo(m_filter)) {
+        // A derived table needs a name of its own for each column.
         lines << QStringLiteral(" ap.descripcion as Desc_Aplicacion, m.nombre as modelo, mv.nombre as marca_vehiculo, "
-                                "a.nombre_corto, ")
+                                "a.nombre_corto%1, ")
+                     .arg(nombresUnicos ? QStringLiteral(" as nombre_corto_aplicacion") : QString())
               << QStringLiteral(" (case when ((mv.nombre is null)  or (m.nombre is null)) then a.nombre_corto "
                                 "else mv.nombre ||' '|| m.nombre ||' '")
               << QStringLiteral("|| a.nombre end ) as NombreCompleto ");
@@ -401,8 +408,86 @@ BoundStatement ArticleListQuery::ArmarSondeo(int articulos, int filas)
     return BoundStatement{sql, m_params};
 }
 
+bool ArticleListQuery::TramosPosibles() const
+{
+    return m_filter.orden == ArticleListFilter::Orden::Nombre && m_filter.marcaVehiculo && m_filter.idMarcaVehiculo
+        && m_indices && m_indices->nombresVehiculoComoTexto;
+}
+
+QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
+{
+    // Under one vehicle brand a row's name is "brand model article". Two
+    // models' rows keep the order of the models' names unless one name plus
+    // a blank begins the other name plus a blank: "Gol" and "Gol Trend"
+    // ("Gol Zafiro ..." comes after "Gol Trend ..."), "Gol" and "Gol ".
+    const int n = int(nombres.size());
+    if (n > kMaxModelosEnTramos)
+        return {};
+    std::vector<int> hasta(size_t(n), 0);  // the last name that may interleave with each
+    for (int i = 0; i < n; ++i) {
+        const QString a = nombres[i] + QLatin1Char(' ');
+        hasta[size_t(i)] = i;
+        for (int j = i + 1; j < n; ++j) {
+            const QString b = nombres[j] + QLatin1Char(' ');
+            if (a.startsWith(b) || b.startsWith(a))
+                hasta[size_t(i)] = j;
+        }
+    }
+    QStringList limites;
+    int tamano = 1, desde = 0, alcance = -1;
+    for (int i = 0; i < n; ++i) {
+        alcance = std::max(alcance, hasta[size_t(i)]);
+        if (i == alcance && i + 1 < n && i + 1 - desde >= tamano) {
+            limites << nombres[i];
+            desde = i + 1;
+            if (limites.size() > 1)
+                tamano *= 2;
+        }
+    }
+    return limites;
+}
+
+BoundStatement ArticleListQuery::armarTramos()
+{
+    // The result's columns by name, the model's short name under a name of
+    // its own inside the stretches.
+    static const char* const columnas[] = {
+        "id_articulo", "articulo", "equivalente", "baja", "excluir", "nombre_corto", "parte_relacionada", "codigo",
+        "descripcion", "codigofabricante", "precio_costo_final", "precio_compra", "fecha_novedad",
+        "descripcion_novedad", "pv_final1", "pv_final2", "pv_final3", "pv_final4", "enoferta", "novedad", "id_marca",
+        "id_rubro", "rubro", "marca", "simbol_cambio_precio", "simbol_oferta", "simbol_novedad", "simbol_equivalente",
+        "simbol_parte", "simbol_discontinuo", "desc_aplicacion", "modelo", "marca_vehiculo",
+        "nombre_corto_aplicacion as nombre_corto", "nombrecompleto", "numero", "np_descripcion"};
+    QStringList lista;
+    for (const char* c : columnas)
+        lista << QStringLiteral("t.") + QLatin1String(c);
+    const QString consulta = armarSelect(true).join(QLatin1Char('\n')) + QLatin1Char('\n') + ArmarFrom()
+        + QLatin1Char('\n') + ArmarWhere();
+    QStringList limites;
+    for (int i = 0; i < int(m_tramos.size()); ++i)
+        limites << bindText(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]);
+    QStringList ramas;
+    for (int i = 0; i <= int(limites.size()); ++i) {
+        QString cond;
+        if (i == 0)
+            cond = QStringLiteral(" and (m.nombre <= %1)").arg(limites[0]);
+        else if (i < int(limites.size()))
+            cond = QStringLiteral(" and (m.nombre > %1 and m.nombre <= %2)").arg(limites[i - 1], limites[i]);
+        else
+            // A model named since the limits were read is still listed.
+            cond = QStringLiteral(" and (m.nombre > %1 or m.nombre is null)").arg(limites[i - 1]);
+        // Each stretch sorted alone; the stretches follow one another.
+        ramas << QStringLiteral(" select * from (%1%2\n Order by %3)").arg(consulta, cond).arg(kPosNombreConVehiculo);
+    }
+    const QString sql = QStringLiteral(" Select %1\n from (%2) t").arg(lista.join(QStringLiteral(", ")),
+                                                                         ramas.join(QStringLiteral("\n union all\n")));
+    return BoundStatement{sql, m_params};
+}
+
 BoundStatement ArticleListQuery::Build()
 {
+    if (PorTramos())
+        return armarTramos();
     QStringList lines = ArmarSelect();
     lines << ArmarFrom();
     lines << ArmarWhere();

@@ -77,6 +77,11 @@ struct IndicesCatalogo {
     // hold ids that name nothing.
     bool aplicacionConModelo = false;
     bool modeloConMarcaVehiculo = false;
+    // The names of articles, models and vehicle brands are never NULL in
+    // ARTICULO and all three compare as plain text (the database's character
+    // set, default collation): the list's name under a vehicle brand then
+    // sorts as its model's name and the article's name joined by a blank.
+    bool nombresVehiculoComoTexto = false;
 };
 
 // A statement with ":name" markers and the values to bind to them.
@@ -133,6 +138,27 @@ public:
     void Recorrer(bool si) { m_recorrer = si; }
     // True when there is such a walk for these filters, order and indexes.
     bool RecorridoPosible() const;
+
+    // Under a vehicle brand the order "Nombre" is the model's name, then the
+    // article's name, which no index gives. So the rows can be read in
+    // stretches of the brand's model names, each sorted alone: the first
+    // screen waits only for the first stretch. True when the filters, the
+    // order and the catalog allow it (then the caller reads the brand's
+    // model names and hands the stretches' limits to PartirPorModelos).
+    bool TramosPosibles() const;
+    // The stretches: each limit is the last model name of a stretch, in the
+    // database's order; the last stretch takes the names after the last
+    // limit. No limit: one sort of the whole result.
+    void PartirPorModelos(QStringList limites) { m_tramos = std::move(limites); }
+    // True when Build() reads in stretches: its statement is not the clause
+    // steps' lines put together.
+    bool PorTramos() const { return !m_tramos.isEmpty() && TramosPosibles(); }
+    // The limits of the stretches for the brand's model names, as the
+    // database sorts them: stretches of 1, 1, 2, 4, ... names, so that the
+    // first is small and there are few. Two names whose rows can interleave
+    // in the list's order (one name is the other followed by a blank and
+    // more, or equal but for trailing blanks) stay in one stretch.
+    static QStringList LimitesDeTramos(const QStringList& nombres);
     // True when a condition other than the base one applies (a walk then
     // skips rows, and is worth it only when enough rows match).
     bool ConFiltros();
@@ -158,6 +184,9 @@ public:
     // At most this many categories are named in the statement; a larger
     // subtree joins the subtree procedure.
     static constexpr int kMaxRubrosEnLista = 1000;
+    // A brand with more models is sorted whole: finding the names that
+    // interleave compares every two of them.
+    static constexpr int kMaxModelosEnTramos = 2000;
 
 private:
     bool aplicacionInterna() const;
@@ -166,6 +195,8 @@ private:
     bool rubroConHijos() const;
     bool rubrosEnLista() const;
     bool ordenNombreDeArticulo() const;
+    QStringList armarSelect(bool nombresUnicos) const;
+    BoundStatement armarTramos();
     QString armarFrom(const QString& articulos) const;
     QString bind(const QString& name, const QVariant& value);
     QString bindText(const QString& name, const QString& value);
@@ -176,4 +207,5 @@ private:
     std::vector<std::pair<QString, QVariant>> m_params;
     std::optional<IndicesCatalogo> m_indices;
     bool m_recorrer = false;
+    QStringList m_tramos;
 };

@@ -285,6 +285,15 @@ void TfrmListadoArticulos::ArmarSelect()
         m_recorrido = std::make_unique<TRecorridoListado>(Qry->Database(), Qry->Transaction());
     // Grouped, the whole result is read at once.
     m_recorrido->Preparar(*m_consulta, !chbAgrupacion->isChecked());
+    if (m_consulta->PorTramos()) {
+        // Read in stretches of model names: a statement of its own, which
+        // the other steps leave as it is.
+        const BoundStatement st = m_consulta->Build();
+        AgregarSQL(st.sql);
+        for (const auto& [nombre, valor] : st.params)
+            Qry->ParamByName(nombre).SetValue(valor);
+        return;
+    }
     for (const QString& linea : m_consulta->ArmarSelect())
         AgregarSQL(linea);
 }
@@ -292,12 +301,15 @@ void TfrmListadoArticulos::ArmarSelect()
 void TfrmListadoArticulos::ArmarFrom()
 {
     TfrmZaqListIBQueryABMFormCatalogo::ArmarFrom();
-    AgregarSQL(m_consulta->ArmarFrom());
+    if (!m_consulta->PorTramos())
+        AgregarSQL(m_consulta->ArmarFrom());
 }
 
 void TfrmListadoArticulos::ArmarWhere()
 {
     TfrmZaqListIBQueryABMFormCatalogo::ArmarWhere();
+    if (m_consulta->PorTramos())
+        return;
     AgregarSQL(m_consulta->ArmarWhere());
     for (const auto& [nombre, valor] : m_consulta->params())
         Qry->ParamByName(nombre).SetValue(valor);
@@ -306,6 +318,8 @@ void TfrmListadoArticulos::ArmarWhere()
 void TfrmListadoArticulos::ArmarOrderBy()
 {
     TfrmZaqListIBQueryABMFormCatalogo::ArmarOrderBy();
+    if (m_consulta->PorTramos())
+        return;
     const QString plan = m_consulta->ArmarPlan();
     if (!plan.isEmpty())
         AgregarSQL(plan);

@@ -87,23 +87,58 @@ IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* 
     q.Close();
     // The list's name without vehicles is the article's name cast to the
     // database's character set, default collation: the column sorts the
-    // same only when it has that set and collation too.
+    // same only when it has that set and collation too. Under a vehicle
+    // brand the name joins the brand's, the model's and the article's.
     abrir(q, db, tr,
           BoundStatement{QStringLiteral(
-              "select count(*) from rdb$relation_fields rf"
+              "select trim(rf.rdb$relation_name), coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0)"
+              " from rdb$relation_fields rf"
               " join rdb$fields f on (f.rdb$field_name = rf.rdb$field_source)"
               " join rdb$database d on (1 = 1)"
               " join rdb$character_sets c on (c.rdb$character_set_name = d.rdb$character_set_name)"
-              " where rf.rdb$relation_name = 'ARTICULO' and rf.rdb$field_name = 'NOMBRE'"
+              " where rf.rdb$relation_name in ('ARTICULO', 'MODELO', 'MARCAVEHICULO') and rf.rdb$field_name = 'NOMBRE'"
               " and f.rdb$character_set_id = c.rdb$character_set_id"
               " and coalesce(rf.rdb$collation_id, f.rdb$collation_id, 0) = 0"), {}});
-    ix.nombreOrdenaComoCast = q.Fields(0).AsInteger() == 1;
+    int comoTexto = 0;
+    bool articuloSinNulos = false;
+    for (; !q.Eof(); q.Next()) {
+        ++comoTexto;
+        if (q.Fields(0).AsString() == QLatin1String("ARTICULO")) {
+            ix.nombreOrdenaComoCast = true;
+            articuloSinNulos = q.Fields(1).AsInteger() == 1;
+        }
+    }
+    ix.nombresVehiculoComoTexto = comoTexto == 3 && articuloSinNulos;
     q.Close();
     ix.aplicacionConModelo = claveAjenaObligatoria(q, db, tr, "APLICACION_ARTICULO", "ID_MODELO", "MODELO", "ID_MODELO");
     ix.modeloConMarcaVehiculo =
         claveAjenaObligatoria(q, db, tr, "MODELO", "ID_MARCAVEHICULO", "MARCAVEHICULO", "ID_MARCAVEHICULO");
     guard.Commit();
     return ix;
+}
+
+QStringList TRecorridoListado::limitesDeTramos(int idMarcaVehiculo)
+{
+    // A brand or a model without a name names its rows by the article's
+    // short name: one sort of the whole result then.
+    TIBQuery q;
+    abrir(q, m_db, m_tr,
+          BoundStatement{QStringLiteral("select mv.nombre from marcavehiculo mv where mv.id_marcavehiculo = :id"),
+                         {{QStringLiteral("id"), idMarcaVehiculo}}});
+    const bool conNombre = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (!conNombre)
+        return {};
+    abrir(q, m_db, m_tr,
+          BoundStatement{QStringLiteral("select m.nombre from modelo m where m.id_marcavehiculo = :id order by m.nombre"),
+                         {{QStringLiteral("id"), idMarcaVehiculo}}});
+    QStringList nombres;
+    for (; !q.Eof(); q.Next()) {
+        if (q.Fields(0).IsNull())
+            return {};
+        nombres << q.Fields(0).AsString();
+    }
+    return ArticleListQuery::LimitesDeTramos(nombres);
 }
 
 void TRecorridoListado::Preparar(ArticleListQuery& consulta, bool primerasFilas)
@@ -123,6 +158,11 @@ void TRecorridoListado::Preparar(ArticleListQuery& consulta, bool primerasFilas)
     if (!m_indices)
         m_indices = LeerIndices(m_db, m_tr);
     consulta.UsarIndices(*m_indices);
+    if (primerasFilas && consulta.TramosPosibles()) {
+        consulta.PartirPorModelos(limitesDeTramos(*f.idMarcaVehiculo));
+        guard.Commit();
+        return;
+    }
     if (!primerasFilas || !consulta.RecorridoPosible())
         return;
     if (!consulta.ConFiltros()) {

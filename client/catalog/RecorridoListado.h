@@ -12,8 +12,9 @@ class TIBTransaction;
 // the ordering index (ArticleListQuery::Recorrer). A walk gives the first
 // rows at once when many rows match, and reads the whole catalog when few
 // do; so with filters, the rows of the walk's first articles are counted
-// (ArmarSondeo) to tell which case it is. The catalog's indexes are read
-// once.
+// (ArmarSondeo) to tell which case it is. Under a vehicle brand ordered by
+// "Nombre" the rows are read in stretches of model names instead. The
+// catalog's indexes are read once.
 class TRecorridoListado {
 public:
     TRecorridoListado(TIBDatabase* db, TIBTransaction* tr) : m_db(db), m_tr(tr) {}
@@ -31,6 +32,10 @@ public:
     static constexpr int kFilasSondeo = 50;
 
 private:
+    // The stretches of the rows under a vehicle brand ordered by "Nombre"
+    // (ArticleListQuery::PartirPorModelos), from the brand's model names.
+    QStringList limitesDeTramos(int idMarcaVehiculo);
+
     TIBDatabase* m_db;
     TIBTransaction* m_tr;
     std::optional<IndicesCatalogo> m_indices;

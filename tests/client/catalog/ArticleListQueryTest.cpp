@@ -287,4 +287,28 @@ TEST(ArticleListQueryText, WordsAndModelItems)
     EXPECT_EQ(ArticleListQuery::ElementosModelo(QStringLiteral("\"sin cierre")), (QStringList{"sin cierre"}));
 }
 
+TEST(ArticleListQueryText, StretchesOfModelNamesKeepInterleavingNamesTogether)
+{
+    // Names as the database sorts them; the limits end each stretch but the last.
+    const struct {
+        QStringList nombres, limites;
+    } casos[] = {
+        {{}, {}},
+        {{"Uno"}, {}},
+        {{"Palio", "Uno"}, {"Palio"}},
+        {{"A", "B", "C", "D", "E", "F", "G", "H", "I"}, {"A", "B", "D", "H"}},
+        // "Gol Zafiro ..." comes after "Gol M ...": the two stay together.
+        {{"Gol", "Gol M", "Golf", "Palio"}, {"Gol M", "Golf"}},
+        {{"Gol", "Gol ", "Golf"}, {"Gol "}},
+        {{"Gol", "Gol", "Golf"}, {"Gol"}},
+        {{"Gol", "Gol Trend", "Gol!", "Golf"}, {"Gol Trend", "Gol!"}},
+        {{"A", "A B", "A C", "B"}, {"A C"}},
+        {{"A", "B", "B C", "D", "E"}, {"A", "B C"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ArticleListQuery::LimitesDeTramos(c.nombres).join(QLatin1Char('|')).toStdString(),
+                  c.limites.join(QLatin1Char('|')).toStdString())
+            << c.nombres.join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace

@@ -79,6 +79,16 @@ INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO,
   SELECT 910000 + ID_ARTICULO, ID_ARTICULO, 9999, 'Juntas - lado izquierdo' FROM ARTICULO WHERE ID_ARTICULO BETWEEN 40 AND 100;
 INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
   SELECT 920000 + ID_ARTICULO, ID_ARTICULO, NULL, 'Motor - lado izquierdo' FROM ARTICULO WHERE ID_ARTICULO BETWEEN 90 AND 120;
+INSERT INTO MARCAVEHICULO (ID_MARCAVEHICULO, NOMBRE) VALUES (13, 'Prueba');
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9101, 'Gol', NULL, 13);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9102, 'Gol M', NULL, 13);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9103, 'Gol ', NULL, 13);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9104, 'Golf', NULL, 13);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9105, 'Palio', NULL, 13);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (9106, 'Uno', NULL, 13);
+INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+  SELECT 1000000 * (M.ID_MODELO - 9100) + A.ID_ARTICULO, A.ID_ARTICULO, M.ID_MODELO, 'todos los modelos'
+  FROM ARTICULO A CROSS JOIN MODELO M WHERE A.ID_ARTICULO <= 300 AND M.ID_MARCAVEHICULO = 13;
 COMMIT;
 )SQL";
 
@@ -194,6 +204,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
         {"vehicle brand with many applications", [](F& f) { marcaVehiculo(f, 1); }},
         {"vehicle brand with few applications", [](F& f) { marcaVehiculo(f, 12); }},
         {"vehicle brand without applications", [](F& f) { marcaVehiculo(f, 999); }},
+        {"vehicle brand whose model names begin alike", [](F& f) { marcaVehiculo(f, 13); }},
         {"model", [](F& f) { f.modelo = true; f.modeloTexto = QStringLiteral("Palio"); }},
         {"model box empty (outer joins)", [](F& f) { f.modelo = true; }},
         {"application description", [](F& f) { f.descAplicacion = true; f.descAplicacionTexto = QStringLiteral("izquierdo"); }},
@@ -233,7 +244,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
     for (const int n : {0, 1}) {
         const Catalogo& catalogo = s_catalogos[n];
         const std::string cual = n == 0 ? "demo catalog: " : "catalog without vehicle keys: ";
-        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0;
+        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0, porTramos = 0;
         for (const Caso& c : casos) {
             for (const auto& [orden, clave] : ordenes) {
                 F f;
@@ -253,6 +264,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
                 TRecorridoListado(catalogo.db.get(), catalogo.tr.get()).Preparar(elegida);
                 const BoundStatement st = elegida.Build();
                 elegidos += st.sql.contains(QStringLiteral(" PLAN ")) ? 1 : 0;
+                porTramos += st.sql.contains(QStringLiteral(" union all")) ? 1 : 0;
                 comparar(esperado, leer(catalogo, st, clave), que + " (as chosen)");
 
                 // The walk whenever there is one, whatever the count says.
@@ -270,6 +282,9 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
         EXPECT_GT(elegidos, 5) << cual;
         EXPECT_LT(elegidos, recorridos) << cual;
         EXPECT_GT(filas, 10000) << cual;
+        // Every vehicle brand of the table ordered by "Nombre" is read in
+        // stretches of its model names, but the one without models.
+        EXPECT_EQ(porTramos, n == 0 ? 4 : 5) << cual;
         // Only the copy has applications whose model or vehicle brand is
         // missing, and the model and description filters reach them.
         if (n == 0)

@@ -612,6 +612,55 @@ TEST_F(ListadoArticulosTest, OnlyTheFlatListWalksItsOrder)
     });
 }
 
+TEST_F(ListadoArticulosTest, UnderAVehicleBrandTheNameOrderIsReadModelByModel)
+{
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        Hijo<QCheckBox>(w, "dxchbMV")->setChecked(true);
+        auto* marcas = Hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+        marcas->setCurrentIndex(marcas->findText(QStringLiteral("FORD")));
+        ASSERT_GE(marcas->currentIndex(), 0);
+        Hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
+        QAction* refrescar = Hijo<QAction>(w, "acRefrescar");
+        refrescar->trigger();
+        EXPECT_TRUE(consulta->SQL().contains(QStringLiteral(" union all"))) << consulta->SQL().toStdString();
+
+        // The rows and fields of the plain statement, in its order.
+        auto filas = [](TDataSet& ds) {
+            QStringList r;
+            ds.FetchAll();
+            for (int i = 0; i < ds.RecordCount(); ++i) {
+                QStringList campos;
+                for (const char* c : {"ID_ARTICULO", "NOMBRECOMPLETO", "DESC_APLICACION", "MODELO", "MARCA_VEHICULO",
+                                      "NOMBRE_CORTO", "ARTICULO", "PV_FINAL1"})
+                    campos << ds.RowValue(i, ds.FieldByName(QLatin1String(c)).Index()).toString();
+                r << campos.join(QLatin1Char('|'));
+            }
+            return r;
+        };
+        const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
+        TIBQuery q;
+        q.SetTransaction(&dmlectura->IBTRead);
+        q.SetSQL(plana.sql);
+        for (const auto& [nombre, valor] : plana.params)
+            q.ParamByName(nombre).SetValue(valor);
+        q.Open();
+        const QStringList esperadas = filas(q);
+        EXPECT_EQ(esperadas.size(), 2);
+        EXPECT_EQ(filas(*consulta), esperadas);
+        EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid1")->Model()->rowCount(), esperadas.size());
+
+        // The grouped view reads the whole result with one sort.
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        refrescar->trigger();
+        EXPECT_FALSE(consulta->SQL().contains(QStringLiteral(" union all")));
+        EXPECT_EQ(consulta->RecordCount(), esperadas.size());
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
 {
     // 70,000 generated rows: more than one sheet holds.
