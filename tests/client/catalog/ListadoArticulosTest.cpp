@@ -650,6 +650,10 @@ TEST_F(ListadoArticulosTest, UnderAVehicleBrandTheNameOrderIsReadModelByModel)
         EXPECT_EQ(esperadas.size(), 2);
         EXPECT_EQ(filas(*consulta), esperadas);
         EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid1")->Model()->rowCount(), esperadas.size());
+        // The description of a row read in stretches is read when its pane shows it.
+        ASSERT_TRUE(consulta->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        w->ActualizarPaneles();
+        EXPECT_EQ(Hijo<QTextEdit>(w, "reDescripcion")->toPlainText(), QStringLiteral("ROSCA 3/4 alta presion"));
 
         // The grouped view reads the whole result with one sort.
         Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
