@@ -8,6 +8,7 @@
 #include "ZaqUtilStrings.h"
 #include "ui_ZaqForm.h"
 
+#include "DataGrid.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
@@ -15,13 +16,18 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVariant>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -286,8 +292,43 @@ void TfrmZaqForm::showEvent(QShowEvent* event)
     TfrmZaqBaseForm::showEvent(event);
     if (!m_colocacionRestaurada) {
         m_colocacionRestaurada = true;
+        AjustarAnchoInicial();
         FSavePosition.RestorePlacement(this);
     }
+}
+
+int TfrmZaqForm::AnchoParaTitulo() const
+{
+    // The title bar is the window manager's: its font is not known, so the
+    // program's own in bold stands in for it, with room for the window icon
+    // and three buttons.
+    QFont fuente = font();
+    fuente.setBold(true);
+    const int boton = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return QFontMetrics(fuente).horizontalAdvance(windowTitle()) + 5 * boton;
+}
+
+void TfrmZaqForm::AjustarAnchoInicial()
+{
+    int ancho = AnchoParaTitulo();
+    // A window the user may resize also widens as far as its grids need to
+    // show their columns (TDataGrid::WidthShortfall).
+    if (minimumWidth() != maximumWidth()) {
+        const auto grillas = findChildren<TDataGrid*>();
+        for (const TDataGrid* g : grillas)
+            if (g->isVisibleTo(this))
+                ancho = std::max(ancho, width() + g->WidthShortfall());
+    }
+    if (const QScreen* pantalla = TFormStorage::ScreenOf(this)) {
+        const int marco = std::max(0, frameGeometry().width() - geometry().width());
+        ancho = std::min(ancho, pantalla->availableGeometry().width() - std::max(marco, 2 * 4));
+    }
+    if (ancho <= width())
+        return;
+    if (minimumWidth() == maximumWidth())
+        setFixedWidth(ancho);
+    else
+        resize(std::min(ancho, maximumWidth()), height());
 }
 
 bool TfrmZaqForm::eventFilter(QObject* watched, QEvent* event)

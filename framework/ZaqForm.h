@@ -277,6 +277,11 @@ private:
     void ProcesarCierrePendiente();
     void AplicarAccionDeCierre(TCloseAction accion);
     void PrepararComoDialogo();
+    // Before its first placement a window widens, within its screen, so that
+    // its title bar shows the whole caption and, when it may be resized, its
+    // grids show their columns.
+    void AjustarAnchoInicial();
+    int AnchoParaTitulo() const;
 
     QString FAddToMenu;
     bool FEnterToTab = false;

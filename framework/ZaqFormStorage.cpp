@@ -60,13 +60,21 @@ QList<QRect> screenAreas()
 
 } // namespace
 
+QScreen* TFormStorage::ScreenOf(const QWidget* window)
+{
+    QScreen* screen = nullptr;
+    if (const QWidget* owner = window->parentWidget())
+        screen = owner->window()->screen();
+    if (!screen)
+        screen = window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 // Centred on the window's screen and, when the window is larger than the
 // screen (a big layout on a laptop), shrunk to it when it can be resized.
 void TFormStorage::Centre(QWidget* window)
 {
-    const QScreen* screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

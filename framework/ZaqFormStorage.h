@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class QScreen;
 class QWidget;
 
 // Keeps window placements in one ini file shared by every window of the
@@ -44,4 +45,7 @@ public:
     static QRect FitOnScreen(QRect client, const QMargins& frame, const QList<QRect>& areas, bool resizable);
     // Centres `window` on its screen, brought within it as above.
     static void Centre(QWidget* window);
+    // The screen a window opens on: its owner's when it has one, else its
+    // own (or the primary screen).
+    static QScreen* ScreenOf(const QWidget* window);
 };

@@ -14,6 +14,14 @@ TGridColumn col(const char* campo, const QString& titulo, int ancho, bool visibl
     return c;
 }
 
+// A long text: it takes the room the other columns leave.
+TGridColumn texto(const char* campo, const QString& titulo, int ancho, bool visible = true)
+{
+    TGridColumn c = col(campo, titulo, ancho, visible);
+    c.Elastic = true;
+    return c;
+}
+
 TGridColumn simbolo(const char* campo, const QString& titulo)
 {
     TGridColumn c = col(campo, titulo, 36);
@@ -45,8 +53,8 @@ std::vector<TGridColumn> ColumnasArticulos()
         col("RUBRO", QStringLiteral("Rubro"), 150, false),
         col("MARCA", QStringLiteral("Marca Producto"), 150, false),
         col("NUMERO", QStringLiteral("Número Pieza"), 100, false),
-        col("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
-        col("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
+        texto("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
+        texto("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
         col("DESCRIPCION", QString(), 100, false),
         col("CODIGOFABRICANTE", QString(), -1, false),
         precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
@@ -68,8 +76,8 @@ std::vector<TGridColumn> ColumnasAplicaciones()
     return {
         col("MARCA_VEHICULO", QStringLiteral("Marca"), 260),
         col("MODELO", QStringLiteral("Modelo"), 287),
-        col("DESC_APLIC", QStringLiteral("Descripción Aplicación"), 375),
-        col("DESC_MODELO", QStringLiteral("Descripción Modelo"), 328),
+        texto("DESC_APLIC", QStringLiteral("Descripción Aplicación"), 375),
+        texto("DESC_MODELO", QStringLiteral("Descripción Modelo"), 328),
         col("ID_APLICACION_ARTICULO", QString(), -1, false),
         col("ID_MODELO", QString(), -1, false),
         col("ID_MARCAVEHICULO", QString(), -1, false),
@@ -86,14 +94,14 @@ std::vector<TGridColumn> ColumnasEquivalentes()
     };
     return {
         col("CODIGO", QStringLiteral("Código"), 100),
-        col("NOMBRE", QStringLiteral("Nombre"), 200),
+        texto("NOMBRE", QStringLiteral("Nombre"), 200),
         col("MARCA", QStringLiteral("Marca"), 150),
         precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
         precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio final de KVZ"), 100),
         precio("PV_FINAL1", QString(), 90, false),
         precio("PV_FINAL2", QString(), 90, false),
         precio("PV_FINAL3", QString(), 90, false),
-        col("DESCRIPCION", QStringLiteral("Descripción"), 300),
+        texto("DESCRIPCION", QStringLiteral("Descripción"), 300),
         marca("EXCLUIR", QStringLiteral("Excluir")),
         marca("BAJA", QStringLiteral("Baja")),
         col("ID_ARTICULO", QString(), -1, false),

@@ -66,6 +66,7 @@ std::vector<TGridColumn> ColumnasNumeroPieza()
     c[2].FieldName = QStringLiteral("DESCRIPCION");
     c[2].Caption = QStringLiteral("Descripción");
     c[2].Width = 300;
+    c[2].Elastic = true;
     return c;
 }
 
@@ -87,7 +88,9 @@ std::vector<TGridColumn> ColumnasAplicacion()
         TGridColumn col;
         col.FieldName = QString::fromLatin1(campo);
         col.Caption = titulo;
-        col.Width = col.FieldName.startsWith(QLatin1String("DESC")) ? 200 : 150;
+        // The descriptions take what the brand and the model leave.
+        col.Elastic = col.FieldName.startsWith(QLatin1String("DESC"));
+        col.Width = col.Elastic ? 200 : 150;
         c.push_back(col);
     }
     return c;

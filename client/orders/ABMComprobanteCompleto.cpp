@@ -40,6 +40,8 @@ TGridColumn TfrmABMComprobanteCompleto::ColumnaLinea(const QString& campo, const
     c.DisplayFormat = formato;
     if (!formato.isEmpty())
         c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    // The article's name takes what the amounts leave of the grid.
+    c.Elastic = campo == CampoLinea::Nombre;
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -62,12 +63,60 @@ private:
     QAbstractItemModel* m_source;
 };
 
+// The grid's header: a caption wider than its column shows on two lines.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(TDataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = m_grid->CaptionShown(logicalIndex);
+        if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option))
+            v2->textElideMode = Qt::ElideNone;
+    }
+
+private:
+    TDataGrid* m_grid;
+};
+
+// `amount` shared out in proportion to `weights` (whole pixels; what the
+// rounding leaves goes one by one to the first shares that may take it).
+std::vector<int> shareOut(int amount, const std::vector<int>& weights, const std::vector<int>& caps = {})
+{
+    std::vector<int> shares(weights.size(), 0);
+    qint64 total = 0;
+    for (int w : weights)
+        total += std::max(0, w);
+    if (amount <= 0 || total == 0)
+        return shares;
+    int given = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        shares[i] = int(qint64(amount) * std::max(0, weights[i]) / total);
+        if (!caps.empty())
+            shares[i] = std::min(shares[i], caps[i]);
+        given += shares[i];
+    }
+    for (size_t i = 0; given < amount && i < weights.size(); ++i) {
+        if (weights[i] <= 0 || (!caps.empty() && shares[i] >= caps[i]))
+            continue;
+        ++shares[i];
+        ++given;
+    }
+    return shares;
+}
+
+// Rows whose values set how narrow a column may get: the first screens.
+constexpr int kMeasuredRows = 300;
+
 }  // namespace
 
 TDataGrid::TDataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new TDataSetTableModel(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setModel(m_model);
     setItemDelegate(new TDelegadoGrilla(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,6 +143,20 @@ TDataGrid::TDataGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchLater(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fetchLater(); });
     connectModel();
+    // Elastic fitting follows the widths given, the columns shown, the
+    // captions and the values of the first rows.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDataGrid::columnResized);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TDataGrid::scheduleFit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        measureRows(first, last);
+        scheduleFit();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_valueWidth.assign(m_valueWidth.size(), 0);
+        measureRows(0, m_model->rowCount() - 1);
+        scheduleFit();
+    });
     fitFirstFetch();
 }
 
@@ -145,6 +208,20 @@ void TDataGrid::resizeEvent(QResizeEvent* event)
     fitFirstFetch();
 }
 
+void TDataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    scheduleFit();
+}
+
+bool TDataGrid::viewportEvent(QEvent* event)
+{
+    // The viewport narrows when a scroll bar comes, not only with the grid.
+    if (event->type() == QEvent::Resize)
+        scheduleFit();
+    return QTableView::viewportEvent(event);
+}
+
 void TDataGrid::fetchWhileAtEnd()
 {
     if (Detached() || !isVisible() || !m_model->canFetchMore(QModelIndex()))
@@ -181,6 +258,7 @@ void TDataGrid::SetDetached(bool on)
     if (currentIndex().isValid())
         scrollTo(currentIndex());
     fetchLater();
+    scheduleFit();
 }
 
 void TDataGrid::SetDataSet(TDataSet* dataSet)
@@ -198,15 +276,66 @@ void TDataGrid::SetColumns(std::vector<TGridColumn> columns)
     applyColumns();
 }
 
+namespace {
+
+// Where a caption goes on two lines: the blank that makes the wider line
+// narrowest, among those that leave four characters or more on each line
+// (a caption such as "C. P" stays whole); -1 when there is none.
+int splitOfCaption(const QString& caption, const QFontMetrics& fm)
+{
+    int best = -1;
+    int bestWidth = fm.horizontalAdvance(caption);
+    for (int i = caption.indexOf(QLatin1Char(' ')); i > 0; i = caption.indexOf(QLatin1Char(' '), i + 1)) {
+        const QString first = caption.left(i).trimmed();
+        const QString second = caption.mid(i + 1).trimmed();
+        if (first.size() < 4 || second.size() < 4)
+            continue;
+        const int w = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        if (w < bestWidth) {
+            bestWidth = w;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int TDataGrid::captionWidth(int column, bool twoLines) const
+{
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    const int split = twoLines ? splitOfCaption(caption, fm) : -1;
+    if (split < 0)
+        return fm.horizontalAdvance(caption) + margin;
+    return std::max(fm.horizontalAdvance(caption.left(split)), fm.horizontalAdvance(caption.mid(split + 1))) + margin;
+}
+
+QString TDataGrid::CaptionShown(int column) const
+{
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (column < 0 || column >= m_model->columnCount() || columnWidth(column) >= captionWidth(column, false))
+        return caption;
+    const int split = splitOfCaption(caption, horizontalHeader()->fontMetrics());
+    if (split < 0)
+        return caption;
+    return caption.left(split) + QLatin1Char('\n') + caption.mid(split + 1);
+}
+
 int TDataGrid::MinimumColumnWidth(int column) const
+{
+    return minimumWidth(column, false);
+}
+
+int TDataGrid::minimumWidth(int column, bool captionOnTwoLines) const
 {
     const auto& columns = m_model->Columns();
     if (column < 0 || column >= static_cast<int>(columns.size()))
         return 0;
     const TGridColumn& c = columns[static_cast<size_t>(column)];
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
-    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    int width = horizontalHeader()->fontMetrics().horizontalAdvance(caption) + margin;
+    int width = captionWidth(column, captionOnTwoLines);
     // A date shows whole, year included, whatever width the window gave it.
     const TField* field = DataSet() && DataSet()->Active() ? DataSet()->FindField(c.FieldName) : nullptr;
     if (field && c.Kind == TGridColumnKind::Text) {
@@ -221,6 +350,182 @@ int TDataGrid::MinimumColumnWidth(int column) const
     return width;
 }
 
+bool TDataGrid::isElastic(int column) const
+{
+    const auto& columns = m_model->Columns();
+    return column >= 0 && column < int(columns.size()) && columns[size_t(column)].Elastic
+           && !(column < int(m_userWidth.size()) && m_userWidth[size_t(column)]);
+}
+
+bool TDataGrid::hasElasticColumn() const
+{
+    for (int i = 0; i < int(m_model->Columns().size()); ++i)
+        if (isElastic(i) && !isColumnHidden(i))
+            return true;
+    return false;
+}
+
+int TDataGrid::cellTextWidth(const QString& text) const
+{
+    // The text margins of the item delegate, and the grid line.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    return fontMetrics().horizontalAdvance(text) + margin;
+}
+
+void TDataGrid::measureRows(int first, int last)
+{
+    const auto& columns = m_model->Columns();
+    m_valueWidth.resize(columns.size(), 0);
+    if (!hasElasticColumn())
+        return;
+    last = std::min(last, kMeasuredRows - 1);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (columns[size_t(c)].Elastic || !columns[size_t(c)].Visible)
+            continue;
+        int widest = m_valueWidth[size_t(c)];
+        if (columns[size_t(c)].Kind == TGridColumnKind::Check) {
+            widest = std::max(widest, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8);
+        } else {
+            for (int r = std::max(0, first); r <= last; ++r)
+                widest = std::max(widest, cellTextWidth(m_model->DisplayText(r, c)));
+        }
+        m_valueWidth[size_t(c)] = widest;
+    }
+}
+
+bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // Widths that change while a button is down on the header are the user's.
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_userResizing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_userResizing = false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDataGrid::scheduleFit()
+{
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitScheduled = false;
+            fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+void TDataGrid::columnResized(int column, int oldWidth, int newWidth)
+{
+    if (m_fitting)
+        return;
+    // Hidden (0) or shown again: the room is shared out anew.
+    if (oldWidth > 0 && newWidth > 0 && column >= 0 && column < int(m_model->Columns().size())) {
+        m_baseWidth.resize(m_model->Columns().size(), -1);
+        m_userWidth.resize(m_model->Columns().size(), false);
+        m_baseWidth[size_t(column)] = newWidth;
+        // An elastic column the user drags keeps the width given it.
+        if (m_model->Columns()[size_t(column)].Elastic && m_userResizing)
+            m_userWidth[size_t(column)] = true;
+    }
+    scheduleFit();
+}
+
+int TDataGrid::WidthShortfall() const
+{
+    if (!hasElasticColumn())
+        return 0;
+    int needed = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden())
+        needed += verticalHeader()->width();
+    for (int c = 0; c < int(m_model->Columns().size()); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int base = c < int(m_baseWidth.size()) && m_baseWidth[size_t(c)] > 0 ? m_baseWidth[size_t(c)] : columnWidth(c);
+        needed += base;
+    }
+    return std::max(0, needed - width());
+}
+
+void TDataGrid::fitColumns()
+{
+    if (!isVisible() || Detached() || !hasElasticColumn())
+        return;
+    const int available = viewport()->width();
+    if (available <= 0)
+        return;
+    const auto& columns = m_model->Columns();
+    m_valueWidth.resize(columns.size(), 0);
+    std::vector<int> shown, base, floor, width;
+    std::vector<bool> elastic;
+    int total = 0;
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int b = c < int(m_baseWidth.size()) && m_baseWidth[size_t(c)] > 0 ? m_baseWidth[size_t(c)] : columnWidth(c);
+        const bool e = isElastic(c);
+        // What the caption on two lines (and a date) needs; a column that is
+        // not elastic also keeps its values whole.
+        int f = minimumWidth(c, true);
+        if (!e)
+            f = std::max(f, m_valueWidth[size_t(c)]);
+        shown.push_back(c);
+        base.push_back(b);
+        floor.push_back(std::min(f, b));
+        elastic.push_back(e);
+        width.push_back(b);
+        total += b;
+    }
+    if (total <= available) {
+        std::vector<int> weights(shown.size(), 0);
+        for (size_t i = 0; i < shown.size(); ++i)
+            weights[i] = elastic[i] ? base[i] : 0;
+        const std::vector<int> extra = shareOut(available - total, weights);
+        for (size_t i = 0; i < shown.size(); ++i)
+            width[i] += extra[i];
+    } else {
+        int deficit = total - available;
+        for (const bool elasticTurn : {false, true}) {
+            std::vector<int> slack(shown.size(), 0);
+            int room = 0;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                if (elastic[i] == elasticTurn) {
+                    slack[i] = std::max(0, width[i] - floor[i]);
+                    room += slack[i];
+                }
+            }
+            const std::vector<int> taken = shareOut(std::min(deficit, room), slack, slack);
+            for (size_t i = 0; i < shown.size(); ++i) {
+                width[i] -= taken[i];
+                deficit -= taken[i];
+            }
+        }
+    }
+    m_fitting = true;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (columnWidth(shown[i]) != width[i])
+            setColumnWidth(shown[i], width[i]);
+    m_fitting = false;
+    updateHeaderHeight();
+}
+
+void TDataGrid::updateHeaderHeight()
+{
+    bool twoLines = false;
+    for (int c = 0; c < m_model->columnCount() && !twoLines; ++c)
+        twoLines = !isColumnHidden(c) && CaptionShown(c).contains(QLatin1Char('\n'));
+    QHeaderView* header = horizontalHeader();
+    const int height = twoLines ? header->sizeHint().height() + header->fontMetrics().lineSpacing() : 0;
+    if (header->minimumHeight() != height) {
+        header->setMinimumHeight(height);
+        updateGeometries();
+    }
+}
+
 void TDataGrid::widenNarrowColumns()
 {
     const int count = static_cast<int>(m_model->Columns().size());
@@ -233,12 +538,19 @@ void TDataGrid::widenNarrowColumns()
 void TDataGrid::applyColumns()
 {
     const auto& columns = m_model->Columns();
+    m_baseWidth.assign(columns.size(), -1);
+    m_userWidth.assign(columns.size(), false);
+    m_valueWidth.assign(columns.size(), 0);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         const TGridColumn& c = columns[static_cast<size_t>(i)];
         setColumnHidden(i, !c.Visible);
-        if (c.Width > 0)
+        if (c.Width > 0) {
             setColumnWidth(i, qMax(c.Width, MinimumColumnWidth(i)));
+            m_baseWidth[size_t(i)] = columnWidth(i);
+        }
     }
+    measureRows(0, m_model->rowCount() - 1);
+    scheduleFit();
 }
 
 void TDataGrid::SetMultiSelect(bool on)

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QTableView>
 
+#include <vector>
+
 // The grid of the list windows and editors: a QTableView over its own
 // TDataSetTableModel. Whole rows are selected; one row unless multi-selection
 // is asked for; read-only unless the window allows editing. The view's current
@@ -15,6 +17,14 @@
 // first what fills the grid, then blocks as the view scrolls towards the end,
 // and again whenever the dataset's rows change at once (a refresh made while
 // its views were off), so a list that fits the grid always shows every row.
+//
+// A grid with elastic columns (TGridColumn::Elastic) fits its columns into
+// its width while it is shown: room to spare goes to the elastic columns;
+// when room is short the other columns first give up what their captions
+// (on two lines if need be) and their values do not need, then the elastic
+// columns give up room down to their captions. A width the window or the
+// user gives a column is the one it starts from. Other grids keep the widths
+// they are given.
 class TDataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -57,6 +67,13 @@ public:
     // and, for a date field of the open dataset, a whole date. Widths the
     // window gives (SetColumns, SetColumnWidthOfField) never go below it.
     int MinimumColumnWidth(int column) const;
+    // How much wider the grid would have to be to show every column at the
+    // width it starts from (elastic ones included); 0 when it is wide enough
+    // or has no elastic column. Windows grow by it when they first open.
+    int WidthShortfall() const;
+    // The caption of a column as the header shows it: on two lines (split at
+    // a blank) when the column is narrower than the caption on one.
+    QString CaptionShown(int column) const;
     // The text shown over an empty grid.
     static QString EmptyText() { return QStringLiteral("<No hay datos para mostrar>"); }
 
@@ -67,6 +84,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -80,10 +100,30 @@ private:
     void followDataSet();
     void fetchWhileAtEnd();
     void fitFirstFetch();
+    // Elastic fitting (see the class comment).
+    bool hasElasticColumn() const;
+    bool isElastic(int column) const;
+    int captionWidth(int column, bool twoLines) const;
+    int minimumWidth(int column, bool captionOnTwoLines) const;
+    int cellTextWidth(const QString& text) const;
+    void measureRows(int first, int last);
+    void scheduleFit();
+    void fitColumns();
+    void columnResized(int column, int oldWidth, int newWidth);
+    void updateHeaderHeight();
 
     TDataSetTableModel* m_model;
     QAbstractItemModel* m_columnsOnly = nullptr;  // the view's model while detached
     QMetaObject::Connection m_cursorConnection;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
+    // Per column: the width fitting starts from, the widest value seen in
+    // the rows fetched, and whether the user dragged an elastic column to a
+    // width of its own (it is then fitted like any other column).
+    std::vector<int> m_baseWidth;
+    std::vector<int> m_valueWidth;
+    std::vector<bool> m_userWidth;
+    bool m_fitting = false;
+    bool m_fitScheduled = false;
+    bool m_userResizing = false;
 };

@@ -28,6 +28,11 @@ struct TGridColumn {
     // pattern for dates; empty uses the defaults.
     QString DisplayFormat;
     TGridColumnKind Kind = TGridColumnKind::Text;
+    // A long text (a name, a description): the column takes the room the
+    // grid's other columns leave, shared with the grid's other such columns,
+    // and gives room up, down to its caption, when they need it (its text is
+    // then cut short with an ellipsis). See TDataGrid.
+    bool Elastic = false;
     QString CheckedValue = QStringLiteral("S");
     QString UncheckedValue = QStringLiteral("N");
 };

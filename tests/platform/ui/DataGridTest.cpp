@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ColumnasALaVista.h"
 #include "DataBinder.h"
 #include "DataGrid.h"
 #include "DataSetTableModel.h"
@@ -337,6 +338,75 @@ TEST_F(MemoryGrid, ADetachedGridKeepsItsColumnsAndComesBackOnTheCurrentRow)
     // Moving in the view moves the dataset again.
     grid.setCurrentIndex(grid.model()->index(3, 1));
     EXPECT_EQ(mem.RecNo(), 4);
+}
+
+// A long text column takes the room the other columns leave and gives it
+// back when the grid narrows: at each width every caption shows whole (on
+// two lines where one is too wide), every other value shows whole and no
+// column goes off to the right.
+TEST_F(MemoryGrid, ALongTextColumnTakesWhatIsLeftAndEveryColumnStaysInSight)
+{
+    auto c = columns();
+    c[1].Elastic = true;  // NOMBRE, 300
+    c[2].Caption = QStringLiteral("Total del pedido sin IVA");
+    c[2].Width = 220;
+    c[3].Caption = QStringLiteral("Precio");
+    c[3].Width = 150;
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(c);
+    grid.show();
+    const int unaLinea = grid.horizontalHeader()->fontMetrics().lineSpacing();
+    for (const int ancho : {1200, 760, 430}) {
+        SCOPED_TRACE(ancho);
+        grid.resize(ancho, 200);
+        QCoreApplication::processEvents();
+        ColumnasALaVista(&grid);
+        EXPECT_GE(grid.columnWidth(4), grid.fontMetrics().horizontalAdvance(QStringLiteral("28/12/2000")));
+        if (ancho == 1200) {
+            EXPECT_GT(grid.columnWidth(1), 300) << "the long text takes the room left";
+            EXPECT_EQ(grid.columnWidth(2), 220) << "the others keep their widths";
+            EXPECT_FALSE(grid.CaptionShown(2).contains(QLatin1Char('\n')));
+        } else if (ancho == 430) {
+            EXPECT_LT(grid.columnWidth(2), 220);
+            EXPECT_EQ(grid.CaptionShown(2), QStringLiteral("Total del\npedido sin IVA"));
+            EXPECT_GE(grid.horizontalHeader()->height(), 2 * unaLinea) << "the header shows both lines";
+        }
+    }
+    // Wide again: the widths given come back.
+    grid.resize(1200, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(2), 220);
+    EXPECT_EQ(grid.horizontalHeader()->minimumHeight(), 0);
+    ColumnasALaVista(&grid);
+
+    // A width the user drags the long text to is its own from then on.
+    QHeaderView* titulos = grid.horizontalHeader();
+    const int borde = titulos->sectionViewportPosition(1) + titulos->sectionSize(1) - 1;
+    const int medio = titulos->height() / 2;
+    QTest::mousePress(titulos->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(borde, medio));
+    QTest::mouseMove(titulos->viewport(), QPoint(borde - 150, medio));
+    QTest::mouseRelease(titulos->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(borde - 150, medio));
+    QCoreApplication::processEvents();
+    const int arrastrado = grid.columnWidth(1);
+    EXPECT_LT(arrastrado, 1000);
+    grid.resize(1100, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), arrastrado);
+}
+
+// A grid without a long text column keeps the widths it is given, however
+// narrow it is shown.
+TEST_F(MemoryGrid, WithoutALongTextColumnTheGivenWidthsStay)
+{
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(columns());
+    grid.show();
+    grid.resize(250, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 300);
+    EXPECT_EQ(grid.WidthShortfall(), 0);
 }
 
 // A Firebird query: rows come in blocks as the view asks, never all at once.

@@ -1,0 +1,148 @@
+// What the catalog windows show at the size they open with, on a 1600 x 1000
+// and on a 1366 x 768 screen: every column of their grids in sight with its
+// caption and values whole (the long texts take what is left), and the
+// whole caption of a small dialog.
+
+#include "ArticleWindowsFixture.h"
+#include "ColumnasALaVista.h"
+
+#include "DataGrid.h"
+#include "ExportarArticulos.h"
+#include "FArticulo.h"
+#include "ListadoArticulos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PantallasTest : public ArticleWindowsTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ArticleWindowsTest::SetUp();
+        // Every price column shown, under long list names, with prices in
+        // the hundreds of thousands; long names and descriptions.
+        cliente->catalog().exec(
+            "update configuracion set vis_precio_compra = 'S', vis_precio_compra_sin_iva = 'S',"
+            " vis_lista_precio_1 = 'S', vis_lista_precio_2 = 'S', vis_lista_precio_3 = 'S', vis_lista_precio_4 = 'S',"
+            " lista_precio_1 = 'Mayorista', lista_precio_2 = 'Minorista', lista_precio_3 = 'Tarjeta de crédito',"
+            " lista_precio_4 = 'Especial';\n"
+            "update articulo set pjeiva = 21, precio_compra = 734567.89, precio_costo_neto = 734567.89,"
+            " pv_neto1 = 741623.45, pv_neto2 = 743356.78, pv_neto3 = 752537.89, pv_neto4 = 761718.90;\n"
+            "update articulo set nombre = 'FILTRO DE ACEITE DE ROSCA LARGA PARA MOTORES DIESEL DE CUATRO CILINDROS'"
+            " where id_articulo = 1;\n"
+            "update modelo set descripcion = 'NAFTA 1.6 16 VALVULAS CON INYECCION MULTIPUNTO (2010-2018)' where id_modelo = 1;\n"
+            "update aplicacion_articulo set descripcion = 'MOTOR 1.6 LADO IZQUIERDO, SOLO CON AIRE ACONDICIONADO'"
+            " where id_aplicacion_articulo = 1;\n"
+            "update numero_pieza set descripcion = 'NUMERO ORIGINAL DEL FABRICANTE DEL VEHICULO' where id_numero_pieza = 1;\n");
+        // Captions carry the program's title, as in the program.
+        tituloAnterior = Application().Title();
+        Application().SetTitle(QStringLiteral("Catálogo KVZ 4.1"));
+        pantalla = Pantalla(GetParam());
+        duenio.setScreen(pantalla);
+        duenio.setGeometry(pantalla->availableGeometry().adjusted(200, 200, -200, -200));
+        duenio.show();
+    }
+
+    void TearDown() override
+    {
+        Application().SetTitle(tituloAnterior);
+        ArticleWindowsTest::TearDown();
+    }
+
+    // The window lies on its screen, within it.
+    void EnPantalla(QWidget* w)
+    {
+        EXPECT_EQ(w->screen(), pantalla);
+        EXPECT_TRUE(pantalla->availableGeometry().contains(w->frameGeometry()))
+            << "ventana " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    }
+
+    // Lets the grids fit themselves to what they have just been given.
+    static void Asentar()
+    {
+        for (int i = 0; i < 3; ++i)
+            Procesar();
+    }
+
+    QScreen* pantalla = nullptr;
+    QWidget duenio;
+    QString tituloAnterior;
+};
+
+TEST_P(PantallasTest, TheArticleListShowsEveryColumnAtItsOpeningSize)
+{
+    dmlectura->TransLectura().Rollback();  // the list starts its own
+    bool visto = false;
+    CuandoSeAbra<TfrmListadoArticulos>([&](TfrmListadoArticulos* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        ASSERT_TRUE(w->DataSetGrilla()->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        w->ActualizarPaneles();
+        Asentar();
+        ColumnasALaVista(w->findChild<TDataGrid*>(QStringLiteral("cxGrid1")));
+        ColumnasALaVista(w->findChild<TDataGrid*>(QStringLiteral("cxGrid2")));
+
+        // With the part numbers shown too.
+        w->findChild<QCheckBox*>(QStringLiteral("chbNumeroPieza"))->setChecked(true);
+        w->findChild<QAction*>(QStringLiteral("acRefrescar"))->trigger();
+        Asentar();
+        ColumnasALaVista(w->findChild<TDataGrid*>(QStringLiteral("cxGrid1")));
+    });
+    TfrmListadoArticulos::ExecuteModal(&duenio, 0);
+    EXPECT_TRUE(visto);
+    SinErrores();
+}
+
+TEST_P(PantallasTest, TheArticleDetailShowsEveryColumnOfItsGrids)
+{
+    bool visto = false;
+    CuandoSeAbra<TfrmArticulo>([&](TfrmArticulo* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        for (const char* pagina : {"tsNumeroPieza", "tsAplicacion"}) {
+            SCOPED_TRACE(pagina);
+            paginas->setCurrentWidget(w->findChild<QWidget*>(QString::fromLatin1(pagina)));
+            Asentar();
+            ColumnasALaVista(paginas->currentWidget()->findChild<TDataGrid*>());
+        }
+    });
+    TfrmArticulo::ExecuteModal(&duenio, 1);
+    EXPECT_TRUE(visto);
+    SinErrores();
+}
+
+// The title bar has room for the whole caption beside the window's icon and
+// buttons.
+TEST_P(PantallasTest, TheExportDialogShowsItsWholeCaption)
+{
+    bool visto = false;
+    CuandoSeAbra<TfrmExportarArticulos>([&](TfrmExportarArticulos* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        QFont negrita = w->font();
+        negrita.setBold(true);
+        const int botones = 4 * w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        EXPECT_GE(w->width(), QFontMetrics(negrita).horizontalAdvance(w->windowTitle()) + botones)
+            << w->windowTitle().toStdString();
+    });
+    const TFiltrosSeleccionado filtros;
+    TfrmExportarArticulos::ExecuteModal(&duenio, &filtros);
+    EXPECT_TRUE(visto);
+    SinErrores();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pantallas, PantallasTest, ::testing::Values("1600x1000", "1366x768"));
+
+} // namespace
