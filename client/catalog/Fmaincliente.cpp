@@ -73,9 +73,10 @@ TfrmMainClientes::TfrmMainClientes(QWidget* AOwner)
     setObjectName(QStringLiteral("frmMainClientes"));
     resize(990, 662 + mm->sizeHint().height());
 
-    // The picture sits centred, at its own size, on white.
+    // The picture fills the panel, stretched, so that the whole of it shows
+    // whatever the size of the window; white where there is none.
     Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: white; }"));
-    Image1->setScaledContents(false);
+    Image1->setScaledContents(true);
 
     StatusBar->EstablecerPaneles({300, 200, 200, 50});
     // The update panel takes what the other panels leave, so its text fits.

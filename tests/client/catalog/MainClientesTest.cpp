@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -137,6 +138,44 @@ TEST_F(MainClientesTest, CreationStepsRunInOrderAndAnErrorSkipsTheRest)
         EXPECT_EQ(QDir(carpetas.file(QStringLiteral("imagenes"))).exists(), completa);
         EXPECT_FALSE(QDir(carpetas.file(QStringLiteral("falta"))).exists());
         EXPECT_EQ(tienePicture(), completa && c.fondo == valido);
+        delete ventana;
+        ventana = nullptr;
+    }
+}
+
+// The background picture fills the panel: the whole picture shows,
+// stretched, whether it is larger than the panel or smaller.
+TEST_F(MainClientesTest, TheWholeBackgroundPictureFillsThePanel)
+{
+    for (const QSize tamanio : {QSize(1900, 1400), QSize(160, 90)}) {
+        SCOPED_TRACE(tamanio.width());
+        // A blue picture with a red band along its left edge and a green one
+        // along its bottom edge.
+        QImage imagen(tamanio, QImage::Format_RGB32);
+        imagen.fill(Qt::blue);
+        const int banda = tamanio.width() / 10;
+        for (int y = 0; y < tamanio.height(); ++y)
+            for (int x = 0; x < tamanio.width(); ++x)
+                if (y >= tamanio.height() - tamanio.height() / 10)
+                    imagen.setPixel(x, y, qRgb(0, 255, 0));
+                else if (x < banda)
+                    imagen.setPixel(x, y, qRgb(255, 0, 0));
+        ASSERT_TRUE(imagen.save(carpetas.file(QStringLiteral("fondo.png"))));
+        crear();
+        ventana->show();
+        Procesar();
+        auto* panel = ventana->findChild<QFrame*>(QStringLiteral("Panel1"));
+        const QImage visto = panel->grab().toImage();
+        const QRect area = panel->contentsRect();
+        auto color = [&](double fx, double fy) {
+            return QColor(visto.pixel(area.left() + int(fx * (area.width() - 1)),
+                                      area.top() + int(fy * (area.height() - 1))));
+        };
+        EXPECT_EQ(color(0.02, 0.45), QColor(Qt::red)) << "the left edge of the picture";
+        EXPECT_EQ(color(0.5, 0.45), QColor(Qt::blue)) << "its middle";
+        EXPECT_EQ(color(0.98, 0.45), QColor(Qt::blue)) << "its right edge";
+        EXPECT_EQ(color(0.5, 0.98), QColor(Qt::green)) << "its bottom edge";
+        EXPECT_EQ(color(0.5, 0.02), QColor(Qt::blue)) << "its top edge";
         delete ventana;
         ventana = nullptr;
     }
