@@ -506,7 +506,7 @@ void TfrmListadoArticulos::acOpcionesAvExecute(QObject*)
 
 void TfrmListadoArticulos::acMostrarListaAplicExecute(QObject*)
 {
-    cxGrid2->setVisible(acMostrarListaAplic->isChecked());
+    pAplicaciones->setVisible(acMostrarListaAplic->isChecked());
     mostrarEstadoBotones();
 }
 

@@ -186,6 +186,7 @@ private:
     QTreeView* cxGrid1Agrupada = nullptr;
     ModeloAgrupado* m_modeloAgrupado = nullptr;
     TDataGrid* cxGrid2 = nullptr;
+    QWidget* pAplicaciones = nullptr;  // the applications grid under its band
     QListWidget* cxGridImagenes = nullptr;
     QLabel* lSinImagen = nullptr;
     std::unique_ptr<TBannerView> WebBrowser1;

@@ -48,6 +48,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTimer>
@@ -86,6 +87,44 @@ public:
             p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(170));
         const QPixmap px = s->standardIcon(imagen).pixmap(lado, lado);
         p->drawPixmap(option.rect.left() + (option.rect.width() - lado) / 2, option.rect.top() + 1, px);
+    }
+};
+
+// A band over a grid's captions, drawn as a caption spanning every column.
+class BandaGrilla : public QLabel {
+public:
+    BandaGrilla(const QString& texto, QWidget* parent) : QLabel(texto, parent)
+    {
+        setAlignment(Qt::AlignCenter);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    // As tall as a grid's captions.
+    QSize sizeHint() const override
+    {
+        const QStyleOptionHeader opcion = opcionDeTitulo();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opcion, QSize(), this);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QStyleOptionHeader opcion = opcionDeTitulo();
+        style()->drawControl(QStyle::CE_Header, &opcion, &p, this);
+    }
+
+private:
+    QStyleOptionHeader opcionDeTitulo() const
+    {
+        QStyleOptionHeader opcion;
+        opcion.initFrom(this);
+        opcion.rect = rect();
+        opcion.text = text();
+        opcion.textAlignment = Qt::AlignCenter;
+        opcion.position = QStyleOptionHeader::OnlyOneSection;
+        return opcion;
     }
 };
 
@@ -152,9 +191,19 @@ void TfrmListadoArticulos::construirGrilla()
 {
     cxGrid1 = new TDataGrid(pGrillas);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid2 = new TDataGrid(pGrillas);
+    // The applications pane: its band "Aplicación Artículo" over its grid.
+    pAplicaciones = new QWidget(pGrillas);
+    pAplicaciones->setObjectName(QStringLiteral("pAplicaciones"));
+    auto* layAplicaciones = new QVBoxLayout(pAplicaciones);
+    layAplicaciones->setContentsMargins(0, 0, 0, 0);
+    layAplicaciones->setSpacing(0);
+    auto* banda = new BandaGrilla(QStringLiteral("Aplicación Artículo"), pAplicaciones);
+    banda->setObjectName(QStringLiteral("bandaAplicacionArt"));
+    cxGrid2 = new TDataGrid(pAplicaciones);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2->setFixedHeight(107);
+    layAplicaciones->addWidget(banda);
+    layAplicaciones->addWidget(cxGrid2);
     cxGrid1Agrupada = new QTreeView(pGrillas);
     cxGrid1Agrupada->setObjectName(QStringLiteral("cxGrid1Agrupada"));
     cxGrid1Agrupada->setUniformRowHeights(true);
@@ -166,7 +215,7 @@ void TfrmListadoArticulos::construirGrilla()
     auto* lay = pGrillas->findChild<QVBoxLayout*>(QStringLiteral("layGrillasIzq"));
     lay->addWidget(cxGrid1, 1);
     lay->addWidget(cxGrid1Agrupada, 1);
-    lay->addWidget(cxGrid2);
+    lay->addWidget(pAplicaciones);
 
     cxGrid1->SetColumns(ColumnasArticulos());
     cxGrid1->Model()->SetKeyField(QStringLiteral("ID_ARTICULO"));

@@ -334,6 +334,35 @@ TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
     EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
 }
 
+// The applications pane carries its band "Aplicación Artículo" right above
+// its columns and as wide as the grid; "Aplicaciones" hides and shows both.
+TEST_F(ListadoArticulosTest, TheApplicationsPaneCarriesItsBand)
+{
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        QCoreApplication::processEvents();
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid2");
+        auto* banda = Hijo<QLabel>(w, "bandaAplicacionArt");
+        ASSERT_NE(banda, nullptr);
+        EXPECT_EQ(banda->text(), QStringLiteral("Aplicación Artículo"));
+        EXPECT_TRUE(banda->isVisibleTo(w));
+        const QRect enVentana(banda->mapTo(w, QPoint(0, 0)), banda->size());
+        const QRect deLaGrilla(grilla->mapTo(w, QPoint(0, 0)), grilla->size());
+        EXPECT_EQ(enVentana.bottom() + 1, deLaGrilla.top()) << "right above the grid's captions";
+        EXPECT_EQ(enVentana.left(), deLaGrilla.left());
+        EXPECT_EQ(enVentana.width(), deLaGrilla.width());
+        EXPECT_GE(banda->height(), banda->fontMetrics().height());
+
+        auto* aplicaciones = Hijo<QAction>(w, "acMostrarListaAplic");
+        aplicaciones->trigger();
+        EXPECT_FALSE(banda->isVisibleTo(w));
+        EXPECT_FALSE(grilla->isVisibleTo(w));
+        aplicaciones->trigger();
+        EXPECT_TRUE(banda->isVisibleTo(w));
+        EXPECT_TRUE(grilla->isVisibleTo(w));
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(ListadoArticulosTest, ExportWritesTheGridAsShownFlatAndGrouped)
 {
     ScriptedFileChooser archivos;
