@@ -563,6 +563,7 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
 {
     if (!agrupar) {
         m_siguiendoFila = true;
+        m_pintandoSimbolos = true;
         cambiarModeloAgrupado(nullptr);
         cxGrid1Agrupada->hide();
         cxGrid1->show();
@@ -575,19 +576,24 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
     // While grouped the panes stop following the row; the grouped tree paints
     // the symbol cells plainly.
     m_siguiendoFila = false;
+    m_pintandoSimbolos = false;
     m_paneles->stop();
     // The flat grid lets go of its rows while the whole list loads and while
     // the tree shows it, so the rows cost it nothing.
     cxGrid1->SetDetached(true);
     struct Plano {
-        TDataGrid* grilla;
+        TfrmListadoArticulos* w;
         bool agrupada = false;
         ~Plano()
         {
-            if (!agrupada)  // a failed load leaves the flat grid as it was
-                grilla->SetDetached(false);
+            // A failed load leaves the flat grid as it was.
+            if (agrupada)
+                return;
+            w->cxGrid1->SetDetached(false);
+            w->m_siguiendoFila = true;
+            w->m_pintandoSimbolos = true;
         }
-    } plano{cxGrid1};
+    } plano{this};
     // The whole list is read: the progress shows while it loads and while
     // the grouped tree is laid out.
     BusyCursor reloj;

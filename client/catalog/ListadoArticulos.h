@@ -198,6 +198,8 @@ private:
 
     QTimer* m_paneles = nullptr;
     bool m_siguiendoFila = true;
+    // The symbol cells show their colours, but in the grouped tree.
+    bool m_pintandoSimbolos = true;
     TImagenesArticulo m_imagenes;
 };
 

@@ -225,7 +225,7 @@ void TfrmListadoArticulos::construirGrilla()
     // Background of the symbol cells by their value.
     TDataSetTableModel* m = cxGrid1->Model();
     m->SetCellStyle([this, m](int row, int column, int role) -> QVariant {
-        if (role != Qt::BackgroundRole || !m_siguiendoFila)
+        if (role != Qt::BackgroundRole || !m_pintandoSimbolos)
             return QVariant();
         const auto color = ColorSimbolo(m->Columns()[size_t(column)].FieldName, m->DisplayText(row, column));
         return color ? QVariant(*color) : QVariant();

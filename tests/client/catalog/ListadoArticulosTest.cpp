@@ -363,6 +363,39 @@ TEST_F(ListadoArticulosTest, TheApplicationsPaneCarriesItsBand)
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+// While the export asks where to save the file, the list behind the dialog
+// keeps the colours of its marks.
+TEST_F(ListadoArticulosTest, TheMarksKeepTheirColoursWhileTheExportAsks)
+{
+    struct Mirador : FileChooser {
+        std::function<void()> alPreguntar;
+        QString Choose(const FileRequest&) override
+        {
+            alPreguntar();
+            return QString();  // cancelled
+        }
+    } mirador;
+    FileChooser* anterior = SetFileChooser(&mirador);
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        TDataSetTableModel* m = Hijo<TDataGrid>(w, "cxGrid1")->Model();
+        int fila = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->Value(r, QStringLiteral("ID_ARTICULO")).toInt() == 6)
+                fila = r;
+        ASSERT_GE(fila, 0);
+        const QModelIndex equivalente = m->index(fila, m->ColumnOfField(QStringLiteral("SIMBOL_EQUIVALENTE")));
+        const QColor amarillo(239, 234, 122);
+        ASSERT_EQ(m->data(equivalente, Qt::BackgroundRole).value<QColor>(), amarillo);
+        QVariant durante;
+        mirador.alPreguntar = [&] { durante = m->data(equivalente, Qt::BackgroundRole); };
+        Hijo<QAction>(w, "AcExportar")->trigger();
+        EXPECT_EQ(durante.value<QColor>(), amarillo);
+        EXPECT_EQ(m->data(equivalente, Qt::BackgroundRole).value<QColor>(), amarillo);
+    });
+    SetFileChooser(anterior);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(ListadoArticulosTest, ExportWritesTheGridAsShownFlatAndGrouped)
 {
     ScriptedFileChooser archivos;
