@@ -1,15 +1,71 @@
 #include "FileChooser.h"
 
 #include "Application.h"
+#include "FormatSettings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QStandardPaths>
+#include <QTreeView>
+
+#include <memory>
 
 namespace {
 FileChooser* g_installed = nullptr;
+
+// The file list's "last modified" column in the program's date and time
+// format; the file system model writes it in the system's, with month names
+// that may be English.
+class ProgramDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime when = files->lastModified(mapToSource(index));
+                return when.isValid() ? DateTimeToStr(when) : QString();
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+QFileDialog* CreateFileDialog(const FileRequest& request, QWidget* owner)
+{
+    auto* dialog = new QFileDialog(owner, request.caption, request.folder, request.filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new ProgramDates(dialog));
+    switch (request.kind) {
+    case FileRequest::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileRequest::SaveFile:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDefaultSuffix(request.defaultSuffix);
+        break;
+    case FileRequest::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    // The detailed list, its date column as wide as a date and a time.
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QString sample = DateTimeToStr(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+        list->header()->resizeSection(3, list->fontMetrics().horizontalAdvance(sample) + 24);
+    }
+    return dialog;
 }
 
 QString DialogFileChooser::Choose(const FileRequest& request)
@@ -21,25 +77,10 @@ QString DialogFileChooser::Choose(const FileRequest& request)
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
         owner = QApplication::activeWindow();
-    QFileDialog dialog(owner, request.caption, request.folder, request.filter);
-    switch (request.kind) {
-    case FileRequest::OpenFile:
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        break;
-    case FileRequest::SaveFile:
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(request.defaultSuffix);
-        break;
-    case FileRequest::Folder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        break;
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog(CreateFileDialog(request, owner));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 ScriptedFileChooser::ScriptedFileChooser() : m_previous(SetFileChooser(this)) {}

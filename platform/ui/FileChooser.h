@@ -24,11 +24,20 @@ public:
     virtual QString Choose(const FileRequest& request) = 0;
 };
 
+class QFileDialog;
+class QWidget;
+
 // QFileDialog on a visible GUI; without one, logs the request and cancels.
 class DialogFileChooser : public FileChooser {
 public:
     QString Choose(const FileRequest& request) override;
 };
+
+// The dialog DialogFileChooser runs for a request, owned by `owner`: Qt's own
+// file dialog (the same on every desktop), its file list showing when a file
+// was last changed in the program's date format rather than the system's,
+// whose month names may be English. The caller owns it.
+QFileDialog* CreateFileDialog(const FileRequest& request, QWidget* owner);
 
 // Answers from a script (an empty answer is a cancel; so is a request with no
 // answer left) and records the requests; installs itself for its lifetime.

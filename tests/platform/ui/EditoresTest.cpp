@@ -6,13 +6,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -97,6 +103,41 @@ TEST(FileChooserStart, DocumentsFirstThenTheLastFolderUsed)
     EXPECT_EQ(chooser.requests[2].folder, otra.path());
     EXPECT_EQ(chooser.requests[3].folder, QStringLiteral("/var/tmp"));
     ForgetLastFolder();
+}
+
+// The file dialogs list when each file was last changed as the program shows
+// dates and times, not with the system's English month names.
+TEST(FileChooserDialog, ListsWhenFilesChangedInTheProgramsFormat)
+{
+    TempDir carpeta;
+    carpeta.write(QStringLiteral("listado.xls"), "x");
+    const QDateTime cuando(QDate(2026, 12, 13), QTime(19, 30, 42));
+    {
+        QFile archivo(carpeta.file(QStringLiteral("listado.xls")));
+        ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(archivo.setFileTime(cuando, QFileDevice::FileModificationTime));
+    }
+    const std::unique_ptr<QFileDialog> dialogo(CreateFileDialog(
+        {FileRequest::SaveFile, QStringLiteral("Guardar"), carpeta.path(), QStringLiteral("Archivos (*.xls)"),
+         QStringLiteral("xls")},
+        nullptr));
+    dialogo->show();
+    auto* lista = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(lista, nullptr);
+    QModelIndex fila;
+    const bool leida = QTest::qWaitFor(
+        [&] {
+            const QAbstractItemModel* m = lista->model();
+            for (int r = 0; r < m->rowCount(lista->rootIndex()); ++r)
+                if (m->index(r, 0, lista->rootIndex()).data().toString() == QLatin1String("listado.xls"))
+                    fila = m->index(r, 0, lista->rootIndex());
+            return fila.isValid();
+        },
+        10000);
+    ASSERT_TRUE(leida) << "the folder was not listed";
+    const QString fecha = fila.sibling(fila.row(), 3).data().toString();
+    EXPECT_EQ(fecha, QStringLiteral("13/12/2026 19:30:42"));
+    EXPECT_LE(lista->fontMetrics().horizontalAdvance(fecha), lista->header()->sectionSize(3)) << "the date shows whole";
 }
 
 // The progress window belongs to the window that started the work, so it
