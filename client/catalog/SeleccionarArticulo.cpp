@@ -49,6 +49,9 @@ TfrmSeleccionarArticulo::TfrmSeleccionarArticulo(QWidget* AOwner)
     ui.setupUi(pDatos);
     setObjectName(QStringLiteral("frmSeleccionarArticulo"));
     setWindowTitle(QStringLiteral("Seleccionar Artículo"));
+    // A dialog of the window that opened it: it closes, it does not minimise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     eRubroSeleccionado = ui.eRubroSeleccionado;
     ChHijos = ui.ChHijos;
     EdContiene = ui.EdContiene;

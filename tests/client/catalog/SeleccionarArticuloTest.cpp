@@ -3,6 +3,7 @@
 
 #include "SeleccionarArticulo.h"
 #include "SeleccionarArticuloXCodigo.h"
+#include "SeleccionarRubro.h"
 
 #include "CategoriaFixture.h"
 #include "DataGrid.h"
@@ -150,6 +151,25 @@ TEST_F(SeleccionarArticuloTest, AcceptingAnswersTheColumnAndTheOrderIsKeptForThe
     });
     EXPECT_EQ(TfrmSeleccionarArticulo::ExecuteModal(nullptr, QStringLiteral("id_articulo")), QStringLiteral("-1"));
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+// The pickers offer neither minimising nor maximising: they are dialogs of
+// the window that opened them.
+TEST_F(SeleccionarArticuloTest, ThePickersOfferNoMinimiseOrMaximiseButton)
+{
+    auto sinBotones = [](QWidget* w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint)) << "only the buttons asked for";
+        EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(f.testFlag(Qt::WindowTitleHint));
+    };
+    CuandoSeAbra<TfrmSeleccionarArticulo>([&](TfrmSeleccionarArticulo* d) { sinBotones(d); });
+    TfrmSeleccionarArticulo::ExecuteModal(nullptr, QStringLiteral("codigo"));
+    CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([&](TfrmSeleccionarArticuloXCodigo* d) { sinBotones(d); });
+    TfrmSeleccionarArticuloXCodigo::ExecuteModal(nullptr);
+    CuandoSeAbra<TfrmSeleccionarRubro>([&](TfrmSeleccionarRubro* d) { sinBotones(d); });
+    TfrmSeleccionarRubro::ExecuteModal(nullptr, 1);
 }
 
 TEST_F(SeleccionarArticuloTest, TheCodePickerForgetsTheArticleWhenALookUpFails)
