@@ -25,6 +25,7 @@
 #include "ModeloAgrupado.h"
 #include "TarjetasImagenes.h"
 #include "TeclaControl.h"
+#include "TextLimit.h"
 #include "VentanasCliente.h"
 #include "ZaqPlataforma.h"
 #include "dm_lectura.h"
@@ -185,6 +186,19 @@ void TfrmListadoArticulos::prepararControles()
     peOrden->setCurrentIndex(0);
     deNovedadDesde->setDate(Today());
     deNovedadHasta->setDate(Today());
+    // A search box takes no more than the widest text it looks into (a
+    // longer text matches nothing), which the database always takes: the
+    // code, a model's name, a part number, an application's description and
+    // an article's name; the alternative search looks into the name, the
+    // vehicle and the model together; the technical description is a text
+    // of any length, searched word by word.
+    dxeCodigo->setMaxLength(50);
+    eModeloSelMult->setMaxLength(200);
+    eNumeroPieza->setMaxLength(20);
+    LimitarLongitud(dxeDescAplic, 200);
+    dxeContencion->setMaxLength(500);
+    eSeleccionMultiple->setMaxLength(500);
+    LimitarLongitud(mDescripcion, 500);
 }
 
 void TfrmListadoArticulos::construirGrilla()

@@ -32,6 +32,9 @@ TfrmSeleccionarRubro::TfrmSeleccionarRubro(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Seleccionar Rubro"));
     resize(560, 480);
     eNombre = ui.eNombre;
+    // The width of RUBRO.NOMBRE: a longer name is none, and the database
+    // takes it.
+    eNombre->setMaxLength(50);
     SpeedButton1 = ui.SpeedButton1;
     dgrGrilla = ui.dgrGrilla;
     dgrGrilla->setColumnWidth(0, 435);

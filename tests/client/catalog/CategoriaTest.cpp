@@ -115,6 +115,22 @@ TEST_F(CategoriaTest, PickerSearchWalksThroughTheMatches)
     EXPECT_EQ(cliente->messages().Texts(), QStringList{QStringLiteral("No se encontró el rubro ingresado.")});
 }
 
+// A name of any length pasted into the search box is searched for (and not
+// found) without an error of the database.
+TEST_F(CategoriaTest, NoSearchedNameIsTooLongForTheDatabase)
+{
+    Luego([&] {
+        Picker* p = Abierta<Picker>();
+        ASSERT_TRUE(p);
+        p->EditNombre()->setText(QString(40000, QLatin1Char('x')));
+        Tecla(p->EditNombre(), Qt::Key_Return);
+        Tecla(p->Arbol(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(Picker::ExecuteModal(nullptr, 4), -1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cliente->messages().Texts(), QStringList{QStringLiteral("No se encontró el rubro ingresado.")});
+}
+
 TEST_F(CategoriaTest, PickerRollsBackOnlyTheReadTransactionItStarted)
 {
     Luego([&] {

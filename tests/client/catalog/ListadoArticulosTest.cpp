@@ -396,6 +396,50 @@ TEST_F(ListadoArticulosTest, TheMarksKeepTheirColoursWhileTheExportAsks)
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+// A search text of any length, pasted into any search box, ends in a list
+// (empty here) and never in an error of the database: each box takes no
+// more than the engine can take.
+TEST_F(ListadoArticulosTest, NoSearchTextIsTooLongForTheDatabase)
+{
+    struct Caso {
+        const char* casilla;
+        const char* editor;
+    };
+    const Caso casos[] = {
+        {"dxchbContencion", "dxeContencion"}, {"dxchbCodigo", "dxeCodigo"},
+        {"dxchbModeloMult", "eModeloSelMult"}, {"chbNumeroPieza", "eNumeroPieza"},
+        {"dxchbDescAplic", "dxeDescAplic"},   {"dxchbDescripcion", "mDescripcion"},
+        {"chbSeleccionMultiple", "eSeleccionMultiple"},
+    };
+    const QString largo(40000, QLatin1Char('x'));
+    const QString palabras = QStringLiteral("xy ").repeated(13000);
+    for (const Caso& c : casos) for (const QString& texto : {largo, palabras}) {
+        SCOPED_TRACE(std::string(c.editor) + (texto == largo ? " largo" : " palabras"));
+        errores.clear();
+        cliente->messages().Clear();
+        Abrir(0, [&](TfrmListadoArticulos* w) {
+            if (QLatin1String(c.casilla) == QLatin1String("chbSeleccionMultiple"))
+                Hijo<QCheckBox>(w, "chbBusquedaAlt")->setChecked(true);
+            Hijo<QCheckBox>(w, c.casilla)->setChecked(true);
+            QWidget* editor = Hijo<QWidget>(w, c.editor);
+            if (auto* linea = qobject_cast<QLineEdit*>(editor))
+                linea->setText(texto);
+            else
+                qobject_cast<QPlainTextEdit*>(editor)->setPlainText(texto);
+            if (QLatin1String(c.casilla) == QLatin1String("chbSeleccionMultiple")) {
+                Enter(editor);  // the text becomes a "Buscar" entry
+                Hijo<QLineEdit>(w, "eSeleccionMultiple")->setText(texto);
+                Enter(editor);  // and a second one
+            }
+            Hijo<QAction>(w, "acRefrescar")->trigger();
+            EXPECT_TRUE(Ids(w).isEmpty());
+        });
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+        for (const QString& m : cliente->messages().Texts())
+            EXPECT_EQ(m, QStringLiteral("No hay registros según las opciones seleccionadas."));
+    }
+}
+
 TEST_F(ListadoArticulosTest, ExportWritesTheGridAsShownFlatAndGrouped)
 {
     ScriptedFileChooser archivos;
