@@ -18,6 +18,14 @@ QString Faltante(const QString& ruta)
         + QStringLiteral(" para realizar su actualización");
 }
 
+// The same for a database on a server, which the updater cannot reach.
+QString FaltanteEnServidor(const QString& ruta)
+{
+    return Faltante(ruta)
+        + QStringLiteral("\nEl actualizador trabaja solo sobre un archivo de base de datos de este equipo (una ruta o "
+                         "un alias que la nombre), no sobre una base de datos de un servidor (servidor:ruta).");
+}
+
 TEST(UbicacionFirebird, VariableLuegoOptLuegoDebian)
 {
     QTemporaryDir dir;
@@ -72,7 +80,7 @@ TEST(ResolverAlias, AmbosFormatosDeArchivo)
 // the installation, and the messages when something is missing.
 TEST(UbicacionBaseDatos, TablaDeUbicaciones)
 {
-    enum class Alias { Databases, DatabasesIni, Aliases, Ambos, Ninguno };
+    enum class Alias { Databases, DatabasesIni, Aliases, Ambos, Ninguno, EnServidor };
     struct Caso {
         const char* nombre;
         const char* valor;  // "$D" is replaced by the data folder
@@ -89,7 +97,11 @@ TEST(UbicacionBaseDatos, TablaDeUbicaciones)
         {"ambos archivos", "CATALOGO", Alias::Ambos, true, {}, "$DCatalogo.fdb", false},
         {"ruta .FDB en cualquier caja", "$DCatalogo.fdb", Alias::Databases, true, {}, "$DCatalogo.fdb", false},
         {"ruta con servidor", "localhost:$DCatalogo.fdb", Alias::Databases, true,
-         {Faltante("localhost:$DCatalogo.fdb")}, "", false},
+         {FaltanteEnServidor("localhost:$DCatalogo.fdb")}, "", false},
+        {"servidor y puerto", "servidor/3051:$DCatalogo.fdb", Alias::Databases, true,
+         {FaltanteEnServidor("servidor/3051:$DCatalogo.fdb")}, "", false},
+        {"alias de una base de un servidor", "CATALOGO", Alias::EnServidor, true,
+         {FaltanteEnServidor("servidor:$DCatalogo.fdb")}, "", false},
         {"la caja cuenta", "$DCATALOGO.FDB", Alias::Databases, true, {Faltante("$DCATALOGO.FDB")}, "", false},
         {"alias desconocido", "servidor:OTRO", Alias::Databases, true, {Faltante("")}, "", false},
         {"sin archivo de alias", "CATALOGO", Alias::Ninguno, true,
@@ -117,6 +129,9 @@ TEST(UbicacionBaseDatos, TablaDeUbicaciones)
             Instalacion::Escribir(inst.Firebird() + "aliases.conf", malo);
             break;
         case Alias::Ninguno: break;
+        case Alias::EnServidor:
+            Instalacion::Escribir(inst.Firebird() + "databases.conf", "CATALOGO = servidor:" + inst.Datos().toUtf8() + "Catalogo.fdb\n");
+            break;
         }
         if (!caso.instalacion)
             QDir(inst.Raiz()).removeRecursively();
