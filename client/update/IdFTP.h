@@ -20,8 +20,9 @@ public:
     QString Username;
     QString Password;
     bool Passive = true;
-    // Connect, response and low-speed limits (host, user and the rest of this
-    // value are ignored).
+    // Connect, response and low-speed limits, and the most a download without
+    // an announced size takes (host, user and the rest of this value are
+    // ignored).
     FtpSettings Timeouts;
 
     // The progress event: the bytes received so far, while a file downloads

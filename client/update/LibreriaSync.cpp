@@ -90,6 +90,20 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes)
 
 namespace {
 
+// The name comes from the server: whatever it holds, the file must land in
+// the download folder itself, under a name of its own.
+bool quedaEnLaCarpeta(const QString& carpeta, const QString& destino)
+{
+    const QFileInfo info(destino);
+    const QString nombre = info.fileName();
+    if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String(".."))
+        return false;
+    // Where a plain name joined to the setting lands (the setting is joined
+    // as stored).
+    const QString dentro = QFileInfo(QFileInfo(carpeta + QLatin1Char('x')).absolutePath()).canonicalFilePath();
+    return !dentro.isEmpty() && QFileInfo(info.absolutePath()).canonicalFilePath() == dentro;
+}
+
 // One file of "WebSync" into the download folder, with the progress window
 // "Descargando actualización" (left in `progreso` until the caller's end,
 // closed here when the transfer went well). A copy left from an earlier run
@@ -108,9 +122,13 @@ void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
 
     const QString carpeta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
     const QString destino = carpeta + archivo;
-    if (QFileInfo::exists(destino) && !QFile::remove(destino))
-        throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
     CrearDirectorio(carpeta);
+    if (!quedaEnLaCarpeta(carpeta, destino))
+        throw Exception(QStringLiteral("El nombre de archivo \"%1\" del servidor no es válido.").arg(archivo));
+    // A link left under the name would take the download wherever it points.
+    const QFileInfo anterior(destino);
+    if ((anterior.exists() || anterior.isSymLink()) && !QFile::remove(destino))
+        throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
     BajarArchivoFTP(FTP, archivo, destino);
     progreso->close();
     progreso.reset();
@@ -174,10 +192,12 @@ std::optional<qint32> NumeroDeVersion(const QString& version)
 
 std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre)
 {
+    // The whole name: digits and dots, then ".exe". Anything else (a folder
+    // part above all) is no program file of ours.
     static const QString kExe = QStringLiteral(".exe");
     if (!nombre.endsWith(kExe, Qt::CaseInsensitive))
         return std::nullopt;
-    return NumeroDeVersion(nombre.left(nombre.indexOf(kExe, 0, Qt::CaseInsensitive)));
+    return NumeroDeVersion(nombre.chopped(kExe.size()));
 }
 
 QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual)

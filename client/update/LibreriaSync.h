@@ -65,9 +65,10 @@ bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nom
 // a decimal ("4.1.2.0" gives 4120, "4.1.1.10" 41110). nullopt when what is
 // left is empty, holds anything but the digits 0-9, or passes 2147483647.
 std::optional<qint32> NumeroDeVersion(const QString& version);
-// The version number of a program file of "WebSync": the part of the name
-// before ".exe" (in any letter case), as NumeroDeVersion reads it; nullopt
-// for a name that does not end in ".exe" or whose part is no number.
+// The version number of a program file of "WebSync": the whole name but its
+// final ".exe" (in any letter case), as NumeroDeVersion reads it; nullopt
+// for a name that does not end in ".exe" or whose part is no number (only
+// digits and dots, within 32 bits).
 std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre);
 
 // Looks in "WebSync" for program files newer than versionActual (a dotted

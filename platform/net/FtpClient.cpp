@@ -51,6 +51,8 @@ struct DownloadState {
     // The size SIZE announced (-1 when none), and whether more than that came.
     qint64 announced = -1;
     bool overrun = false;
+    // The most taken when no size was announced.
+    qint64 limit = kMaxUnannouncedDownload;
 };
 
 size_t writeToFile(char* data, size_t size, size_t count, void* target)
@@ -60,6 +62,10 @@ size_t writeToFile(char* data, size_t size, size_t count, void* target)
     // A server that sends more than it announced is not trusted with the
     // disk: the transfer ends at the first byte too many.
     if (state->announced >= 0 && state->received + length > state->announced) {
+        state->overrun = true;
+        return 0;
+    }
+    if (state->announced < 0 && state->received + length > state->limit) {
         state->overrun = true;
         return 0;
     }
@@ -266,6 +272,7 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     // writeToFile instead.
     state.announced = Size(name).value_or(-1);
     state.total = state.announced;
+    state.limit = m_settings.maxUnannouncedSize;
 
     prepare(urlFor(m_dir, name));
     CURL* h = easy().Handle();
@@ -281,6 +288,14 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
         Abort();
     if (code != CURLE_OK && !state.overrun)
         fail(QStringLiteral("No se pudo descargar %1").arg(quoted(name)), code);
+    if (state.announced < 0 && state.overrun) {
+        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor no anunció su "
+                                       "tamaño y envía más de %4 bytes")
+                            .arg(quoted(name), m_settings.host)
+                            .arg(m_settings.port)
+                            .arg(state.limit),
+            CURLE_FILESIZE_EXCEEDED, 0);
+    }
     if (state.announced >= 0 && state.received != state.announced) {
         throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor envió %4 de los "
                                        "%5 bytes anunciados")

@@ -12,6 +12,11 @@
 
 class CurlEasy;
 
+// What a download takes at most when the server announces no size: far
+// above any update package or program file the distributor serves, so only a
+// broken or hostile server ever meets it.
+constexpr qint64 kMaxUnannouncedDownload = qint64(512) * 1024 * 1024;
+
 // Where and how to reach an FTP server. The time-outs keep a silent or
 // stalled server from freezing the window thread for ever.
 struct FtpSettings {
@@ -31,6 +36,8 @@ struct FtpSettings {
     // is given up: a server that drips a few bytes a second is stalled.
     long lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{60};
+    // A download without an announced size fails once more than this arrives.
+    qint64 maxUnannouncedSize = kMaxUnannouncedDownload;
 };
 
 // Bytes received so far and the file's size (-1 while unknown). Called on the
@@ -85,7 +92,8 @@ public:
     // localPath only once the transfer is complete: after a failure or a
     // cancellation localPath is as it was and no temporary file remains. A
     // server that sends more bytes than the size it announced fails the
-    // download at the first byte too many; a local file that cannot be
+    // download at the first byte too many, and so does one that announces no
+    // size past Settings().maxUnannouncedSize; a local file that cannot be
     // written fails it with the system's reason.
     void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
 

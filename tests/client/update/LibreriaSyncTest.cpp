@@ -284,6 +284,26 @@ TEST_F(DescargaTest, AServerWithoutSizeStillDownloads)
     EXPECT_EQ(leer(descargas() + QStringLiteral("Update13.zip")), kPaquete);
 }
 
+// A server that announces no size gets no more than the limit: the package
+// is refused with the download error and nothing of it is left.
+TEST_F(DescargaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
+{
+    FtpTestServer::Options opciones;
+    opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+    auto servidor = arrancar(opciones);
+    ftp.Timeouts.maxUnannouncedSize = kPaquete.size() - 1;
+    const QString mensaje = falla(QStringLiteral("Update13.zip"));
+    EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(QString::number(kPaquete.size() - 1))) << mensaje.toStdString();
+    EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+    EXPECT_EQ(ventanaDeProgreso(), nullptr);
+    EXPECT_FALSE(ftp.Connected());
+
+    ftp.Timeouts.maxUnannouncedSize = kPaquete.size();
+    EXPECT_TRUE(DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip")));
+    EXPECT_EQ(leer(descargas() + QStringLiteral("Update13.zip")), kPaquete);
+}
+
 TEST_F(DescargaTest, FailuresBecomeTheDownloadError)
 {
     {
@@ -359,7 +379,10 @@ TEST(NumeroDeVersionTest, DigitsWithoutDotsWithinThirtyTwoBits)
     const Caso nombres[] = {
         {"4.1.3.0.exe", 4130}, {"4.1.3.0.EXE", 4130}, {"4.1.3.0.Exe", 4130}, {"setup.exe", std::nullopt},
         {".exe", std::nullopt}, {"4.1.3.0.exe.part", std::nullopt}, {"4.1.3.0.zip", std::nullopt},
-        {"Update13.zip", std::nullopt},
+        {"Update13.zip", std::nullopt}, {"4130.exe/../../evil.exe", std::nullopt},
+        {"4.1.3.0.exe/x.exe", std::nullopt}, {"../4130.exe", std::nullopt}, {"4130.exe.exe", std::nullopt},
+        {"4130 .exe", std::nullopt}, {"000000000000000000000000000000004.1.3.0.exe", 4130},
+        {"0000000000000000000000000000000099999999999.exe", std::nullopt},
     };
     for (const Caso& c : nombres) {
         SCOPED_TRACE(c.texto);
@@ -450,6 +473,58 @@ TEST_F(ActualizacionSistemaTest, FailuresAreTheDownloadErrorAndARefusedListingFi
         }
     }
     EXPECT_TRUE(archivosDescargados().isEmpty());
+    EXPECT_EQ(ventanaDeProgreso(), nullptr);
+    EXPECT_FALSE(ftp.Connected());
+}
+
+// A hostile server's names never put a file outside the download folder,
+// whatever the folder holds; a number too large is passed over and the search
+// goes on.
+TEST_F(ActualizacionSistemaTest, HostileNamesNeverLeaveTheDownloadFolder)
+{
+    // What "../.." reaches from WebSync on the server, through a folder
+    // named like a program on both sides.
+    sitio.write(QStringLiteral("evil.exe"), programa(QStringLiteral("evil.exe")));
+    ASSERT_TRUE(QDir(sitio.path()).mkpath(QStringLiteral("WebSync/4.1.7.0.exe")));
+    QDir(descargas()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(descargas() + QStringLiteral("4.1.7.0.exe")));
+    // A dangling link under a program's name, pointing outside.
+    const QString robado = carpetas.path() + QStringLiteral("/robado.exe");
+    ASSERT_TRUE(QFile::link(robado, descargas() + QStringLiteral("4.1.4.0.exe")));
+
+    FtpTestServer::Options opciones;
+    opciones.listing = QStringList{QStringLiteral("4.1.4.0.exe"), QStringLiteral("4.1.7.0.exe/../../evil.exe"),
+                                   QStringLiteral("000000000000000000000000099999999999.exe")};
+    auto servidor = arrancar(opciones);
+    const QString ruta = DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+
+    EXPECT_EQ(ruta, descargas() + QStringLiteral("4.1.4.0.exe"));
+    EXPECT_FALSE(QFileInfo(ruta).isSymLink());
+    EXPECT_EQ(leer(ruta), programa(QStringLiteral("4.1.4.0.exe")));
+    EXPECT_FALSE(QFileInfo::exists(robado));
+    EXPECT_FALSE(QFileInfo::exists(carpetas.path() + QStringLiteral("/evil.exe")));
+    EXPECT_EQ(QDir(carpetas.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(descargas() + QStringLiteral("4.1.7.0.exe")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+}
+
+// The program file is capped like a package when the server announces no
+// size: nothing is handed over to be started.
+TEST_F(ActualizacionSistemaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
+{
+    sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), bytesAlAzar(200 * 1024));
+    FtpTestServer::Options opciones;
+    opciones.listing = QStringList{QStringLiteral("4.1.3.0.exe")};
+    opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+    auto servidor = arrancar(opciones);
+    ftp.Timeouts.maxUnannouncedSize = 100 * 1024;
+    try {
+        DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(kErrorDescarga)) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_FALSE(ftp.Connected());
 }

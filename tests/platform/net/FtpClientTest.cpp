@@ -235,6 +235,41 @@ TEST_F(FtpClientTest, ServerWithoutSizeStillDownloads)
     EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), kPackage);
 }
 
+// Without an announced size a download takes no more than the limit: past
+// it the download fails and the local file is as it was.
+TEST_F(FtpClientTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.disabledCommands = {QStringLiteral("SIZE")};
+    auto server = startServer(options);
+    for (const qint64 limit : {qint64(kPackage.size()) - 1, qint64(kPackage.size())}) {
+        SCOPED_TRACE(limit);
+        FtpSettings settings = settingsFor(*server);
+        settings.maxUnannouncedSize = limit;
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        writeFile(local(QStringLiteral("Update12.zip")), "viejo");
+        qint64 most = 0;
+        auto download = [&] {
+            ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")),
+                [&](qint64 received, qint64) {
+                    most = std::max(most, received);
+                    return true;
+                });
+        };
+        if (limit < kPackage.size()) {
+            const ENetError error = netError(download);
+            EXPECT_TRUE(error.Message().contains(QString::number(limit))) << error.what();
+            EXPECT_LE(most, limit);
+            EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("viejo"));
+        } else {
+            download();
+            EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), kPackage);
+        }
+        EXPECT_EQ(localFiles(), "Update12.zip");
+    }
+}
+
 // Every way a download can end early must leave the local file as it was and
 // no temporary file beside it.
 TEST_F(FtpClientTest, BrokenDownloadsKeepTheOldFileAndLeaveNoTemporary)
