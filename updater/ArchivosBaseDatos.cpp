@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -107,14 +108,24 @@ void ArchivosBaseDatos::Copiar(const QString& origen, const QString& destino,
     if (::stat(Nativo(origen).constData(), &datos) != 0)
         FallaSistema(origen, errno);
     QString error;
+    // What the progress throws stops the copy, which then removes its
+    // unfinished file, and leaves here afterwards.
+    std::exception_ptr detenida;
     const bool copiado = os::CopyFileSynced(
         origen, destino,
-        [&progreso](qint64 copiados, qint64 total) {
-            if (progreso)
-                progreso(copiados, total);
-            return true;
+        [&progreso, &detenida](qint64 copiados, qint64 total) {
+            try {
+                if (progreso)
+                    progreso(copiados, total);
+                return true;
+            } catch (...) {
+                detenida = std::current_exception();
+                return false;
+            }
         },
         &error);
+    if (detenida)
+        std::rethrow_exception(detenida);
     if (!copiado)
         FallaSistema(destino, error);
     // The copy stands in for the database when it is put back: it keeps the

@@ -43,7 +43,8 @@ public:
     // target's folder, which is flushed to disk and takes the target's name
     // (replacing it) only when complete; then the folder is flushed. A failure
     // leaves an existing `destino` as it was. The copy gets the owner and mode
-    // bits of `origen`. `progreso(copiados, total)` follows every chunk.
+    // bits of `origen`. `progreso(copiados, total)` follows every chunk; what
+    // it throws stops the copy like a failure and leaves with its exception.
     virtual void Copiar(const QString& origen, const QString& destino,
                         const std::function<void(qint64, qint64)>& progreso);
     // Moves a file to a name that must be free (an existing target is never

@@ -46,4 +46,10 @@ public:
     // returns or throws.
     virtual void EjecutarScript(const QString& base, const QStringList& params, const QString& archivo,
                                 const EventosScript& eventos) = 0;
+
+    // From any thread (a termination signal): the statement running now on a
+    // connection of this object, or else the next one, fails; so does every
+    // later connection's first call. The connections still close before
+    // their calls return or throw.
+    virtual void Interrumpir() noexcept {}
 };

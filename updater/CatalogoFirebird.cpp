@@ -7,6 +7,42 @@
 
 #include <QFile>
 
+// While it lives, Interrumpir reaches the open connection. It lets go before
+// the connection's transactions end and it detaches, dropping a cancellation
+// that no statement met, so that they end normally.
+class CatalogoFirebird::Abierta {
+public:
+    Abierta(CatalogoFirebird& catalogo, TIBDatabase& ibd) : m_catalogo(catalogo)
+    {
+        const std::lock_guard<std::mutex> guard(m_catalogo.m_mutex);
+        m_catalogo.m_abierta = &ibd;
+        if (m_catalogo.m_interrumpido)
+            ibd.CancelOperation();
+    }
+    ~Abierta() { Soltar(); }
+    Abierta(const Abierta&) = delete;
+    Abierta& operator=(const Abierta&) = delete;
+
+    void Soltar() noexcept
+    {
+        const std::lock_guard<std::mutex> guard(m_catalogo.m_mutex);
+        if (m_catalogo.m_abierta && m_catalogo.m_interrumpido)
+            m_catalogo.m_abierta->ClearCancellation();
+        m_catalogo.m_abierta = nullptr;
+    }
+
+private:
+    CatalogoFirebird& m_catalogo;
+};
+
+void CatalogoFirebird::Interrumpir() noexcept
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_interrumpido = true;
+    if (m_abierta)
+        m_abierta->CancelOperation();
+}
+
 QString CatalogoFirebird::LeerVersion(const QString& base, const QStringList& params)
 {
     TIBDatabase ibd;
@@ -21,6 +57,8 @@ QString CatalogoFirebird::LeerVersion(const QString& base, const QStringList& pa
     // Connection and transaction errors leave with their own text; the
     // destructors roll back and disconnect on every path.
     ibd.Open();
+    // Declared after the transaction: lets go before it rolls back.
+    Abierta abierta(*this, ibd);
     ibt.StartTransaction();
     QString version;
     try {
@@ -32,6 +70,7 @@ QString CatalogoFirebird::LeerVersion(const QString& base, const QStringList& pa
     } catch (const Exception& e) {
         throw EConsultaVersion(e.Message());
     }
+    abierta.Soltar();
     if (ibt.InTransaction())
         ibt.Rollback();
     ibd.Close();
@@ -56,6 +95,8 @@ void CatalogoFirebird::EjecutarScript(const QString& base, const QStringList& pa
     TIBScript script;
     script.SetDatabase(&ibd);
     script.SetTransaction(&ibt);
+    // Declared last: lets go first, before the rollback and the detach.
+    Abierta abierta(*this, ibd);
     script.LoadFromFile(archivo);
     script.BeforeStatement = [&eventos](const TIBScriptStatement& sentencia) {
         if (eventos.AntesSentencia)
@@ -68,5 +109,6 @@ void CatalogoFirebird::EjecutarScript(const QString& base, const QStringList& pa
     script.ExecuteScript();
     if (ibt.InTransaction())
         ibt.Commit();
+    abierta.Soltar();
     ibd.Close();
 }

@@ -6,9 +6,14 @@
 #include "Guarded.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
+#include "TerminationSignals.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
 
 TfrmActualizarBaseDatos::TfrmActualizarBaseDatos(QString carpetaPrograma, UbicacionFirebird firebird, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmActualizarBaseDatos>())
@@ -23,6 +28,10 @@ TfrmActualizarBaseDatos::TfrmActualizarBaseDatos(QString carpetaPrograma, Ubicac
 
     m_run = std::make_unique<UpdaterRun>(*this, std::move(carpetaPrograma), std::move(firebird), m_archivos, m_catalogo);
     connect(ui->Button1, &QPushButton::clicked, this, Guard([this] { btRealizarActualizacionClick(); }));
+    // The run hears of the signal at once, even while this thread is inside
+    // a long statement or copy; the rest happens here.
+    m_senales = std::make_unique<TerminationSignals>(
+        [this](int) { AlRecibirSenal(); }, this, [run = m_run.get()](int senal) { run->Interrumpir(senal); });
 }
 
 TfrmActualizarBaseDatos::~TfrmActualizarBaseDatos() = default;
@@ -35,6 +44,30 @@ bool TfrmActualizarBaseDatos::FormCreate()
 void TfrmActualizarBaseDatos::btRealizarActualizacionClick()
 {
     m_run->btRealizarActualizacionClick();
+    if (m_run->Interrumpida())
+        TerminarPorSenal();
+}
+
+void TfrmActualizarBaseDatos::AlRecibirSenal()
+{
+    if (!m_run->EnCurso())
+        TerminarPorSenal();
+    // The run goes on to its next safe point and ends the program from the
+    // click above; a box it shows now must not wait for anyone.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* caja = QApplication::activeModalWidget();
+        if (caja == nullptr)
+            break;
+        caja->close();
+    }
+}
+
+void TfrmActualizarBaseDatos::TerminarPorSenal()
+{
+    const int senal = m_run->Senal();
+    m_run->TerminarPorSenal();
+    std::fflush(nullptr);
+    std::_Exit(128 + senal);
 }
 
 void TfrmActualizarBaseDatos::closeEvent(QCloseEvent* event)

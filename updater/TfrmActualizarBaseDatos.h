@@ -9,10 +9,17 @@
 
 #include <memory>
 
+class TerminationSignals;
 namespace Ui { class TfrmActualizarBaseDatos; }
 
 // The updater's only window: the "Actualizar" button, the two memos and the
 // two progress bars. All the work is UpdaterRun's; the window only shows it.
+//
+// The window also takes SIGTERM and SIGINT (a logout, Ctrl+C) from its
+// creation on, in a thread of their own: the program must have blocked them
+// first (TerminationSignals::BloquearEnElProceso). A signal stops a run at
+// its next safe point (an open message box closes); once no run is in
+// progress the program ends at once with status 128 + the signal's number.
 class TfrmActualizarBaseDatos : public QWidget, public UpdaterView {
     Q_OBJECT
 public:
@@ -46,9 +53,13 @@ protected:
 
 private:
     virtual void btRealizarActualizacionClick();
+    void AlRecibirSenal();
+    [[noreturn]] void TerminarPorSenal();
 
     std::unique_ptr<Ui::TfrmActualizarBaseDatos> ui;
     ArchivosBaseDatos m_archivos;
     CatalogoFirebird m_catalogo;
     std::unique_ptr<UpdaterRun> m_run;
+    // After the run: goes first, since its thread reaches the run.
+    std::unique_ptr<TerminationSignals> m_senales;
 };

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+
 namespace {
 
 const QString kSinConfiguracion =
@@ -49,7 +51,7 @@ bool UpdaterRun::FormCreate()
     } catch (const Exception&) {
         CerrarArchivoTexto(m_resultado);
         CerrarArchivoTexto(m_log);
-        m_vista.MensajeInformacion(QStringLiteral("Ya se tiene una instancia abierta del módulo actualizar."));
+        MensajeInformacion(QStringLiteral("Ya se tiene una instancia abierta del módulo actualizar."));
         m_closeFile = false;
         return false;
     }
@@ -78,11 +80,11 @@ void UpdaterRun::Recuperar()
         if (recuperacion.mensaje.isEmpty())
             return;
         LogSinFallar(recuperacion.mensaje);
-        m_vista.MensajeInformacion(recuperacion.mensaje);
+        MensajeInformacion(recuperacion.mensaje);
         return;
     case Recuperacion::Resultado::Imposible:
         LogSinFallar(recuperacion.mensaje);
-        m_vista.MensajeError(recuperacion.mensaje);
+        MensajeError(recuperacion.mensaje);
         return;
     }
 }
@@ -94,16 +96,79 @@ void UpdaterRun::btRealizarActualizacionClick()
     if (m_enCurso)
         return;
     m_enCurso = true;
+    m_completa = false;
+    m_resultadoEscrito = false;
     m_vista.EnCurso(true);
     try {
         Ejecutar();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        m_vista.MostrarExcepcion(TextoDe(e));
+        MostrarExcepcion(TextoDe(e));
     }
     m_bloqueo.reset();
+    // Whoever started the updater must not take a run cut short for one
+    // that had nothing to do.
+    if (Interrumpida() && !m_completa && !m_resultadoEscrito) {
+        try {
+            Resultado(QStringLiteral("Exitoso = No"));
+            m_resultadoEscrito = true;
+        } catch (const std::exception&) {
+        }
+    }
     m_enCurso = false;
     m_vista.EnCurso(false);
+}
+
+void UpdaterRun::Interrumpir(int senal) noexcept
+{
+    int ninguna = 0;
+    m_senal.compare_exchange_strong(ninguna, senal);
+    m_catalogo.Interrumpir();
+}
+
+void UpdaterRun::TerminarPorSenal() noexcept
+{
+    LogSinFallar(TextoInterrupcion());
+    FormClose();
+    m_closeFile = false;
+}
+
+QString UpdaterRun::TextoInterrupcion() const
+{
+    const int senal = Senal();
+    const QString nombre = senal == SIGTERM ? QStringLiteral("SIGTERM")
+        : senal == SIGINT                   ? QStringLiteral("SIGINT")
+                                            : QString::number(senal);
+    return QStringLiteral("Proceso de actualización interrumpido por la señal ") + nombre + QLatin1Char('.');
+}
+
+void UpdaterRun::ComprobarInterrupcion() const
+{
+    if (Interrumpida())
+        throw EInterrupcion(TextoInterrupcion());
+}
+
+void UpdaterRun::MensajeError(const QString& texto)
+{
+    if (!Interrumpida())
+        m_vista.MensajeError(texto);
+}
+
+void UpdaterRun::MensajeInformacion(const QString& texto)
+{
+    if (!Interrumpida())
+        m_vista.MensajeInformacion(texto);
+}
+
+bool UpdaterRun::Confirmar(const QString& texto)
+{
+    return !Interrumpida() && m_vista.Confirmar(texto);
+}
+
+void UpdaterRun::MostrarExcepcion(const QString& texto)
+{
+    if (!Interrumpida())
+        m_vista.MostrarExcepcion(texto);
 }
 
 void UpdaterRun::Ejecutar()
@@ -124,7 +189,8 @@ void UpdaterRun::Ejecutar()
     ComprobarScripts();
     RealizarBackup();
     FaseScripts();
-    m_vista.MensajeInformacion(QStringLiteral("Fin del proceso de actualización"));
+    m_completa = true;
+    MensajeInformacion(QStringLiteral("Fin del proceso de actualización"));
 }
 
 // ---------------------------------------------------------------- database location
@@ -134,7 +200,7 @@ void UpdaterRun::CargarConfiguracion()
     Log(QStringLiteral("Obteniendo lista de bases de datos a actualizar"));
     const QString dbx = m_carpetaPrograma + QStringLiteral("dbxconnections.ini");
     if (!QFileInfo(dbx).isFile()) {
-        m_vista.MensajeError(kSinConfiguracion);
+        MensajeError(kSinConfiguracion);
         Abort();
     }
     const QString valor = TIniFile(dbx).ReadString(QStringLiteral("KVZ"), QStringLiteral("Database"), QString());
@@ -159,7 +225,7 @@ QString UpdaterRun::ObtenerRutaBaseDatos(const QString& valor)
         m_configuracion.version21 = true;
         return ResolverValorBaseDatos(valor, carpeta + QStringLiteral("aliases.conf"));
     }
-    m_vista.MensajeError(QStringLiteral("No se encontró el archivo de configuracion de firebird"));
+    MensajeError(QStringLiteral("No se encontró el archivo de configuracion de firebird"));
     return QString();
 }
 
@@ -171,10 +237,14 @@ bool UpdaterRun::VerificarBasesDeDatos()
     Log(verificando);
     const QString& base = m_configuracion.DBCatalogo;
     if (!m_archivos.Existe(base)) {
-        const QString texto = QStringLiteral("No se encontro el archivo de base de datos: ") + base
+        QString texto = QStringLiteral("No se encontro el archivo de base de datos: ") + base
             + QStringLiteral(" para realizar su actualización");
+        if (EsBaseDeServidor(base))
+            texto += QStringLiteral("\nEl actualizador trabaja solo sobre un archivo de base de datos de este equipo "
+                                    "(una ruta o un alias que la nombre), no sobre una base de datos de un servidor "
+                                    "(servidor:ruta).");
         m_vista.AgregarMemo(texto);
-        m_vista.MensajeError(texto);
+        MensajeError(texto);
         return false;
     }
     if (m_archivos.Enlaces(base) > 1) {
@@ -183,14 +253,14 @@ bool UpdaterRun::VerificarBasesDeDatos()
         const QString texto = QStringLiteral("El archivo de base de datos ") + base
             + QStringLiteral(" tiene más de un enlace físico (otros nombres para el mismo archivo); el proceso no continuará hasta que tenga uno solo");
         m_vista.AgregarMemo(texto);
-        m_vista.MensajeError(texto);
+        MensajeError(texto);
         return false;
     }
     if (ArchivoEnUso(base)) {
         const QString texto = QStringLiteral("El archivo de base de datos ") + base
             + QStringLiteral(" se encuentra en uso, el proceso no continuará hasta que se cierre");
         m_vista.AgregarMemo(texto);
-        m_vista.MensajeError(texto);
+        MensajeError(texto);
         return false;
     }
     return true;
@@ -203,7 +273,7 @@ bool UpdaterRun::ArchivoEnUso(const QString& ruta)
             return false;
         const QString pregunta = QFileInfo(ruta).fileName() + QStringLiteral(" is a READ-ONLY file.\r\n")
             + QStringLiteral("Do you wish to clear the READ-ONLY flag???");
-        if (!m_vista.Confirmar(pregunta))
+        if (!Confirmar(pregunta))
             return true;
         if (!m_archivos.QuitarSoloLectura(ruta))
             return true;
@@ -224,7 +294,7 @@ bool UpdaterRun::BloquearParaCopia()
     const QString texto = QStringLiteral("El archivo de base de datos ") + m_configuracion.DBCatalogo
         + QStringLiteral(" se encuentra en uso, el proceso no continuará hasta que se cierre");
     m_vista.AgregarMemo(texto);
-    m_vista.MensajeError(texto);
+    MensajeError(texto);
     return false;
 }
 
@@ -249,7 +319,7 @@ void UpdaterRun::ObtenerVersionCatalogo()
 void UpdaterRun::CargarVersiones()
 {
     if (!QFileInfo(RutaIndice()).isFile()) {
-        m_vista.MensajeError(kSinConfiguracion);
+        MensajeError(kSinConfiguracion);
         Abort();
     }
     const QStringList secciones = TIniFile(RutaIndice()).ReadSections();
@@ -284,6 +354,7 @@ void UpdaterRun::CargarScripts(const QString& version)
 
 void UpdaterRun::RealizarBackup()
 {
+    ComprobarInterrupcion();
     Log(QStringLiteral("Realizando copia de seguridad de bases de datos"));
     EstadoDiario estado;
     estado.Fase = QStringLiteral("copia");
@@ -292,7 +363,17 @@ void UpdaterRun::RealizarBackup()
     estado.Trabajo = m_configuracion.RutaTrabajo();
     m_diario.Escribir(estado);
 
-    if (!CopiarArchivo(estado.Base, estado.Backup)) {
+    bool copiada = false;
+    try {
+        copiada = CopiarArchivo(estado.Base, estado.Backup);
+        // The last moment at which the database has not moved.
+        if (copiada)
+            ComprobarInterrupcion();
+    } catch (...) {
+        m_diario.Borrar();
+        throw;
+    }
+    if (!copiada) {
         m_diario.Borrar();
         Abort();
     }
@@ -327,10 +408,13 @@ bool UpdaterRun::CopiarArchivo(const QString& origen, const QString& destino)
             m_vista.ProcesarMensajes();
             m_vista.ProgresoGeneral(total > 0 ? int(copiados * 100 / total) : 100, 100);
             PuntoDePrueba("copia");
+            ComprobarInterrupcion();
         });
         return true;
+    } catch (const EInterrupcion&) {
+        throw;
     } catch (const Exception& e) {
-        m_vista.MensajeError(e.Message());
+        MensajeError(e.Message());
         return false;
     }
 }
@@ -386,6 +470,7 @@ QString UpdaterRun::RestaurarBackup()
 void UpdaterRun::FaseScripts()
 {
     try {
+        ComprobarInterrupcion();
         if (m_listaVersiones.isEmpty()) {
             RestablecerBaseDatos();
         } else {
@@ -395,6 +480,7 @@ void UpdaterRun::FaseScripts()
             m_vista.ProcesarMensajes();
             Log(QStringLiteral("A continuación se deshabilitaran los triggers de los módulos"));
             for (const QString& version : std::as_const(m_listaVersiones)) {
+                ComprobarInterrupcion();
                 m_vista.TituloGeneral(QStringLiteral("Actualizando a versión: ") + version);
                 m_vista.ProcesarMensajes();
                 m_vista.AgregarMemo(QStringLiteral("Obteniendo script de la versión: ") + version);
@@ -413,6 +499,7 @@ void UpdaterRun::FaseScripts()
             const QString habilitar = QStringLiteral("A continuación se habilitaran los triggers de los módulos");
             Log(habilitar);
             m_vista.AgregarMemo(habilitar);
+            ComprobarInterrupcion();
             RestablecerBaseDatos();
         }
     } catch (const std::exception& e) {
@@ -422,23 +509,27 @@ void UpdaterRun::FaseScripts()
         const QString fallaRestauracion = RestaurarBackup();
         try {
             Resultado(QStringLiteral("Exitoso = No"));
+            m_resultadoEscrito = true;
         } catch (const std::exception&) {
         }
         if (!fallaRestauracion.isEmpty()) {
             LogSinFallar(fallaRestauracion);
             texto += QLatin1Char('\n') + fallaRestauracion;
         }
-        m_vista.MensajeError(texto);
+        MensajeError(texto);
         Abort();
     }
     m_diario.Borrar();
-    if (!m_listaVersiones.isEmpty())
+    if (!m_listaVersiones.isEmpty()) {
         Resultado(QStringLiteral("Exitoso = Si"));
+        m_resultadoEscrito = true;
+    }
 }
 
 void UpdaterRun::EjecutarUnScript(const TRegistro& registro)
 {
     try {
+        ComprobarInterrupcion();
         m_vista.TituloIndividual(QStringLiteral("Ejecutando script: ") + registro.Archivo);
         m_vista.ProcesarMensajes();
         m_vista.AgregarMemo(QStringLiteral("Preparando la ejecución del script ") + registro.Path);
@@ -447,7 +538,11 @@ void UpdaterRun::EjecutarUnScript(const TRegistro& registro)
         m_vista.ProcesarMensajes();
         m_vista.ProgresoIndividual(++m_posicionIndividual, int(m_listaScripts.size()));
         m_vista.ProcesarMensajes();
+    } catch (const EInterrupcion&) {
+        throw;
     } catch (const std::exception& e) {
+        // A statement the signal cancelled is no fault of the script.
+        ComprobarInterrupcion();
         const QString texto =
             QStringLiteral("Error al ejecutar el script: ") + registro.PathCompleto + QStringLiteral("\n\r") + TextoDe(e);
         LogSinFallar(texto);
@@ -473,8 +568,10 @@ void UpdaterRun::EjecutarScript(const TRegistro& registro)
         m_vista.AgregarMemo(primero);
         m_vista.AgregarMemo(segundo);
         m_vista.ProcesarMensajes();
+        ComprobarInterrupcion();
     };
     eventos.Error = [this](const QString& sentencia, const QString& error) {
+        ComprobarInterrupcion();
         m_vista.AgregarMemo(QStringLiteral("------- SENTENCIA --------"));
         m_vista.AgregarMemo(sentencia);
         m_vista.AgregarMemo(QStringLiteral("-------   ERROR   --------"));

@@ -12,7 +12,14 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+
+// A run stopped by a termination signal at one of its safe points.
+class EInterrupcion : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Everything the updater's window does, without widgets: program start and
 // close, and the run of the "Actualizar" button in its fixed order (database
@@ -24,6 +31,12 @@
 // to the working name happen under an exclusive lock, the backup is written
 // under a temporary name, a failed script puts the backup back, and a run cut
 // short is put right on the next start from the journal in Temp/.
+//
+// A termination signal (Interrumpir) stops a run at its next safe point: in
+// the checks, between chunks of the backup copy, between scripts and their
+// statements (a statement running then is cancelled). Once the database has
+// moved to its working name, the stop takes the road of a failed script: the
+// backup is put back. No message box waits for anyone after the signal.
 class UpdaterRun {
 public:
     // `carpetaPrograma` ends in '/'. The references must outlive the run.
@@ -43,6 +56,17 @@ public:
     // call while a run is in progress does nothing.
     void btRealizarActualizacionClick();
     bool EnCurso() const { return m_enCurso; }
+
+    // From any thread, at any moment (the signal's own thread): the run in
+    // progress stops at its next safe point, and message boxes are no longer
+    // shown. The first signal counts.
+    void Interrumpir(int senal) noexcept;
+    bool Interrumpida() const { return m_senal.load() != 0; }
+    int Senal() const { return m_senal.load(); }
+    // The program's end after the signal, on the window thread with no run
+    // in progress: the log says that the program was interrupted, then
+    // FormClose. (A run cut short has already written "Exitoso = No".)
+    void TerminarPorSenal() noexcept;
 
     const TConfiguracion& Configuracion() const { return m_configuracion; }
     const QStringList& ListaVersiones() const { return m_listaVersiones; }
@@ -73,6 +97,16 @@ private:
     QString RestaurarBackup();
     void Recuperar();
 
+    void ComprobarInterrupcion() const;
+    QString TextoInterrupcion() const;
+
+    // The view's message boxes, none once the run is interrupted (the
+    // confirmation then answers No).
+    void MensajeError(const QString& texto);
+    void MensajeInformacion(const QString& texto);
+    bool Confirmar(const QString& texto);
+    void MostrarExcepcion(const QString& texto);
+
     void Log(const QString& linea);
     void LogSinFallar(const QString& linea) noexcept;
     void Resultado(const QString& linea);
@@ -89,6 +123,9 @@ private:
     QList<TRegistro> m_listaScripts;
     bool m_closeFile = false;
     bool m_enCurso = false;
+    std::atomic<int> m_senal{0};
+    bool m_completa = false;          // the run in progress reached its end
+    bool m_resultadoEscrito = false;  // the run in progress wrote its outcome line
     int m_posicionGeneral = 0;
     int m_posicionIndividual = 0;
 

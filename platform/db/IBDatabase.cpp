@@ -336,6 +336,28 @@ void TIBDatabase::RollbackAndCloseAll() noexcept {
 
 void TIBDatabase::AbortServerCalls() noexcept { serverwatch::CutAll(); }
 
+void TIBDatabase::CancelOperation() noexcept {
+    Firebird::IAttachment* att = m_attachment;
+    if (!att) return;
+    try {
+        Status st;
+        att->cancelOperation(&st, fb_cancel_raise);
+    } catch (...) {
+    }
+}
+
+void TIBDatabase::ClearCancellation() noexcept {
+    Firebird::IAttachment* att = m_attachment;
+    if (!att) return;
+    try {
+        Status st;
+        att->cancelOperation(&st, fb_cancel_disable);
+        st.clear();
+        att->cancelOperation(&st, fb_cancel_enable);
+    } catch (...) {
+    }
+}
+
 void TIBDatabase::DropDatabase() {
     Firebird::IAttachment* att = Handle();
     const auto transactions = m_transactions;

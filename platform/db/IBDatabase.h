@@ -94,6 +94,13 @@ public:
     // through a server is cut now, and so is every one that makes a call
     // from then on; the calls waiting on a server end with an error at once.
     static void AbortServerCalls() noexcept;
+    // From another thread, while the caller keeps this connection open: the
+    // request running on it, or else the next one, fails as cancelled.
+    // Harmless when not connected; failures are passed over.
+    void CancelOperation() noexcept;
+    // Drops a cancellation that no request has met yet, so that the
+    // connection's transactions and detach can end normally.
+    void ClearCancellation() noexcept;
     void SetConnected(bool on) { on ? Open() : Close(); }
 
     // Creates the database file named by DatabaseName (refused when it

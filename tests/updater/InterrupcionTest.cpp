@@ -1,10 +1,14 @@
 #include "BaseDePrueba.h"
 #include "Instalacion.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -138,6 +142,150 @@ TEST(Interrupcion, ElArchivoDeTrabajoQueQuedaTrasRestaurarSeAparta)
     EXPECT_TRUE(otra.mensajes.contains(QStringLiteral("Fin del proceso de actualización"))) << otra.mensajes.toStdString();
     EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
     EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = Si"}));
+}
+
+// Waits (a minute at most) until `listo` holds or the process ends.
+bool Esperar(const QProcess& proceso, const std::function<bool()>& listo)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!listo()) {
+        if (proceso.state() != QProcess::Running || reloj.elapsed() > 60000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct Fin {
+    bool termino = false;  // by itself, within the bound
+    QProcess::ExitStatus estado = QProcess::CrashExit;
+    int codigo = -1;
+};
+
+// The process must end by itself once signalled; killed after half a minute.
+Fin EsperarFin(QProcess& proceso)
+{
+    Fin fin;
+    fin.termino = proceso.waitForFinished(30000);
+    if (!fin.termino) {
+        proceso.kill();
+        proceso.waitForFinished();
+        return fin;
+    }
+    fin.estado = proceso.exitStatus();
+    fin.codigo = proceso.exitCode();
+    return fin;
+}
+
+QString NombreSenal(int senal)
+{
+    return senal == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
+}
+
+// A logout (SIGTERM) or Ctrl+C (SIGINT) while the updater works, after it has
+// attached the database: the run stops, a database whose scripts had started
+// gets its backup back as for a failed script, the result file says the run
+// did not succeed, the log that it was interrupted, and the program ends by
+// itself with a failed status. The database then updates normally.
+TEST(Interrupcion, UnaSenalDetieneLaCorridaYLaBaseQuedaComoEstaba)
+{
+    struct Caso {
+        const char* nombre;
+        int senal;
+        bool enLaCopia;  // else during a script's long statement
+        QStringList archivosTrasLaSenal;
+    };
+    const Caso casos[] = {
+        {"SIGTERM durante la copia", SIGTERM, true, {"BK_Catalogo.fdb", "Catalogo.fdb"}},
+        {"SIGTERM durante un script", SIGTERM, false, {"Catalogo.fdb"}},
+        {"SIGINT durante un script", SIGINT, false, {"Catalogo.fdb"}},
+    };
+    const ContenidoBase inicial = ContenidoInicial(QStringLiteral("4.1"), 2000);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Escenario e;
+        Escenario::Escribir(e.Backup(), "copia anterior");
+        // A statement that would run for hours unless it is cancelled.
+        Escenario::Escribir(e.Temp() + "4.2/dos.sql",
+                            "SET TERM ^ ;\n"
+                            "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 100000000000) DO I = I + 1; END^\n"
+                            "SET TERM ; ^\n");
+        const QString pausa = e.dir.path() + QStringLiteral("/pausa");
+
+        QProcess proceso;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
+        if (caso.enLaCopia)
+            entorno.insert(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"), QStringLiteral("copia:") + pausa);
+        proceso.setProcessEnvironment(entorno);
+        proceso.start(QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("actualizar")});
+        ASSERT_TRUE(proceso.waitForStarted());
+
+        if (caso.enLaCopia) {
+            ASSERT_TRUE(Esperar(proceso, [&] { return QFile::exists(pausa); })) << proceso.readAll().toStdString();
+            ::kill(pid_t(proceso.processId()), caso.senal);
+            // Let the signal land while the copy stands, then let it go on.
+            QThread::msleep(300);
+            QFile::remove(pausa);
+        } else {
+            const QString primero =
+                QStringLiteral("El script:") + e.Temp() + QStringLiteral("4.2/uno.sql se ejecutó CORRECTAMENTE");
+            ASSERT_TRUE(Esperar(proceso, [&] { return e.LineasLog().contains(primero); }))
+                << e.LineasLog().join('\n').toStdString() << proceso.readAll().toStdString();
+            QThread::msleep(500);
+            ::kill(pid_t(proceso.processId()), caso.senal);
+        }
+        const Fin fin = EsperarFin(proceso);
+        ASSERT_TRUE(fin.termino) << "the updater did not end by itself";
+        EXPECT_EQ(fin.estado, QProcess::NormalExit);
+        EXPECT_EQ(fin.codigo, 128 + caso.senal) << proceso.readAll().toStdString();
+
+        EXPECT_EQ(e.ArchivosDatos(), caso.archivosTrasLaSenal);
+        EXPECT_EQ(LeerBasePrueba(e.Base()), inicial);
+        if (caso.enLaCopia) {
+            EXPECT_EQ(Escenario::Leer(e.Backup()), QByteArray("copia anterior"));
+        }
+        EXPECT_FALSE(QFile::exists(e.Temp() + "ActualizarEnCurso.txt"));
+        EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
+        ASSERT_FALSE(e.LineasLog().isEmpty());
+        EXPECT_EQ(e.LineasLog().last(),
+                  QStringLiteral("Proceso de actualización interrumpido por la señal ") + NombreSenal(caso.senal) + '.');
+
+        Escenario::Escribir(e.Temp() + "4.2/dos.sql", "UPDATE CONFIGURACION SET VERSION_APLICACION = '4.2';\n");
+        const Salida otra = Lanzar(e, "actualizar");
+        ASSERT_FALSE(otra.muerto);
+        EXPECT_TRUE(otra.mensajes.contains(QStringLiteral("Fin del proceso de actualización"))) << otra.mensajes.toStdString();
+        EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
+    }
+}
+
+// After a run, the window waiting for the next click: a signal ends the
+// program at once, with a failed status, leaving the run's outcome as it was.
+TEST(Interrupcion, UnaSenalConLaVentanaEnEsperaTerminaElPrograma)
+{
+    Escenario e;
+    QProcess proceso;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
+    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"));
+    proceso.setProcessEnvironment(entorno);
+    proceso.start(QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("esperar")});
+    ASSERT_TRUE(proceso.waitForStarted());
+    // The run's messages are printed once it has ended.
+    ASSERT_TRUE(proceso.waitForReadyRead(60000));
+    EXPECT_TRUE(proceso.readAllStandardOutput().contains("Fin del proceso de actualizaci"));
+    ASSERT_EQ(e.LineasResultado().size(), 2);
+    ::kill(pid_t(proceso.processId()), SIGTERM);
+    const Fin fin = EsperarFin(proceso);
+    ASSERT_TRUE(fin.termino) << "the updater did not end by itself";
+    EXPECT_EQ(fin.estado, QProcess::NormalExit);
+    EXPECT_EQ(fin.codigo, 128 + SIGTERM);
+    EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = Si"}));
+    EXPECT_EQ(e.LineasLog().last(), QStringLiteral("Proceso de actualización interrumpido por la señal SIGTERM."));
+    EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
 }
 
 }  // namespace
