@@ -288,4 +288,29 @@ TEST(Interrupcion, UnaSenalConLaVentanaEnEsperaTerminaElPrograma)
     EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
 }
 
+// The program itself, as a logout finds it: its window open, waiting for the
+// click. It ends at once with a failed status and says so in its log.
+TEST(Interrupcion, ElProgramaTomaLaSenalConSuVentanaAbierta)
+{
+    Escenario e;
+    QProcess proceso;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.insert(QStringLiteral("ARVENDIA_PROGRAM_DIR"), e.Programa());
+    proceso.setProcessEnvironment(entorno);
+    proceso.start(QStringLiteral(ACTUALIZAR), QStringList());
+    ASSERT_TRUE(proceso.waitForStarted());
+    // Its result file is begun once the window has been created.
+    ASSERT_TRUE(Esperar(proceso, [&] { return e.LineasResultado() == QStringList{"[Actualización]"}; }))
+        << proceso.readAll().toStdString();
+    ::kill(pid_t(proceso.processId()), SIGTERM);
+    const Fin fin = EsperarFin(proceso);
+    ASSERT_TRUE(fin.termino) << "the updater did not end by itself";
+    EXPECT_EQ(fin.estado, QProcess::NormalExit);
+    EXPECT_EQ(fin.codigo, 128 + SIGTERM);
+    EXPECT_EQ(e.LineasLog(), QStringList{QStringLiteral("Proceso de actualización interrumpido por la señal SIGTERM.")});
+    EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+    EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial(QStringLiteral("4.1"), 2000));
+}
+
 }  // namespace
