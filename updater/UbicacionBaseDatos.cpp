@@ -105,9 +105,3 @@ QString ResolverValorBaseDatos(const QString& valor, const QString& archivoAlias
         return valor;
     return ResolverAlias(archivoAlias, valor.mid(valor.indexOf(QLatin1Char(':')) + 1));
 }
-
-bool EsBaseDeServidor(const QString& ruta)
-{
-    const qsizetype dosPuntos = ruta.indexOf(QLatin1Char(':'));
-    return dosPuntos > 0 && !ruta.startsWith(QLatin1Char('/'));
-}

@@ -38,9 +38,3 @@ QString ResolverAlias(const QString& archivoAlias, const QString& alias);
 // holds ".FDB" in any letter case is the path as it stands; otherwise the
 // alias after the first ':' (the whole value when there is none).
 QString ResolverValorBaseDatos(const QString& valor, const QString& archivoAlias);
-
-// A value the engine would take for a database on a server ("host:path",
-// "host/port:path", "inet://host/path"): something before the first ':' that
-// is not an absolute path. The updater works on the file itself, so it can
-// only update a database of this machine.
-bool EsBaseDeServidor(const QString& ruta);

@@ -1,5 +1,6 @@
 #include "UpdaterRun.h"
 
+#include "IBDatabase.h"
 #include "IniFile.h"
 #include "PuntoDePrueba.h"
 
@@ -239,7 +240,9 @@ bool UpdaterRun::VerificarBasesDeDatos()
     if (!m_archivos.Existe(base)) {
         QString texto = QStringLiteral("No se encontro el archivo de base de datos: ") + base
             + QStringLiteral(" para realizar su actualización");
-        if (EsBaseDeServidor(base))
+        // The updater copies and renames the file itself: a database on a
+        // server is out of its reach.
+        if (TIBDatabase::IsServerName(base))
             texto += QStringLiteral("\nEl actualizador trabaja solo sobre un archivo de base de datos de este equipo "
                                     "(una ruta o un alias que la nombre), no sobre una base de datos de un servidor "
                                     "(servidor:ruta).");

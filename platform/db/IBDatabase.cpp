@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace fbapi;
 
@@ -142,10 +143,10 @@ void TIBDatabase::connectionLost() noexcept {
         } catch (...) {
         }
     }
+    Firebird::IAttachment* att = takeAttachment();
     Status st;
-    m_attachment->detach(&st);
-    if (st.failed()) m_attachment->release();
-    m_attachment = nullptr;
+    att->detach(&st);
+    if (st.failed()) att->release();
     serverwatch::Forget(this);
     m_lost = true;
     m_losing = false;
@@ -248,7 +249,10 @@ void TIBDatabase::attach() {
 }
 
 void TIBDatabase::setAttachment(Firebird::IAttachment* att) {
-    m_attachment = att;
+    {
+        const std::lock_guard<std::mutex> guard(m_attachmentMutex);
+        m_attachment = att;
+    }
     m_cut = false;
     if (m_remote) serverwatch::Watch(this, att);
 }
@@ -294,14 +298,14 @@ void TIBDatabase::Close() {
     for (IBDatabaseClient* c : clients) c->DatabaseClosing();
     if (m_attachment) {
         const Waiting waiting(*this);
+        Firebird::IAttachment* att = takeAttachment();
         Status st;
-        m_attachment->detach(&st);
+        att->detach(&st);
         if (st.failed()) {
             // The attachment is unusable either way; drop our reference.
             st.clear();
-            m_attachment->release();
+            att->release();
         }
-        m_attachment = nullptr;  // detach released it
     }
     serverwatch::Forget(this);
     m_lost = false;
@@ -336,24 +340,30 @@ void TIBDatabase::RollbackAndCloseAll() noexcept {
 
 void TIBDatabase::AbortServerCalls() noexcept { serverwatch::CutAll(); }
 
+Firebird::IAttachment* TIBDatabase::takeAttachment() noexcept {
+    const std::lock_guard<std::mutex> guard(m_attachmentMutex);
+    return std::exchange(m_attachment, nullptr);
+}
+
 void TIBDatabase::CancelOperation() noexcept {
-    Firebird::IAttachment* att = m_attachment;
-    if (!att) return;
+    // Under the lock: the attachment cannot be detached meanwhile.
+    const std::lock_guard<std::mutex> guard(m_attachmentMutex);
+    if (!m_attachment) return;
     try {
         Status st;
-        att->cancelOperation(&st, fb_cancel_raise);
+        m_attachment->cancelOperation(&st, fb_cancel_raise);
     } catch (...) {
     }
 }
 
 void TIBDatabase::ClearCancellation() noexcept {
-    Firebird::IAttachment* att = m_attachment;
-    if (!att) return;
+    const std::lock_guard<std::mutex> guard(m_attachmentMutex);
+    if (!m_attachment) return;
     try {
         Status st;
-        att->cancelOperation(&st, fb_cancel_disable);
+        m_attachment->cancelOperation(&st, fb_cancel_disable);
         st.clear();
-        att->cancelOperation(&st, fb_cancel_enable);
+        m_attachment->cancelOperation(&st, fb_cancel_enable);
     } catch (...) {
     }
 }
@@ -364,10 +374,13 @@ void TIBDatabase::DropDatabase() {
     for (TIBTransaction* t : transactions) t->DatabaseClosing(this);
     const auto clients = m_clients;
     for (IBDatabaseClient* c : clients) c->DatabaseClosing();
-    Status st;
-    att->dropDatabase(&st);
-    st.check();
-    m_attachment = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(m_attachmentMutex);
+        Status st;
+        att->dropDatabase(&st);
+        st.check();
+        m_attachment = nullptr;
+    }
     serverwatch::Forget(this);
 }
 

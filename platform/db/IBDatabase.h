@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace Firebird { class IAttachment; }
@@ -94,9 +95,9 @@ public:
     // through a server is cut now, and so is every one that makes a call
     // from then on; the calls waiting on a server end with an error at once.
     static void AbortServerCalls() noexcept;
-    // From another thread, while the caller keeps this connection open: the
-    // request running on it, or else the next one, fails as cancelled.
-    // Harmless when not connected; failures are passed over.
+    // From another thread: the request running on this connection, or else
+    // the next one, fails as cancelled. Harmless when not connected (also
+    // when the connection ends meanwhile); failures are passed over.
     void CancelOperation() noexcept;
     // Drops a cancellation that no request has met yet, so that the
     // connection's transactions and detach can end normally.
@@ -143,6 +144,8 @@ private:
     void parseCharSet();
     void attach();
     void setAttachment(Firebird::IAttachment* att);
+    // Clears the attachment under the lock and hands it over to be detached.
+    Firebird::IAttachment* takeAttachment() noexcept;
     // Answers when `e` is not a loss; otherwise lets the connection go and
     // throws EIBConnectionLost.
     void failed(const EIBInterBaseError& e) const;
@@ -156,6 +159,9 @@ private:
     unsigned m_charSetId = 0;
     std::chrono::milliseconds m_serverWaitLimit = kServerWaitLimit;
     Firebird::IAttachment* m_attachment = nullptr;
+    // Set and cleared by the connection's own thread; held there while the
+    // attachment changes, and by CancelOperation from another thread.
+    std::mutex m_attachmentMutex;
     bool m_remote = false;
     // Lost and not attached again yet; being let go of.
     bool m_lost = false;
