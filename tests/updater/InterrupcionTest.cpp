@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -18,19 +19,29 @@ struct Salida {
     QString mensajes;
 };
 
+// Starts `programa` offscreen, with no test hook but those in `variables`.
+void Arrancar(QProcess& proceso, const QString& programa, const QStringList& argumentos,
+              const QList<std::pair<QString, QString>>& variables = {})
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
+    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"));
+    for (const auto& [nombre, valor] : variables)
+        entorno.insert(nombre, valor);
+    proceso.setProcessEnvironment(entorno);
+    proceso.start(programa, argumentos);
+}
+
 // Runs the updater as a child process; bounded in time.
 Salida Lanzar(const Instalacion& inst, const char* modo, const QString& punto = QString())
 {
     QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (punto.isEmpty())
-        entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
-    else
-        entorno.insert(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"), punto);
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QStringLiteral(ACTUALIZAR_PRUEBA),
-                  {inst.Programa(), inst.Firebird(), QString::fromLatin1(modo)});
+    QList<std::pair<QString, QString>> variables;
+    if (!punto.isEmpty())
+        variables.append({QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"), punto});
+    Arrancar(proceso, QStringLiteral(ACTUALIZAR_PRUEBA), {inst.Programa(), inst.Firebird(), QString::fromLatin1(modo)},
+             variables);
     Salida salida;
     if (!proceso.waitForFinished(120000)) {
         proceso.kill();
@@ -214,13 +225,11 @@ TEST(Interrupcion, UnaSenalDetieneLaCorridaYLaBaseQuedaComoEstaba)
         const QString pausa = e.dir.path() + QStringLiteral("/pausa");
 
         QProcess proceso;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
+        QList<std::pair<QString, QString>> variables;
         if (caso.enLaCopia)
-            entorno.insert(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"), QStringLiteral("copia:") + pausa);
-        proceso.setProcessEnvironment(entorno);
-        proceso.start(QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("actualizar")});
+            variables.append({QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"), QStringLiteral("copia:") + pausa});
+        Arrancar(proceso, QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("actualizar")},
+                 variables);
         ASSERT_TRUE(proceso.waitForStarted());
 
         if (caso.enLaCopia) {
@@ -267,12 +276,7 @@ TEST(Interrupcion, UnaSenalConLaVentanaEnEsperaTerminaElPrograma)
 {
     Escenario e;
     QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
-    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"));
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("esperar")});
+    Arrancar(proceso, QStringLiteral(ACTUALIZAR_PRUEBA), {e.Programa(), e.Firebird(), QStringLiteral("esperar")});
     ASSERT_TRUE(proceso.waitForStarted());
     // The run's messages are printed once it has ended.
     ASSERT_TRUE(proceso.waitForReadyRead(60000));
@@ -294,11 +298,7 @@ TEST(Interrupcion, ElProgramaTomaLaSenalConSuVentanaAbierta)
 {
     Escenario e;
     QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    entorno.insert(QStringLiteral("ARVENDIA_PROGRAM_DIR"), e.Programa());
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QStringLiteral(ACTUALIZAR), QStringList());
+    Arrancar(proceso, QStringLiteral(ACTUALIZAR), {}, {{QStringLiteral("ARVENDIA_PROGRAM_DIR"), e.Programa()}});
     ASSERT_TRUE(proceso.waitForStarted());
     // Its result file is begun once the window has been created.
     ASSERT_TRUE(Esperar(proceso, [&] { return e.LineasResultado() == QStringList{"[Actualización]"}; }))
