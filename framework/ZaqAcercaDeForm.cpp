@@ -5,7 +5,7 @@
 #include "ZaqVersion.h"
 #include "ui_ZaqAcercaDeForm.h"
 
-#include "Shell.h"
+#include "ShowDocument.h"
 
 #include <QMouseEvent>
 
@@ -54,7 +54,7 @@ void TfrmZaqAcercaDe::bOkClick(QObject*)
 
 void TfrmZaqAcercaDe::lDorvakMailClick(QObject*)
 {
-    os::CurrentShell().OpenDocument(QStringLiteral("mailto:") + lDorvakMail->text());
+    ShowDocument(QStringLiteral("mailto:") + lDorvakMail->text());
 }
 
 bool TfrmZaqAcercaDe::eventFilter(QObject* watched, QEvent* event)

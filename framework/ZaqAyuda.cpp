@@ -1,6 +1,6 @@
 #include "ZaqAyuda.h"
 
-#include "Shell.h"
+#include "ShowDocument.h"
 
 #include <QFileInfo>
 
@@ -25,7 +25,7 @@ void TServicioAyudaEscritorio::HtmlHelp(const QString& archivo, int, int)
     const QFileInfo info(archivo);
     if (!info.isFile())
         return;
-    os::CurrentShell().OpenDocument(info.absoluteFilePath());
+    ShowDocument(info.absoluteFilePath());
 }
 
 TServicioAyudaGrabador::TServicioAyudaGrabador()

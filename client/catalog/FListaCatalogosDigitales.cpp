@@ -5,7 +5,7 @@
 #include "IBQuery.h"
 #include "ImagenProporcional.h"
 #include "MessageDlg.h"
-#include "Shell.h"
+#include "ShowDocument.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
 #include "ui_FListaCatalogosDigitales.h"
@@ -164,7 +164,7 @@ void TfrmListadoCatalogoDigital::VisualizarRegistro()
     const QString archivo = configuracionLocal->get_Path_Catalogo(QStringLiteral("ubicacion"))
                             + Qry->FieldByName(QStringLiteral("ARCHIVO")).AsString();
     if (QFileInfo(archivo).isFile())
-        os::CurrentShell().OpenDocument(archivo);
+        ShowDocument(archivo);
     else
         MessageDlg(QStringLiteral("El archivo del catálogo no se encuentra en la ubicación especificada."), mtError,
                    mbOK);

@@ -692,5 +692,6 @@ void TfrmConfGeneral::bActSistemaClick(QObject*)
     // Closed without saving; the new program runs beside this one.
     chkEjecutarAutomaticamente->DescartarCambio();
     Close();
-    EjecutarActualizacionSistema(ruta);
+    if (!EjecutarActualizacionSistema(ruta))
+        MessageDlg(QStringLiteral("No se pudo iniciar el programa descargado %1.").arg(ruta), mtError, mbOK);
 }

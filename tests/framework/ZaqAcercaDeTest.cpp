@@ -4,7 +4,9 @@
 #include "ZaqBitBtn.h"
 #include "ZaqVersion.h"
 
+#include "MessageRecorder.h"
 #include "Shell.h"
+#include "ZaqAyuda.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,6 +32,32 @@ public:
 };
 
 using ZaqAcercaDe = FrameworkTest;
+
+// Help and the mail link go to the desktop; when it cannot open them the user
+// is told, instead of nothing happening.
+TEST_F(ZaqAcercaDe, HelpAndMailTheDesktopCannotOpenSaySo)
+{
+    MessageRecorder mensajes;
+    os::RecordingShell shell;
+    shell.answer = false;
+    programa.write(QStringLiteral("ayuda.chm"), "chm");
+    const QString ayuda = programa.file(QStringLiteral("ayuda.chm"));
+    TServicioAyudaEscritorio().HtmlHelp(ayuda, TServicioAyuda::HH_DISPLAY_TOC, 0);
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(mensajes.Texts(), QStringList{QStringLiteral("No se pudo abrir \"") + ayuda
+                                            + QStringLiteral("\": el escritorio no tiene un programa para abrirlo.")});
+
+    mensajes.Clear();
+    Luego([&] {
+        QTest::mouseClick(SondaAcercaDe::ultima->Mail(), Qt::LeftButton);
+        QTest::mouseClick(SondaAcercaDe::ultima->Aceptar(), Qt::LeftButton);
+    });
+    TfrmZaqForm::ExecuteModal<SondaAcercaDe>(nullptr);
+    ASSERT_EQ(shell.requests.size(), 2u);
+    EXPECT_EQ(mensajes.Texts(), QStringList{QStringLiteral("No se pudo abrir \"") + shell.requests[1].target
+                                            + QStringLiteral("\": el escritorio no tiene un programa para abrirlo.")});
+    EXPECT_TRUE(errores.isEmpty());
+}
 
 TEST_F(ZaqAcercaDe, ShowsTitleVersionAndLegalLine)
 {

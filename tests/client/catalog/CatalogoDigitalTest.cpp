@@ -128,6 +128,34 @@ TEST_F(CatalogoDigitalTest, VisualizarOpensTheRegularFileWithTheDesktopViewer)
     SinErrores();
 }
 
+// A pdf the desktop cannot open says so: at once when the desktop refuses
+// it, and later when it finds no program for it.
+TEST_F(CatalogoDigitalTest, APdfTheDesktopCannotOpenSaysSo)
+{
+    const QString mensaje = QStringLiteral("No se pudo abrir \"") + catalogos->path()
+        + QStringLiteral("/c1.pdf\": el escritorio no tiene un programa para abrirlo.");
+    Abrir([&](TfrmListadoCatalogoDigital* w) {
+        auto* visualizar = w->findChild<QAction*>(QStringLiteral("acVisualizar"));
+        ASSERT_TRUE(w->DataSetGrilla()->Locate(QStringLiteral("ID_CATALOGODIGITAL"), 1));
+
+        shell.answer = false;
+        visualizar->trigger();
+        EXPECT_EQ(cliente->messages().Texts(), QStringList{mensaje});
+
+        cliente->messages().Clear();
+        shell.requests.clear();
+        shell.answer = true;
+        visualizar->trigger();
+        EXPECT_TRUE(cliente->messages().Shown().empty());
+        ASSERT_EQ(shell.requests.size(), 1u);
+        ASSERT_TRUE(bool(shell.requests[0].failed));
+        shell.requests[0].failed(QStringLiteral("xdg-open: no method available for opening"));
+        EXPECT_EQ(cliente->messages().Texts(), QStringList{mensaje});
+        EXPECT_EQ(cliente->messages().Last().kind, mtError);
+    });
+    SinErrores();
+}
+
 TEST_F(CatalogoDigitalTest, NameFilterOnRefreshAndNothingToOpenOnAnEmptyList)
 {
     Abrir([this](TfrmListadoCatalogoDigital* w) {

@@ -737,6 +737,18 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
         EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
     }
     {
+        SCOPED_TRACE("the desktop does not start it");
+        shell.requests.clear();
+        shell.answer = false;
+        fx->messages().Clear();
+        EXPECT_FALSE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
+        const QString ruta = carpetas.path() + QStringLiteral("/importar/99.0.0.0.exe");
+        EXPECT_EQ(fx->messages().Texts(),
+                  QStringList{QStringLiteral("No se pudo iniciar el programa descargado ") + ruta + QLatin1Char('.')});
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
+        shell.answer = true;
+    }
+    {
         SCOPED_TRACE("server gone");
         servidor.Stop();
         fx->messages().Clear();
