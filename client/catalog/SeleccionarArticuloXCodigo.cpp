@@ -27,7 +27,9 @@ TfrmSeleccionarArticuloXCodigo::TfrmSeleccionarArticuloXCodigo(QWidget* AOwner)
     panel1->setMinimumWidth(500);
     StatusBar1->addWidget(panel1);
     StatusBar1->addWidget(new QLabel(QStringLiteral("Presione Esc para salir.")), 1);
-    resize(640, 90);
+    // One line to type a code in: nothing to gain from another size, so a
+    // window manager that draws its buttons anyway offers no maximise.
+    setFixedSize(qMax(640, sizeHint().width()), qMax(90, minimumSizeHint().height()));
 
     // The code is compared to the column as typed (it is at most as wide).
     QryArticulo->SetSQL(QStringList{QStringLiteral("select a.CODIGO, a.ID_ARTICULO, a.NOMBRE, a.NOMBRE_CORTO "),

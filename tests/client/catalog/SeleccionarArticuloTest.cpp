@@ -166,7 +166,13 @@ TEST_F(SeleccionarArticuloTest, ThePickersOfferNoMinimiseOrMaximiseButton)
     };
     CuandoSeAbra<TfrmSeleccionarArticulo>([&](TfrmSeleccionarArticulo* d) { sinBotones(d); });
     TfrmSeleccionarArticulo::ExecuteModal(nullptr, QStringLiteral("codigo"));
-    CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([&](TfrmSeleccionarArticuloXCodigo* d) { sinBotones(d); });
+    CuandoSeAbra<TfrmSeleccionarArticuloXCodigo>([&](TfrmSeleccionarArticuloXCodigo* d) {
+        sinBotones(d);
+        // openbox draws the buttons whatever the window asks; only a window of
+        // one size loses maximise there. The one-line code picker is one.
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        EXPECT_GE(d->height(), d->minimumSizeHint().height());
+    });
     TfrmSeleccionarArticuloXCodigo::ExecuteModal(nullptr);
     CuandoSeAbra<TfrmSeleccionarRubro>([&](TfrmSeleccionarRubro* d) { sinBotones(d); });
     TfrmSeleccionarRubro::ExecuteModal(nullptr, 1);
