@@ -68,36 +68,39 @@ QStringList ArticleListQuery::ElementosModelo(const QString& text)
     return items;
 }
 
+bool ArticleListQuery::filtraModelo() const
+{
+    return m_filter.modelo && !ElementosModelo(m_filter.modeloTexto).isEmpty();
+}
+
+bool ArticleListQuery::filtraMarcaVehiculo() const
+{
+    // The vehicle brand's key, or its name inside the "Buscar" text.
+    const ArticleListFilter& f = m_filter;
+    return (f.marcaVehiculo && f.idMarcaVehiculo) || (f.buscar && !f.buscarEntradas.isEmpty());
+}
+
+bool ArticleListQuery::modeloRequerido() const
+{
+    // The model's name is in a condition, or the application is and the
+    // schema ties every application to an existing model.
+    return filtraModelo() || (m_filter.descAplicacion && m_indices && m_indices->aplicacionConModelo);
+}
+
 bool ArticleListQuery::aplicacionInterna() const
 {
     // Conditions that a row without an application can never meet.
-    const ArticleListFilter& f = m_filter;
-    if (f.descAplicacion)
-        return true;
-    if (f.modelo && !ElementosModelo(f.modeloTexto).isEmpty())
-        return true;
-    return marcaVehiculoInterna();
+    return m_filter.descAplicacion || filtraModelo() || marcaVehiculoInterna();
 }
 
 bool ArticleListQuery::modeloInterno() const
 {
-    const ArticleListFilter& f = m_filter;
-    // The model's name, or its vehicle brand, is in a condition.
-    if ((f.modelo && !ElementosModelo(f.modeloTexto).isEmpty()) || (f.marcaVehiculo && f.idMarcaVehiculo)
-        || (f.buscar && !f.buscarEntradas.isEmpty()))
-        return true;
-    return f.descAplicacion && m_indices && m_indices->aplicacionConModelo;
+    return modeloRequerido() || filtraMarcaVehiculo();
 }
 
 bool ArticleListQuery::marcaVehiculoInterna() const
 {
-    const ArticleListFilter& f = m_filter;
-    // The vehicle brand's key, or its name inside the "Buscar" text.
-    if ((f.marcaVehiculo && f.idMarcaVehiculo) || (f.buscar && !f.buscarEntradas.isEmpty()))
-        return true;
-    const bool conModelo = (f.modelo && !ElementosModelo(f.modeloTexto).isEmpty())
-        || (f.descAplicacion && m_indices && m_indices->aplicacionConModelo);
-    return conModelo && m_indices && m_indices->modeloConMarcaVehiculo;
+    return filtraMarcaVehiculo() || (modeloRequerido() && m_indices && m_indices->modeloConMarcaVehiculo);
 }
 
 bool ArticleListQuery::rubroConHijos() const

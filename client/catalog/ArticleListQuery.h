@@ -189,6 +189,9 @@ public:
     static constexpr int kMaxModelosEnTramos = 2000;
 
 private:
+    bool filtraModelo() const;
+    bool filtraMarcaVehiculo() const;
+    bool modeloRequerido() const;
     bool aplicacionInterna() const;
     bool modeloInterno() const;
     bool marcaVehiculoInterna() const;

@@ -48,7 +48,7 @@ double PrecioFinalDesdeNeto(double pNeto, double pFijo, double pPjeIva)
 double TCalculoPedido::RedondearCantidad(double cantidad)
 {
     // The same conversion the column's parameter goes through.
-    return static_cast<double>(ScaledFromDouble(cantidad, 2)) / 100.0;
+    return DoubleFromScaled(ScaledFromDouble(cantidad, 2), 2);
 }
 
 void TCalculoPedido::ValidarDescuento(double descuento)

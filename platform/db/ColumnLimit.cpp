@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -12,17 +14,6 @@ namespace {
 enum : int {
     kSmallint = 7, kInteger = 8, kFloat = 10, kChar = 14, kDouble = 27, kBigint = 16, kVarchar = 37,
 };
-
-double pow10d(int n)
-{
-    double p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
-// 2^63: the first double a 64-bit integer cannot hold.
-constexpr double kLimiteConversion = 9223372036854775808.0;
 
 } // namespace
 
@@ -39,10 +30,8 @@ bool TColumnLimit::Fits(double v) const
     if (!Known)
         return true;
     if (Exact()) {
-        const double escalado = std::nearbyint(v * pow10d(Scale));
-        if (!std::isfinite(escalado) || std::fabs(escalado) >= kLimiteConversion)
-            return false;
-        return static_cast<qint64>(std::fabs(escalado)) <= MaxScaled;
+        const std::optional<qint64> escalado = TryScaledFromDouble(v, Scale);
+        return escalado && std::llabs(*escalado) <= MaxScaled;
     }
     if (DataType == TFieldType::ftFloat)
         return std::fabs(v) <= MaxFloat;
@@ -53,7 +42,7 @@ double TColumnLimit::Round(double v) const
 {
     if (!Known || !Exact() || !Fits(v))
         return v;
-    return static_cast<double>(ScaledFromDouble(v, Scale)) / pow10d(Scale);
+    return DoubleFromScaled(ScaledFromDouble(v, Scale), Scale);
 }
 
 qint64 TColumnLimit::MaxScaledAt(int decimals) const

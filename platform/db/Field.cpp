@@ -65,12 +65,21 @@ qint64 Rescale(qint64 value, int fromScale, int toScale) {
     return divRoundHalfEven(value, pow10(fromScale - toScale));
 }
 
-qint64 ScaledFromDouble(double v, int scale) {
+std::optional<qint64> TryScaledFromDouble(double v, int scale) {
     const double scaled = std::nearbyint(v * static_cast<double>(pow10(scale)));  // default rounding: half to even
     // 2^63 is the first double a 64-bit integer cannot hold.
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0)
-        throw EConvertError(QStringLiteral("Numeric value out of range"));
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0) return std::nullopt;
     return static_cast<qint64>(scaled);
+}
+
+qint64 ScaledFromDouble(double v, int scale) {
+    const std::optional<qint64> scaled = TryScaledFromDouble(v, scale);
+    if (!scaled) throw EConvertError(QStringLiteral("Numeric value out of range"));
+    return *scaled;
+}
+
+double DoubleFromScaled(qint64 value, int scale) {
+    return static_cast<double>(value) / static_cast<double>(pow10(scale));
 }
 
 qint64 ScaledFromString(const QString& text, int scale) {
@@ -160,7 +169,7 @@ double TField::AsFloat() const {
     const QVariant v = Value();
     if (!v.isValid()) return 0.0;
     switch (m_def.DataType) {
-    case TFieldType::ftBCD: return static_cast<double>(v.toLongLong()) / static_cast<double>(pow10(m_def.Scale));
+    case TFieldType::ftBCD: return DoubleFromScaled(v.toLongLong(), m_def.Scale);
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
         QString s = v.toString().trimmed();

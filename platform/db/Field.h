@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class TDataSet;
 
@@ -100,4 +101,9 @@ QString ScaledToString(qint64 value, int scale);
 qint64 ScaledFromString(const QString& text, int scale);
 // Re-scales an exact value, rounding half to even when digits are dropped.
 qint64 Rescale(qint64 value, int fromScale, int toScale);
+// A number scaled by 10^scale and rounded half to even; throws
+// EConvertError when it does not fit 64 bits (TryScaledFromDouble: nullopt).
 qint64 ScaledFromDouble(double v, int scale);
+std::optional<qint64> TryScaledFromDouble(double v, int scale);
+// value / 10^scale as a double.
+double DoubleFromScaled(qint64 value, int scale);

@@ -93,10 +93,14 @@ bool TIBDatabase::IsServerName(const QString& name) {
     return colon > 1;
 }
 
+std::chrono::seconds TIBDatabase::waitLimitSeconds() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(m_serverWaitLimit + milliseconds(999));
+}
+
 std::chrono::seconds TIBDatabase::ConnectTimeout() const {
     using namespace std::chrono;
-    const seconds bound = duration_cast<seconds>(m_serverWaitLimit + milliseconds(999));
-    return std::clamp(bound, seconds(1), seconds(20));
+    return std::clamp(waitLimitSeconds(), seconds(1), seconds(20));
 }
 
 TIBDatabase::Waiting::Waiting(const TIBDatabase* db) : m_db(db && db->m_remote ? db : nullptr) {
@@ -116,8 +120,7 @@ void TIBDatabase::failed(const EIBInterBaseError& e) const {
     if (!cut && !IsConnectionLoss(e)) return;
     const_cast<TIBDatabase*>(this)->connectionLost();
     if (cut) {
-        using namespace std::chrono;
-        const auto secs = duration_cast<seconds>(m_serverWaitLimit + milliseconds(999)).count();
+        const auto secs = waitLimitSeconds().count();
         throw EIBConnectionLost(QStringLiteral("El servidor de la base de datos no respondió en %1 segundos. "
                                                "La operación se canceló; la próxima operación volverá a "
                                                "conectarse.").arg(secs),
@@ -245,7 +248,6 @@ void TIBDatabase::attach() {
         reinterpret_cast<const unsigned char*>(dpb.constData()));
     st.check();
     setAttachment(att);
-    m_lost = false;
 }
 
 void TIBDatabase::setAttachment(Firebird::IAttachment* att) {
@@ -254,6 +256,7 @@ void TIBDatabase::setAttachment(Firebird::IAttachment* att) {
         m_attachment = att;
     }
     m_cut = false;
+    m_lost = false;
     if (m_remote) serverwatch::Watch(this, att);
 }
 
@@ -268,7 +271,6 @@ void TIBDatabase::CreateDatabase(int pageSize, const QString& defaultCharSet) {
         reinterpret_cast<const unsigned char*>(dpb.constData()));
     st.check();
     setAttachment(att);
-    m_lost = false;
 }
 
 void TIBDatabase::Close() {

@@ -143,7 +143,10 @@ private:
     QByteArray buildDpb(bool create, int pageSize, const QString& charSet);
     void parseCharSet();
     void attach();
+    // Takes `att` as the connection's attachment: no longer lost.
     void setAttachment(Firebird::IAttachment* att);
+    // The wait limit in whole seconds, rounded up.
+    std::chrono::seconds waitLimitSeconds() const;
     // Clears the attachment under the lock and hands it over to be detached.
     Firebird::IAttachment* takeAttachment() noexcept;
     // Answers when `e` is not a loss; otherwise lets the connection go and

@@ -170,21 +170,26 @@ void TDataGrid::connectModel()
     for (const auto& c : std::as_const(m_modelConnections))
         disconnect(c);
     m_modelConnections.clear();
-    // Rows arrive with the dataset; the view fills its current row from it.
-    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { followDataSet(); });
+    // Rows arrive with the dataset; the view fills its current row from it
+    // and asks for more while its end is in sight. The field types are known
+    // once the dataset is open: a date column narrower than a date widens
+    // then.
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        followDataSet();
+        fetchLater();
+        widenNarrowColumns();
+    });
     m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         followDataSet();
+        fetchLater();
     });
     // A refresh made while the dataset's views were off shows only when they
     // are on again, possibly shorter than the result and on another row.
-    m_modelConnections << connect(m_model, &TDataSetTableModel::Resynced, this, [this] { followDataSet(); });
-    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { fetchLater(); });
-    m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fetchLater(); });
-    m_modelConnections << connect(m_model, &TDataSetTableModel::Resynced, this, [this] { fetchLater(); });
-    // The field types are known once the dataset is open: a date column
-    // narrower than a date widens then.
-    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, &TDataGrid::widenNarrowColumns);
+    m_modelConnections << connect(m_model, &TDataSetTableModel::Resynced, this, [this] {
+        followDataSet();
+        fetchLater();
+    });
 }
 
 // Queued, so the view has laid out the rows it just received.

@@ -3,6 +3,7 @@
 #include "IBDatabase.h"
 #include "IBScript.h"
 #include "IBTransaction.h"
+#include "LoopbackHttpServer.h"
 
 #include <firebird/Interface.h>
 
@@ -45,24 +46,6 @@ QString installedMessageFile()
     Firebird::IConfigManager* config = Firebird::fb_get_master_interface()->getConfigManager();
     return QString::fromLocal8Bit(config->getDirectory(Firebird::IConfigManager::DIR_MSG))
            + QStringLiteral("/firebird.msg");
-}
-
-int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        throw std::runtime_error("socket failed");
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
-        || getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        close(s);
-        throw std::runtime_error("no free port");
-    }
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 bool accepts(int port)
@@ -111,7 +94,7 @@ QString FirebirdTestServer::Address(const QString& path) const
 
 void FirebirdTestServer::writeConfiguration()
 {
-    m_port = freePort();
+    m_port = UnusedLoopbackPort();
     QDir().mkpath(m_dir.file(QStringLiteral("lock")));
     QDir().mkpath(m_dir.file(QStringLiteral("tmp")));
     const QString installed = installedConfigFolder();
