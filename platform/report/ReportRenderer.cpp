@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -79,6 +80,48 @@ QFont fontOf(const ReportTemplate& t, const ReportElement& e) {
     return font;
 }
 
+// Wrapped texts are laid out at this resolution, for measuring and for
+// painting alike (the painter is scaled to it), as a text document is
+// printed: a device of another resolution or hinting never breaks a line
+// elsewhere than the band's height was measured for.
+constexpr double kLayoutDpmm = 300 / 25.4;
+
+const QImage& layoutDevice() {
+    static const QImage device = [] {
+        QImage d(1, 1, QImage::Format_RGB32);
+        d.setDotsPerMeterX(qRound(kLayoutDpmm * 1000));
+        d.setDotsPerMeterY(qRound(kLayoutDpmm * 1000));
+        return d;
+    }();
+    return device;
+}
+
+// The lines of a wrapped text in a column `width` mm wide: broken between
+// words, and inside a word that is wider than the column; the line breaks
+// the text holds are kept. Answers the height of its lines in mm.
+double wrapText(QTextLayout& layout, const QString& text, const QFont& font, double width, ReportAlign align) {
+    QString lines = text;
+    lines.remove(QLatin1Char('\r'));
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(lines);
+    layout.setFont(QFont(font, &layoutDevice()));
+    QTextOption option(align == ReportAlign::Right    ? Qt::AlignRight
+                       : align == ReportAlign::Center ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width * kLayoutDpmm);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y / kLayoutDpmm;
+}
+
 } // namespace
 
 ReportRenderer::ReportRenderer(const ReportTemplate& tmpl, const ReportData& data) : m_t(tmpl), m_data(data) {}
@@ -144,32 +187,57 @@ QString ReportRenderer::Evaluate(const std::vector<ReportSegment>& segments, int
     return out;
 }
 
-double ReportRenderer::DetailHeight(int row, double limit) const {
-    double height = m_t.detail.height;
-    // Measured at 300 dpi, with half a millimetre to spare for the hinting
-    // of the device it is painted on.
-    constexpr double dpi = 300;
-    constexpr double dpmm = dpi / 25.4;
-    QImage measure(1, 1, QImage::Format_RGB32);
-    measure.setDotsPerMeterX(qRound(dpmm * 1000));
-    measure.setDotsPerMeterY(qRound(dpmm * 1000));
-    for (const ReportElement& e : m_t.detail.elements) {
+ReportRenderer::Arrangement ReportRenderer::Arrange(const ReportBand& band, int row, int page, int pages) const {
+    const std::vector<ReportElement>& elements = band.elements;
+    const size_t n = elements.size();
+    Arrangement a;
+    a.tops.resize(n);
+    a.heights.resize(n);
+    std::vector<double> growth(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const ReportElement& e = elements[i];
         if (e.kind != ReportElement::Text || !e.wrap)
             continue;
-        const QString text = Evaluate(e.content, row, 1, 1);
+        const QString text = Evaluate(e.content, row, page, pages);
         if (text.isEmpty())
             continue;
-        const QRectF need = QFontMetricsF(fontOf(m_t, e), &measure)
-                                .boundingRect(QRectF(0, 0, e.w * dpmm, 1e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-        height = std::max(height, e.y + need.height() / dpmm + 0.5);
+        QTextLayout layout;
+        growth[i] = std::max(0.0, wrapText(layout, text, fontOf(m_t, e), e.w, e.align) - e.h);
     }
-    return std::min(std::max(height, m_t.detail.height), std::max(limit, m_t.detail.height));
+    // Top to bottom: an element goes down by the most that anything ending
+    // above its top went down and grew.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) { return elements[l].y < elements[r].y; });
+    std::vector<double> shift(n, 0);
+    double extra = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = order[k];
+        for (size_t m = 0; m < k; ++m) {
+            const size_t j = order[m];
+            if (elements[j].y + elements[j].h <= elements[i].y + 1e-6)
+                shift[i] = std::max(shift[i], shift[j] + growth[j]);
+        }
+        a.tops[i] = elements[i].y + shift[i];
+        a.heights[i] = elements[i].h + growth[i];
+        extra = std::max(extra, shift[i] + growth[i]);
+    }
+    a.height = band.height + extra;
+    return a;
 }
 
 std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) const {
-    const double top = m_t.pageHeader.present ? m_t.pageHeader.height : 0;
-    const double bottom = areaHeight - (m_t.pageFooter.present ? m_t.pageFooter.height : 0);
-    const double columnHeight = m_t.columnHeader.present ? m_t.columnHeader.height : 0;
+    // The bands outside the detail read the same on every page but for the
+    // page numbers, which never need more than the room of a few digits.
+    auto shape = [&](const ReportBand& band) { return band.present ? Arrange(band, -1, 1, 1) : Arrangement(); };
+    const Arrangement head = shape(m_t.pageHeader);
+    const Arrangement foot = shape(m_t.pageFooter);
+    const Arrangement document = shape(m_t.documentHeader);
+    const Arrangement captionsShape = shape(m_t.columnHeader);
+    const Arrangement totals = shape(m_t.totals);
+    const double top = head.height;
+    const double bottom = areaHeight - foot.height;
+    const double columnHeight = captionsShape.height;
     const double room = bottom - top;
     auto tooTall = [&](double h, const char* what) {
         if (h > room + 1e-6)
@@ -177,26 +245,26 @@ std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) cons
                                    .arg(m_t.sourceName, QLatin1String(what)));
     };
     if (room <= 0) tooTall(1, "page header");
-    if (m_t.documentHeader.present) tooTall(m_t.documentHeader.height, "document header");
+    if (m_t.documentHeader.present) tooTall(document.height, "document header");
     if (m_t.detail.present) tooTall(columnHeight + m_t.detail.height, "detail");
-    if (m_t.totals.present) tooTall(m_t.totals.height, "totals");
+    if (m_t.totals.present) tooTall(totals.height, "totals");
 
     std::vector<Page> pages;
     double y = 0;
     auto newPage = [&] {
         pages.emplace_back();
-        if (m_t.pageHeader.present) pages.back().push_back({&m_t.pageHeader, 0, -1, m_t.pageHeader.height});
-        if (m_t.pageFooter.present) pages.back().push_back({&m_t.pageFooter, bottom, -1, m_t.pageFooter.height});
+        if (m_t.pageHeader.present) pages.back().push_back({&m_t.pageHeader, 0, -1, head});
+        if (m_t.pageFooter.present) pages.back().push_back({&m_t.pageFooter, bottom, -1, foot});
         y = top;
     };
     auto fits = [&](double h) { return y + h <= bottom + 1e-6; };
-    auto place = [&](const ReportBand& band, int row, double height) {
-        pages.back().push_back({&band, y, row, height});
-        y += height;
+    auto place = [&](const ReportBand& band, int row, const Arrangement& a) {
+        pages.back().push_back({&band, y, row, a});
+        y += a.height;
     };
 
     newPage();
-    if (m_t.documentHeader.present) place(m_t.documentHeader, -1, m_t.documentHeader.height);
+    if (m_t.documentHeader.present) place(m_t.documentHeader, -1, document);
     if (m_t.detail.present) {
         const int rows = static_cast<int>(tableOf(m_data, m_t.detail.query).rows.size());
         // The captions never stand alone at the foot of a page: they go
@@ -204,28 +272,30 @@ std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) cons
         bool captionsOnPage = false;
         auto captions = [&] {
             if (!fits(columnHeight + m_t.detail.height)) newPage();
-            if (m_t.columnHeader.present) place(m_t.columnHeader, -1, m_t.columnHeader.height);
+            if (m_t.columnHeader.present) place(m_t.columnHeader, -1, captionsShape);
             captionsOnPage = true;
         };
         if (rows == 0) captions();
         for (int r = 0; r < rows; ++r) {
-            const double height = DetailHeight(r, room - columnHeight);
+            Arrangement line = Arrange(m_t.detail, r, 1, 1);
+            // A line taller than a page is cut at the page's foot.
+            line.height = std::min(line.height, std::max(room - columnHeight, m_t.detail.height));
             if (!captionsOnPage) {
                 captions();
-                if (!fits(height)) {
+                if (!fits(line.height)) {
                     newPage();
                     captions();
                 }
-            } else if (!fits(height)) {
+            } else if (!fits(line.height)) {
                 newPage();
                 captions();
             }
-            place(m_t.detail, r, height);
+            place(m_t.detail, r, line);
         }
     }
     if (m_t.totals.present) {
-        if (!fits(m_t.totals.height)) newPage();
-        place(m_t.totals, -1, m_t.totals.height);
+        if (!fits(totals.height)) newPage();
+        place(m_t.totals, -1, totals);
     }
     return pages;
 }
@@ -246,32 +316,44 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
     for (int p = 0; p < pageCount; ++p) {
         if (p > 0) device.newPage();
         for (const Placement& item : pages[static_cast<size_t>(p)]) {
-            for (const ReportElement& e : item.band->elements) {
-                QRectF r = px(e.x, item.y + e.y, e.w, e.h);
+            const std::vector<ReportElement>& elements = item.band->elements;
+            for (size_t i = 0; i < elements.size(); ++i) {
+                const ReportElement& e = elements[i];
+                const double elementTop = item.shape.tops[i];
+                // A wrapped text never runs below its band (a line cut at a
+                // page's foot).
+                const double elementHeight =
+                    e.wrap ? std::max(0.0, std::min(item.shape.heights[i], item.shape.height - elementTop))
+                           : item.shape.heights[i];
+                const QRectF r = px(e.x, item.y + elementTop, e.w, elementHeight);
                 switch (e.kind) {
                 case ReportElement::Text: {
                     const QFont font = fontOf(m_t, e);
-                    painter.setFont(font);
-                    painter.setPen(Qt::black);
-                    QString text = Evaluate(e.content, item.row, p + 1, pageCount);
-                    int flags = e.align == ReportAlign::Right    ? Qt::AlignRight
-                                : e.align == ReportAlign::Center ? Qt::AlignHCenter
-                                                                 : Qt::AlignLeft;
-                    if (e.wrap) {
-                        flags |= Qt::AlignTop | Qt::TextWordWrap;
-                        // A grown detail row gives its wrapped texts the room.
-                        if (item.height > item.band->height)
-                            r.setHeight((item.height - e.y) * dpmmY);
-                    } else {
-                        // One line: a long name is cut with an ellipsis
-                        // rather than running into the next column.
-                        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                        text = QFontMetricsF(font, &device).elidedText(text, Qt::ElideRight, r.width());
-                        flags |= Qt::AlignVCenter;
-                    }
+                    const QString text = Evaluate(e.content, item.row, p + 1, pageCount);
                     painter.save();
-                    painter.setClipRect(r);
-                    painter.drawText(r, flags, text);
+                    painter.setPen(Qt::black);
+                    if (e.wrap) {
+                        QTextLayout layout;
+                        wrapText(layout, text, font, e.w, e.align);
+                        painter.translate(r.topLeft());
+                        painter.scale(dpmm / kLayoutDpmm, dpmmY / kLayoutDpmm);
+                        const QRectF area(0, 0, e.w * kLayoutDpmm, elementHeight * kLayoutDpmm);
+                        painter.setClipRect(area);
+                        layout.draw(&painter, QPointF(0, 0));
+                    } else {
+                        // One line: a long text is cut with an ellipsis
+                        // rather than running into the next column.
+                        QString line = text;
+                        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                        painter.setFont(font);
+                        line = QFontMetricsF(font, &device).elidedText(line, Qt::ElideRight, r.width());
+                        const int flags = (e.align == ReportAlign::Right    ? Qt::AlignRight
+                                           : e.align == ReportAlign::Center ? Qt::AlignHCenter
+                                                                            : Qt::AlignLeft)
+                                          | Qt::AlignVCenter;
+                        painter.setClipRect(r);
+                        painter.drawText(r, flags, line);
+                    }
                     painter.restore();
                     break;
                 }

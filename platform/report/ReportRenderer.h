@@ -43,26 +43,40 @@ struct ReportData {
 // Lays a template out on pages and paints it. The data must already have
 // been checked against the template (every field it names exists, sums are
 // numeric, one-row queries have their row); painting then does not fail.
+//
+// A band grows with its wrapped texts: a `wrap` text takes the lines its
+// value needs, at least its own height, and whatever starts below its bottom
+// edge moves down by as much as it grew; the band is taller by as much as
+// anything in it went down. Texts are laid out once, at a fixed resolution,
+// so the lines measured are the lines painted on every device.
 class ReportRenderer {
 public:
     ReportRenderer(const ReportTemplate& tmpl, const ReportData& data);
 
+    // Where the elements of a band go for one row: each element's top and
+    // height (mm, from the band's top) in the order of the band's elements,
+    // and the band's height.
+    struct Arrangement {
+        std::vector<double> tops;
+        std::vector<double> heights;
+        double height = 0;
+    };
+
     // One band placed on a page: its top in mm from the printable area's top;
     // row is the detail row it shows (-1 for the other bands).
-    // height is the band's, or more for a detail row whose wrapped texts
-    // need more lines.
     struct Placement {
         const ReportBand* band;
         double y;
         int row;
-        double height;
+        Arrangement shape;
     };
     using Page = std::vector<Placement>;
 
     // Pages for a printable area of the given height (mm): page header and
     // footer on every page, the document header once, the column header
     // above the lines on every page that holds lines, the totals after the
-    // last line. Throws EReportError when a band cannot fit on a page.
+    // last line. Throws EReportError when a band cannot fit on a page (a
+    // detail line taller than a page is cut at the page's foot).
     std::vector<Page> Layout(double areaHeight) const;
 
     // Paints every page on the device with its current page layout (the
@@ -70,9 +84,9 @@ public:
     // EReportError when the device cannot be painted on.
     void Paint(QPagedPaintDevice& device) const;
 
-    // The height (mm) of the detail band for a row: the band's, or what its
-    // wrapped texts need for all their lines, at most `limit`.
-    double DetailHeight(int row, double limit) const;
+    // The arrangement of a band for a detail row (-1 outside the detail band)
+    // with its texts as they read on the given page.
+    Arrangement Arrange(const ReportBand& band, int row, int page, int pages) const;
 
     // The text of an element for a detail row (-1 outside the detail band).
     QString Evaluate(const std::vector<ReportSegment>& segments, int row, int page, int pages) const;

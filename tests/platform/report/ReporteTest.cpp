@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +233,149 @@ TEST_F(ReportFixture, QuoteWrapsLongArticleNamesInsteadOfCuttingThem) {
     EXPECT_TRUE(primera.endsWith(QStringLiteral("4,00 25,50 102,00"))) << primera.toStdString();
     EXPECT_EQ(lineWith(text, QStringLiteral("BOM-003")), QStringLiteral("BOM-003 Bomba 2,00 1.500,00 3.000,00"));
     EXPECT_EQ(lineWith(text, QStringLiteral("Total:")), QStringLiteral("Total: $ 3.102,00"));
+}
+
+// A text of exactly `length` characters made of distinct words
+// ("prefijo01 prefijo02 ..."), as long as its column holds.
+QString Largo(const QString& prefijo, int length) {
+    QString out;
+    for (int i = 1; out.size() < length; ++i)
+        out += QStringLiteral("%1%2 ").arg(prefijo).arg(i, 2, 10, QLatin1Char('0'));
+    out.truncate(length);
+    if (out.endsWith(QLatin1Char(' '))) out[length - 1] = QLatin1Char('z');
+    return out;
+}
+
+// A text without its blanks and hyphens, to compare what a PDF prints over
+// several lines: pdftotext joins a word broken after a hyphen and drops it.
+QString SinCortes(QString text) {
+    return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("[\\s-]")));
+}
+
+// The text printed on a page of a PDF inside a strip of the page: from `x`
+// to `x + w` mm of the printable area, whose left margin is `margin` mm.
+QString TextoEnFranja(const QString& pdf, int page, double margin, double x, double w) {
+    const auto pt = [](double mm) { return QString::number(qRound(mm * 72 / 25.4)); };
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"), pt(margin + x - 0.3),
+                QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"), pt(w + 0.6), QStringLiteral("-H"),
+                QStringLiteral("2000"), pdf, QStringLiteral("-")});
+}
+
+// The first text of a band that shows a field of a query.
+const ReportElement* TextoDelCampo(const ReportBand& band, const QString& field) {
+    for (const ReportElement& e : band.elements)
+        for (const ReportSegment& s : e.content)
+            if (e.kind == ReportElement::Text && s.kind == ReportSegment::Field && s.field == field) return &e;
+    return nullptr;
+}
+
+// Every text the settings and the user hold, at the longest its column
+// takes, prints whole inside its own column on the first page: the texts
+// wrap, and what lies under them moves down as their bands grow. Nothing is
+// cut with an ellipsis.
+TEST_F(ReportFixture, TheLongestTextsPrintWholeInTheirColumns) {
+    const QString empresa = Largo(QStringLiteral("Empresa"), 50), direccion = Largo(QStringLiteral("Calle"), 200),
+                  telefono = Largo(QStringLiteral("Tel"), 200), mail = Largo(QStringLiteral("correo"), 200),
+                  localidad = Largo(QStringLiteral("Localidad"), 50), provincia = Largo(QStringLiteral("Prov"), 50),
+                  postal = QStringLiteral("B8000XYZAB"), cuit = QStringLiteral("30-12345678-9 012345"),
+                  lista = Largo(QStringLiteral("Lista"), 25);
+    // Codes have no blanks: one as long as its column holds breaks anywhere.
+    const QString codigo = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789-ABCDEFGHIJKL");
+    const QString otroCodigo = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789-ABCDEFGHIJKM");
+    const QString articulo = Largo(QStringLiteral("Articulo"), 200);
+    const QString numeroPedido = Largo(QStringLiteral("N"), 50), nombrePedido = Largo(QStringLiteral("Pedido"), 50),
+                  descripcion = Largo(QStringLiteral("Descripcion"), 500);
+    const QString cliente = Largo(QStringLiteral("Cliente"), 200), domicilio = Largo(QStringLiteral("Domicilio"), 200),
+                  telCliente = Largo(QStringLiteral("Telefono"), 200), referencia = Largo(QStringLiteral("Ref"), 50),
+                  numeroPresupuesto = QStringLiteral("0000000000007");
+    cdb.exec(QStringLiteral(
+                 "UPDATE CONFIGURACION SET NOMBRE = '%1', DIRECCION = '%2', TELEFONO = '%3', MAIL = '%4', "
+                 "LOCALIDAD = '%5', PROVINCIA = '%6', CODIGO_POSTAL = '%7', CUIT = '%8', LISTA_PRECIO_3 = '%9';\n")
+                 .arg(empresa, direccion, telefono, mail, localidad, provincia, postal, cuit, lista)
+                 .toLatin1()
+             + QStringLiteral("UPDATE ARTICULO SET CODIGO = '%1' WHERE ID_ARTICULO = 1;\n"
+                              "UPDATE ARTICULO SET CODIGO = '%6' WHERE ID_ARTICULO = 2;\n"
+                              "UPDATE PEDIDO_ARTICULO SET NOMBRE_ARTICULO = '%2' WHERE ID_PEDIDO_ARTICULO = 1;\n"
+                              "UPDATE PRESUPUESTO_ARTICULO SET NOMBRE_ARTICULO = '%2' WHERE ID_PRESUPUESTO_ARTICULO = 1;\n"
+                              "UPDATE PEDIDO SET NUMERO = '%3', NOMBRE = '%4', DESCRIPCION = '%5', "
+                              "TOTAL_FINAL = 13057847.85 WHERE ID_PEDIDO = 1;\n")
+                   .arg(codigo, articulo, numeroPedido, nombrePedido, descripcion, otroCodigo)
+                   .toLatin1()
+             + QStringLiteral("UPDATE PRESUPUESTO SET NUMERO = '%1', NOMBRE = '%2', CLIENTE = '%3', DIRECCION = '%4', "
+                              "TELEFONO = '%5', TOTAL_FINAL = 13057847.85 WHERE ID_PRESUPUESTO = 7;\n")
+                   .arg(numeroPresupuesto, referencia, cliente, domicilio, telCliente)
+                   .toLatin1());
+
+    struct Campo {
+        const char* band;
+        const char* field;  // a field the text shows
+        QString expected;   // the whole text, blanks aside
+    };
+    const std::vector<Campo> empresaCampos = {
+        {"page header", "EMPRESA", empresa},
+        {"page header", "DIRECCION", direccion},
+        {"page header", "LOCALIDAD", localidad + QStringLiteral(" (") + postal + QStringLiteral(") ") + provincia},
+        {"page header", "TELEFONO", QStringLiteral("Tel.: ") + telefono + QStringLiteral(" E-mail: ") + mail},
+        {"page header", "CUIT", QStringLiteral("CUIT: ") + cuit},
+        {"detail", "NOMBRE_ARTICULO", articulo},
+    };
+    struct Caso {
+        const char* name;
+        QString path;
+        const char* param;
+        int id;
+        std::vector<Campo> campos;
+    };
+    std::vector<Caso> casos = {
+        {"pedido", kPedido, "I_ID_PEDIDO", 1,
+         {{"document header", "NUMERO", QStringLiteral("Nº ") + numeroPedido},
+          {"detail", "CODIGO", codigo},
+          {"document header", "NOMBRE", nombrePedido},
+          {"document header", "DESCRIPCION", descripcion},
+          {"totals", "TOTAL_FINAL", QStringLiteral("$ 13.057.847,85")},
+          {"page footer", "NUMERO",
+           QStringLiteral("Nota de Pedido Nº ") + numeroPedido + QStringLiteral(" - ") + empresa}}},
+        {"presupuesto", kPresupuesto, "I_ID_PRESUPUESTO", 7,
+         {{"document header", "NUMERO", QStringLiteral("Nº ") + numeroPresupuesto},
+          {"detail", "CODIGO", otroCodigo},
+          {"document header", "CLIENTE", cliente},
+          {"document header", "CLIENTE_DIRECCION", domicilio},
+          {"document header", "CLIENTE_TELEFONO", telCliente},
+          {"document header", "NOMBRE", referencia},
+          {"document header", "LISTA_PRECIO", lista},
+          {"totals", "TOTAL_FINAL", QStringLiteral("$ 13.057.847,85")},
+          {"page footer", "NUMERO",
+           QStringLiteral("Presupuesto Nº ") + numeroPresupuesto + QStringLiteral(" - ") + empresa}}},
+    };
+    for (Caso& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        caso.campos.insert(caso.campos.end(), empresaCampos.begin(), empresaCampos.end());
+        TReporte report;
+        report.LoadFromFile(caso.path);
+        report.SetParam(QStringLiteral("PATH_LOGO"), QString());
+        report.SetParam(QString::fromLatin1(caso.param), caso.id);
+        const QStringList pages = render(report, QStringLiteral("%1-largo.pdf").arg(QLatin1String(caso.name)));
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_FALSE(pages.join(QLatin1Char('\n')).contains(QChar(0x2026)));
+
+        const ReportTemplate& t = report.Template();
+        const std::map<QString, const ReportBand*> bands = {
+            {QStringLiteral("page header"), &t.pageHeader}, {QStringLiteral("document header"), &t.documentHeader},
+            {QStringLiteral("detail"), &t.detail},          {QStringLiteral("totals"), &t.totals},
+            {QStringLiteral("page footer"), &t.pageFooter}};
+        for (const Campo& campo : caso.campos) {
+            SCOPED_TRACE(campo.field);
+            const ReportElement* e =
+                TextoDelCampo(*bands.at(QString::fromLatin1(campo.band)), QString::fromLatin1(campo.field));
+            ASSERT_NE(e, nullptr);
+            // Every word, in order, in the strip of its own column.
+            const QString franja = TextoEnFranja(lastPdf, 1, t.margins.left(), e->x, e->w);
+            EXPECT_TRUE(SinCortes(franja).contains(SinCortes(campo.expected)))
+                << campo.expected.toStdString() << "\n---\n" << franja.toStdString();
+        }
+    }
 }
 
 TEST_F(ReportFixture, ManyLinesRunOverPagesWithTheCaptionsOnEachPage) {
