@@ -1,8 +1,10 @@
 #include "ArticleListColumns.h"
 
+#include "FormatSettings.h"
+
 namespace {
 
-const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
+const QString kMoneda = MoneyFormat();
 
 TGridColumn col(const char* campo, const QString& titulo, int ancho, bool visible = true)
 {
@@ -94,7 +96,9 @@ std::vector<TGridColumn> ColumnasEquivalentes()
     };
     return {
         col("CODIGO", QStringLiteral("Código"), 100),
-        texto("NOMBRE", QStringLiteral("Nombre"), 200),
+        // The name tells the articles apart: it shows whole, the
+        // description takes what is left.
+        col("NOMBRE", QStringLiteral("Nombre"), 200),
         col("MARCA", QStringLiteral("Marca"), 150),
         precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
         precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio final de KVZ"), 100),

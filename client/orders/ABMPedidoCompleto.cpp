@@ -47,7 +47,7 @@ const QString kDescuento = QStringLiteral("Descuento");
 const QString kTipoFacturacion = QStringLiteral("Tipo_Facturacion");
 const QString kPrecioNetoConDescuento = QStringLiteral("PrecioNetoConDescuento");
 const QString kPrecioFinalConDescuento = QStringLiteral("PrecioFinalConDescuento");
-const QString kMoneda = QStringLiteral("$ ,0.00;-$ ,0.00");
+const QString kMoneda = MoneyFormat();
 
 // The editor of a numeric cell: a '.' typed goes through the window's key
 // press step (which makes it the decimal separator).

@@ -220,7 +220,7 @@ bool TfrmABMPresupuestoCompleto::EditandoCabecera() const
 void TfrmABMPresupuestoCompleto::MostrarTotal()
 {
     const TField& total = FDataSet->FieldByName(QStringLiteral("TOTAL_FINAL"));
-    dxdbceTotal->setText(FormatFloat(QStringLiteral("0.00;-0.00"), total.IsNull() ? 0 : total.AsFloat()));
+    dxdbceTotal->setText(FormatFloat(MoneyFormat(), total.IsNull() ? 0 : total.AsFloat()));
 }
 
 void TfrmABMPresupuestoCompleto::dxpeListaPreciosExit(QObject*)

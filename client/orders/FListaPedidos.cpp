@@ -5,6 +5,7 @@
 #include "CierrePedido.h"
 #include "DataGrid.h"
 #include "EnvioPedidos.h"
+#include "FormatSettings.h"
 #include "dm_escritura.h"
 
 #include <QAction>
@@ -24,13 +25,14 @@ std::vector<TGridColumn> columnas()
     };
     agregar("ID_PEDIDO", QString(), -1).Visible = false;
     agregar("NUMERO", QStringLiteral("Número"), 70);
-    agregar("NOMBRE", QStringLiteral("Nombre"), 300);
+    // The name takes the room the other columns leave.
+    agregar("NOMBRE", QStringLiteral("Nombre"), 300).Elastic = true;
     agregar("FECHA_EMISION", QStringLiteral("Emisión"), 70);
     agregar("FECHA_SOLICITADA", QStringLiteral("Solicitud"), 70);
     agregar("DESCRIPCION", QStringLiteral("Descripción"), 300).Visible = false;
     agregar("ESTADO", QStringLiteral("Estado"), 50).Alignment = centro;
     TGridColumn& total = agregar("TOTAL_FINAL", QStringLiteral("Total"), 120);
-    total.DisplayFormat = QStringLiteral("$ ,0.00;-$ ,0.00");
+    total.DisplayFormat = MoneyFormat();
     total.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     TGridColumn& enviado = agregar("ENVIADO", QStringLiteral("Enviado"), 100);
     enviado.Kind = TGridColumnKind::Check;

@@ -3,6 +3,7 @@
 #include "ui_TfrmListadoPresupuestos.h"
 
 #include "DataGrid.h"
+#include "FormatSettings.h"
 #include "IBQuery.h"
 #include "SqlParams.h"
 #include "dm_escritura.h"
@@ -23,7 +24,8 @@ std::vector<TGridColumn> columnas()
     };
     agregar("ID_PRESUPUESTO", QString(), -1).Visible = false;
     agregar("NUMERO", QStringLiteral("Número"), 70);
-    agregar("NOMBRE", QStringLiteral("Nombre"), 300);
+    // The name takes the room the other columns leave.
+    agregar("NOMBRE", QStringLiteral("Nombre"), 300).Elastic = true;
     agregar("DESCRIPCION", QStringLiteral("Descripción"), 300).Visible = false;
     agregar("FECHA_EMISION", QStringLiteral("Emisión"), 70);
     agregar("ESTADO", QStringLiteral("Estado"), 40).Alignment = Qt::AlignCenter;
@@ -32,8 +34,9 @@ std::vector<TGridColumn> columnas()
     agregar("TELEFONO", QStringLiteral("TELEFONO"), 100).Visible = false;
     agregar("LISTA_PRECIO", QStringLiteral("LISTA_PRECIO"), 50).Visible = false;
     TGridColumn& total = agregar("TOTAL_FINAL", QStringLiteral("Total"), 100);
-    total.DisplayFormat = QStringLiteral("$ ,0.00;-$ ,0.00");
+    total.DisplayFormat = MoneyFormat();
     total.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    total.NullAsZero = true;
     return c;
 }
 

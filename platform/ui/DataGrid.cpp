@@ -448,12 +448,21 @@ int TDataGrid::WidthShortfall() const
     if (!verticalHeader()->isHidden())
         needed += verticalHeader()->width();
     for (int c = 0; c < int(m_model->Columns().size()); ++c) {
-        if (isColumnHidden(c))
-            continue;
-        const int base = c < int(m_baseWidth.size()) && m_baseWidth[size_t(c)] > 0 ? m_baseWidth[size_t(c)] : columnWidth(c);
-        needed += base;
+        if (!isColumnHidden(c))
+            needed += startWidth(c);
     }
     return std::max(0, needed - width());
+}
+
+int TDataGrid::startWidth(int column) const
+{
+    const int given = column < int(m_baseWidth.size()) && m_baseWidth[size_t(column)] > 0 ? m_baseWidth[size_t(column)]
+                                                                                          : columnWidth(column);
+    // A column that is not a long text shows its values whole, wider than
+    // it was given if they need it.
+    if (isElastic(column) || column >= int(m_valueWidth.size()))
+        return given;
+    return std::max(given, m_valueWidth[size_t(column)]);
 }
 
 void TDataGrid::fitColumns()
@@ -465,22 +474,21 @@ void TDataGrid::fitColumns()
         return;
     const auto& columns = m_model->Columns();
     m_valueWidth.resize(columns.size(), 0);
-    std::vector<int> shown, base, floor, width;
+    std::vector<int> shown, base, floor, captionFloor, width;
     std::vector<bool> elastic;
     int total = 0;
     for (int c = 0; c < int(columns.size()); ++c) {
         if (isColumnHidden(c))
             continue;
-        const int b = c < int(m_baseWidth.size()) && m_baseWidth[size_t(c)] > 0 ? m_baseWidth[size_t(c)] : columnWidth(c);
+        const int b = startWidth(c);
         const bool e = isElastic(c);
         // What the caption on two lines (and a date) needs; a column that is
         // not elastic also keeps its values whole.
-        int f = minimumWidth(c, true);
-        if (!e)
-            f = std::max(f, m_valueWidth[size_t(c)]);
+        const int f = minimumWidth(c, true);
         shown.push_back(c);
         base.push_back(b);
-        floor.push_back(std::min(f, b));
+        captionFloor.push_back(std::min(f, b));
+        floor.push_back(std::min(e ? f : std::max(f, m_valueWidth[size_t(c)]), b));
         elastic.push_back(e);
         width.push_back(b);
         total += b;
@@ -493,13 +501,16 @@ void TDataGrid::fitColumns()
         for (size_t i = 0; i < shown.size(); ++i)
             width[i] += extra[i];
     } else {
+        // The other columns give up what their captions and values do not
+        // need, then the long texts down to their captions; only when even
+        // that is not enough do the others' values give way.
         int deficit = total - available;
-        for (const bool elasticTurn : {false, true}) {
+        for (const int turn : {0, 1, 2}) {
             std::vector<int> slack(shown.size(), 0);
             int room = 0;
             for (size_t i = 0; i < shown.size(); ++i) {
-                if (elastic[i] == elasticTurn) {
-                    slack[i] = std::max(0, width[i] - floor[i]);
+                if (elastic[i] == (turn == 1)) {
+                    slack[i] = std::max(0, width[i] - (turn == 2 ? captionFloor[i] : floor[i]));
                     room += slack[i];
                 }
             }

@@ -22,9 +22,11 @@
 // its width while it is shown: room to spare goes to the elastic columns;
 // when room is short the other columns first give up what their captions
 // (on two lines if need be) and their values do not need, then the elastic
-// columns give up room down to their captions. A width the window or the
-// user gives a column is the one it starts from. Other grids keep the widths
-// they are given.
+// columns give up room down to their captions, and only then do the other
+// columns' values give way. A width the window or the user gives a column is
+// the one it starts from; a column that is not elastic starts wider when the
+// values of its first rows need it. Other grids keep the widths they are
+// given.
 class TDataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -105,6 +107,7 @@ private:
     bool isElastic(int column) const;
     int captionWidth(int column, bool twoLines) const;
     int minimumWidth(int column, bool captionOnTwoLines) const;
+    int startWidth(int column) const;
     int cellTextWidth(const QString& text) const;
     void measureRows(int first, int last);
     void scheduleFit();

@@ -227,8 +227,21 @@ QVariant TDataSetTableModel::Value(int row, const QString& fieldName) const
 
 QString TDataSetTableModel::formatValue(const TField& field, const QVariant& v, const TGridColumn& c) const
 {
-    if (!v.isValid() || v.isNull())
-        return {};
+    if (!v.isValid() || v.isNull()) {
+        if (!c.NullAsZero)
+            return {};
+        switch (field.DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBCD:
+            return formatValue(field, QVariant(qlonglong(0)), c);
+        case TFieldType::ftFloat:
+            return formatValue(field, QVariant(0.0), c);
+        default:
+            return {};
+        }
+    }
     const QString& fmt = c.DisplayFormat;
     switch (field.DataType()) {
     case TFieldType::ftSmallint:

@@ -28,6 +28,8 @@ struct TGridColumn {
     // pattern for dates; empty uses the defaults.
     QString DisplayFormat;
     TGridColumnKind Kind = TGridColumnKind::Text;
+    // A number column that is never empty: NULL shows as zero in its format.
+    bool NullAsZero = false;
     // A long text (a name, a description): the column takes the room the
     // grid's other columns leave, shared with the grid's other such columns,
     // and gives room up, down to its caption, when they need it (its text is

@@ -251,6 +251,11 @@ QString FormatFloat(const QString& format, double value)
     return formatDecimal(format, fromDouble(value));
 }
 
+QString MoneyFormat()
+{
+    return QStringLiteral("$ ,0.00;-$ ,0.00");
+}
+
 QString FormatScaled(const QString& format, qint64 scaled, int scale)
 {
     if (format.isEmpty())

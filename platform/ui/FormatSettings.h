@@ -38,6 +38,10 @@ QString FormatFloat(const QString& format, double value);
 // value times 10^scale (an exact money column read with scale 4).
 QString FormatScaled(const QString& format, qint64 scaled, int scale);
 
+// The pattern of every amount of money the program shows, in grids and
+// edits alike: "$ 11.098,08", "-$ 11.098,08".
+QString MoneyFormat();
+
 // Up to 15 significant digits, scientific ("1,5E20", "1E-6") for values of 16
 // integer digits or more and below 0.00001.
 QString FloatToStr(double value);

@@ -23,6 +23,19 @@ inline QScreen* Pantalla(const char* nombre)
     return QGuiApplication::primaryScreen();
 }
 
+// The values of a column on screen (its first 40 rows) show whole.
+inline void ValoresEnteros(TDataGrid* g, int c)
+{
+    const QString campo = g->Model()->Columns()[size_t(c)].FieldName;
+    const int margenCelda = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    const int filas = std::min(g->Model()->rowCount(), 40);
+    for (int r = 0; r < filas; ++r) {
+        const QString texto = g->Model()->DisplayText(r, c);
+        EXPECT_LE(g->fontMetrics().horizontalAdvance(texto) + margenCelda, g->columnWidth(c))
+            << campo.toStdString() << ": valor cortado \"" << texto.toStdString() << '"';
+    }
+}
+
 // What a user sees of a grid at once: every shown column lies inside the
 // grid, shows its caption whole (on the lines the header gives it) and,
 // unless it is the long text that takes what is left, the whole text of
@@ -35,7 +48,6 @@ inline void ColumnasALaVista(TDataGrid* g)
     const int ancho = g->viewport()->width();
     const QFontMetrics titulos = g->horizontalHeader()->fontMetrics();
     const int margenTitulo = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g);
-    const int margenCelda = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
     const auto& columnas = g->Model()->Columns();
     bool hayElastica = false;
     int derecha = 0;
@@ -57,12 +69,7 @@ inline void ColumnasALaVista(TDataGrid* g)
         }
         if (columnas[size_t(c)].Kind != TGridColumnKind::Text)
             continue;
-        const int filas = std::min(g->Model()->rowCount(), 40);
-        for (int r = 0; r < filas; ++r) {
-            const QString texto = g->Model()->DisplayText(r, c);
-            EXPECT_LE(g->fontMetrics().horizontalAdvance(texto) + margenCelda, w)
-                << campo.toStdString() << ": valor cortado \"" << texto.toStdString() << '"';
-        }
+        ValoresEnteros(g, c);
     }
     EXPECT_EQ(g->horizontalHeader()->offset(), 0);
     if (hayElastica) {

@@ -10,6 +10,7 @@
 #include "ExportarArticulos.h"
 #include "FArticulo.h"
 #include "ListadoArticulos.h"
+#include "ListadoArticulosEquivalentes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,6 +119,34 @@ TEST_P(PantallasTest, TheArticleDetailShowsEveryColumnOfItsGrids)
         }
     });
     TfrmArticulo::ExecuteModal(&duenio, 1);
+    EXPECT_TRUE(visto);
+    SinErrores();
+}
+
+// The equivalents of an article: every column in sight, the names whole,
+// the descriptions taking what is left.
+TEST_P(PantallasTest, TheEquivalentsShowWholeNames)
+{
+    cliente->catalog().exec(
+        "insert into articulo_equivalente (id_articulo_equivalente, id_articulo, id_articulo_relacionado, tipo)"
+        " values (1, 2, 1, 'E');\n"
+        "insert into articulo_equivalente (id_articulo_equivalente, id_articulo, id_articulo_relacionado, tipo)"
+        " values (2, 2, 3, 'E');\n"
+        "update articulo set nombre = 'JUNTA DE TAPA DE CILINDROS MULTICAPA DE ACERO PARA MOTORES NAFTEROS 1.6 16V'"
+        " where id_articulo = 3;\n"
+        "update articulo set descripcion = 'Filtro de aceite de rosca larga, con valvula antirretorno de silicona"
+        " y junta de nitrilo, para motores diesel de cuatro cilindros con turbo' where id_articulo in (1, 3);\n");
+    bool visto = false;
+    CuandoSeAbra<TfrmListadoArticulosEquivalentes>([&](TfrmListadoArticulosEquivalentes* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        TDataGrid* g = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+        ASSERT_EQ(g->Model()->rowCount(), 2);
+        ColumnasALaVista(g);
+        ValoresEnteros(g, g->Model()->ColumnOfField(QStringLiteral("NOMBRE")));
+    });
+    TfrmListadoArticulosEquivalentes::ExecuteModal(&duenio, 2, QStringLiteral("E"));
     EXPECT_TRUE(visto);
     SinErrores();
 }

@@ -151,7 +151,8 @@ TEST_F(ABMPresupuestoCompletoTest, EditingKeepsStoredPricesRecomputesTheTotalAnd
         auto* combo = hijo<QComboBox>(d, "dxpeListaPrecios");
         EXPECT_EQ(combo->currentIndex(), 1);
         EXPECT_FALSE(combo->isEnabled());
-        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbceTotal")->text(), QStringLiteral("42,25"));
+        // Money, as the quote list and the order editor show it.
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbceTotal")->text(), QStringLiteral("$ 42,25"));
         escribir(hijo<QLineEdit>(d, "dxdbeCliente"), QString());
         aceptar(d);
         EXPECT_TRUE(d->EnEjecucionModal());
@@ -168,6 +169,19 @@ TEST_F(ABMPresupuestoCompletoTest, EditingKeepsStoredPricesRecomputesTheTotalAnd
                                        "and nombre_articulo = 'Filtro viejo'")),
               1);
     EXPECT_NEAR(numero(QStringLiteral("select total_final from presupuesto where id_presupuesto = 1")), 42.2468, 1e-9);
+}
+
+// The total is money with its thousands, as the quote list shows it.
+TEST_F(ABMPresupuestoCompletoTest, TheTotalShowsAsMoney)
+{
+    db.exec("UPDATE PRESUPUESTO SET TOTAL_FINAL = 11098.08 WHERE ID_PRESUPUESTO = 1;");
+    QString total;
+    CuandoSeAbra<TfrmABMPresupuestoCompleto>([&](TfrmABMPresupuestoCompleto* d) {
+        total = hijo<QLineEdit>(d, "dxdbceTotal")->text();
+    });
+    TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPresupuestoCompleto>(nullptr, &dmescritura->ibPresupuesto, 1);
+    EXPECT_EQ(total, QStringLiteral("$ 11.098,08"));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ABMPresupuestoCompletoTest, AnEmptyQuoteCanBeDeletedButNotStored)

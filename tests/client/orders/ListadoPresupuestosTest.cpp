@@ -112,6 +112,20 @@ TEST_F(ListadoPresupuestosTest, FiltersSelectTheListedQuotes)
     }
 }
 
+// The total is money, never empty: a quote stored without one shows $ 0,00.
+TEST_F(ListadoPresupuestosTest, TheTotalShowsMoneyAndZeroForAQuoteWithoutOne)
+{
+    db.exec("UPDATE PRESUPUESTO SET TOTAL_FINAL = NULL WHERE ID_PRESUPUESTO = 2;"
+            "UPDATE PRESUPUESTO SET TOTAL_FINAL = 11098.08 WHERE ID_PRESUPUESTO = 3;");
+    ListaAbierta lista;
+    TDataSetTableModel* m = lista.cargada()->Model();
+    const int total = m->ColumnOfField(QStringLiteral("TOTAL_FINAL"));
+    QStringList textos;
+    for (int r = 0; r < m->rowCount(); ++r)
+        textos << m->data(m->index(r, total), Qt::DisplayRole).toString();
+    EXPECT_EQ(textos, (QStringList{"$ 24,20", "$ 0,00", "$ 11.098,08", "$ 0,00"}));
+}
+
 TEST_F(ListadoPresupuestosTest, ClosedQuotesArePaintedAndOnlyViewedPrintedOrDeleted)
 {
     EditorGrabado editor;

@@ -4,6 +4,8 @@
 
 #include "ABMPedidoCompleto.h"
 #include "ABMPresupuestoCompleto.h"
+#include "FListaPedidos.h"
+#include "FListaPresupuestos.h"
 
 #include "Application.h"
 #include "ColumnasALaVista.h"
@@ -81,6 +83,23 @@ TEST_P(PantallasComprobantesTest, TheQuoteEditorShowsEveryColumnOfItsLines)
 {
     CuandoSeAbra<TfrmABMPresupuestoCompleto>([this](TfrmABMPresupuestoCompleto* d) { Verificar(d); });
     TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPresupuestoCompleto>(&duenio, &dmescritura->ibPresupuesto, 1);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+// The order and quote lists: every column in sight, a total of tens of
+// millions whole.
+TEST_P(PantallasComprobantesTest, TheListsShowWholeTotals)
+{
+    db.exec("UPDATE PEDIDO SET TOTAL_FINAL = 13057847.85, NOMBRE = 'Reposicion mensual de filtros y pastillas';"
+            "UPDATE PRESUPUESTO SET TOTAL_FINAL = 13057847.85, CLIENTE = 'Transportes del Sur S.R.L.';");
+    dmlectura->IBTRead.Rollback();  // the lists start their own
+    CuandoSeAbra<TfrmListadoPedidos>([this](TfrmListadoPedidos* w) { Verificar(w); });
+    TfrmZaqForm::ExecuteModal<TfrmListadoPedidos>(&duenio);
+    EXPECT_TRUE(visto);
+    visto = false;
+    CuandoSeAbra<TfrmListadoPresupuestos>([this](TfrmListadoPresupuestos* w) { Verificar(w); });
+    TfrmZaqForm::ExecuteModal<TfrmListadoPresupuestos>(&duenio);
     EXPECT_TRUE(visto);
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }

@@ -395,6 +395,41 @@ TEST_F(MemoryGrid, ALongTextColumnTakesWhatIsLeftAndEveryColumnStaysInSight)
     EXPECT_EQ(grid.columnWidth(1), arrastrado);
 }
 
+// A column given less than its values need widens to show them whole while
+// the long text has room to give; when not even the long text at its caption
+// leaves room, the values give way rather than a column going out of sight.
+TEST_F(MemoryGrid, AColumnNarrowerThanItsValuesTakesWhatTheyNeedFromTheLongText)
+{
+    mem.Append();
+    mem.FieldByName(QStringLiteral("ID")).SetAsInteger(4);
+    mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(130578478500, 4);
+    mem.Post();
+    auto c = columns();
+    c[1].Elastic = true;  // NOMBRE, 300
+    c[2].Width = 40;      // TOTAL: "$ 13.057.847,85"
+    TDataGrid grid;
+    grid.SetDataSet(&mem);
+    grid.SetColumns(c);
+    grid.show();
+    for (const int ancho : {1200, 520}) {
+        SCOPED_TRACE(ancho);
+        grid.resize(ancho, 200);
+        QCoreApplication::processEvents();
+        ColumnasALaVista(&grid);
+    }
+    // Room for the captions only.
+    int captions = 0;
+    for (int i = 0; i < grid.Model()->columnCount(); ++i)
+        if (!grid.isColumnHidden(i))
+            captions += grid.MinimumColumnWidth(i);
+    grid.resize(captions + 2 + grid.width() - grid.viewport()->width(), 200);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.viewport()->width(), captions + 2);
+    const int ultima = grid.Model()->columnCount() - 1;
+    EXPECT_LE(grid.columnViewportPosition(ultima) + grid.columnWidth(ultima), grid.viewport()->width());
+    EXPECT_LT(grid.columnWidth(2), grid.fontMetrics().horizontalAdvance(QStringLiteral("$ 13.057.847,85")));
+}
+
 // A grid without a long text column keeps the widths it is given, however
 // narrow it is shown.
 TEST_F(MemoryGrid, WithoutALongTextColumnTheGivenWidthsStay)
