@@ -151,6 +151,8 @@ void TfrmMainClientes::ArmarBarraDeHerramientas()
 void TfrmMainClientes::ArmarNavegacion()
 {
     dxNavBar1->setFont(FuenteAngosta(9));
+    // "&Utilidades" and "&Ayuda" share their letters with the menus.
+    dxNavBar1->CederTeclasA(mm);
     const int general = dxNavBar1->AgregarGrupo(QStringLiteral("&General"));
     for (QAction* a : {acListadoArticulo, acListadoCatalogos, AcNovedades, AcOfertas, acListadoPedidos,
                        acListadoPresupuestos})

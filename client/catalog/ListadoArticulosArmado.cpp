@@ -274,6 +274,10 @@ void TfrmListadoArticulos::construirTarjetas(const Ui::TfrmListadoArticulos& ui)
     ui.layTarjetas->addWidget(cxGridImagenes);
     ui.layTarjetas->addWidget(lSinImagen);
     cxGridImagenes->hide();
+    // The arrows go beside the captions: "Siguiente" is laid out right to
+    // left, so its arrow stands on its right.
+    bAnterior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    bSiguiente->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
 }
 
 // The bottom banner.

@@ -1,6 +1,8 @@
 #include "NavBar.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +31,6 @@ int TNavBar::AgregarGrupo(const QString& caption)
 {
     auto* titulo = new QToolButton(this);
     titulo->setObjectName(QStringLiteral("tituloGrupo"));
-    titulo->setText(caption);
     titulo->setCheckable(true);
     titulo->setChecked(true);
     titulo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -55,8 +56,41 @@ int TNavBar::AgregarGrupo(const QString& caption)
     const int posicion = m_layout->count() - 1;
     m_layout->insertWidget(posicion, titulo);
     m_layout->insertWidget(posicion + 1, cuerpo);
-    m_grupos.append({titulo, cuerpo, items, {}});
+    m_grupos.append({caption, titulo, cuerpo, items, {}});
+    mostrarTitulo(m_grupos.last());
     return int(m_grupos.size()) - 1;
+}
+
+void TNavBar::CederTeclasA(const QMenuBar* menu)
+{
+    m_menu = menu;
+    for (const Grupo& g : std::as_const(m_grupos))
+        mostrarTitulo(g);
+}
+
+void TNavBar::mostrarTitulo(const Grupo& g) const
+{
+    const QKeySequence tecla = QKeySequence::mnemonic(g.caption);
+    bool delMenu = false;
+    if (m_menu && !tecla.isEmpty()) {
+        const auto menus = m_menu->actions();
+        for (const QAction* m : menus)
+            delMenu = delMenu || QKeySequence::mnemonic(m->text()) == tecla;
+    }
+    if (!delMenu) {
+        g.titulo->setText(g.caption);
+        return;
+    }
+    // The caption as it reads, "&&" being a plain "&".
+    QString texto;
+    for (int i = 0; i < g.caption.size(); ++i) {
+        if (g.caption[i] == QLatin1Char('&') && i + 1 < g.caption.size() && g.caption[i + 1] != QLatin1Char('&'))
+            continue;
+        texto += g.caption[i];
+        if (g.caption[i] == QLatin1Char('&'))
+            texto += g.caption[++i];
+    }
+    g.titulo->setText(texto);
 }
 
 QToolButton* TNavBar::AgregarItem(int grupo, QAction* accion)
@@ -80,7 +114,7 @@ QToolButton* TNavBar::AgregarItem(int grupo, QAction* accion)
 
 QString TNavBar::CaptionGrupo(int grupo) const
 {
-    return m_grupos.at(grupo).titulo->text();
+    return m_grupos.at(grupo).caption;
 }
 
 QList<QAction*> TNavBar::AccionesGrupo(int grupo) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAction;
+class QMenuBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -17,8 +18,13 @@ class TNavBar : public QFrame {
 public:
     explicit TNavBar(QWidget* parent = nullptr);
 
-    // Adds a group at the bottom and answers its index.
+    // Adds a group at the bottom and answers its index. A "&" in the caption
+    // marks the letter whose Alt key folds or unfolds the group.
     int AgregarGrupo(const QString& caption);
+    // The group titles give way to the window's menu bar: a title whose Alt
+    // key opens a menu of the bar shows its caption without that key, so
+    // the key opens the menu. For the groups added before and after.
+    void CederTeclasA(const QMenuBar* menu);
     // Adds a link to `accion` at the end of a group.
     QToolButton* AgregarItem(int grupo, QAction* accion);
 
@@ -29,11 +35,15 @@ public:
 
 private:
     struct Grupo {
+        QString caption;
         QToolButton* titulo;
         QWidget* cuerpo;
         QVBoxLayout* items;
         QList<QAction*> acciones;
     };
+    void mostrarTitulo(const Grupo& g) const;
+
     QList<Grupo> m_grupos;
+    const QMenuBar* m_menu = nullptr;
     QVBoxLayout* m_layout;
 };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,25 @@ TEST(TfrmActualizarBaseDatos, TextosIniciales)
                              "catálogo para llevar la versión a la 4.1"));
     EXPECT_EQ(ventana.findChild<QLabel*>("lIndividual")->text(), QStringLiteral("Progreso Individual"));
     EXPECT_EQ(ventana.findChild<QLabel*>("lGeneral")->text(), QStringLiteral("Progreso General"));
+}
+
+// The progress texts wrap at the memo's width: the first line and a long
+// statement show whole, none of it hidden to the right of the memo.
+TEST(TfrmActualizarBaseDatos, ElMemoParteLasLineasLargas)
+{
+    App();
+    Instalacion inst;
+    TfrmActualizarBaseDatos ventana(inst.Programa(), UbicacionFirebird(inst.Raiz(), std::nullopt));
+    ventana.show();
+    QCoreApplication::processEvents();
+    auto* memo = ventana.findChild<QPlainTextEdit*>("Memo");
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+    ventana.AgregarMemo(QStringLiteral("UPDATE ARTICULO SET DESCRIPCION = 'Filtro de aceite de rosca larga para motores "
+                                       "diesel de cuatro cilindros' WHERE ID_ARTICULO IN (SELECT ID_ARTICULO FROM "
+                                       "ARTICULO_IMAGEN WHERE ORDEN > 1)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(memo->document()->lineCount(), memo->document()->blockCount());
 }
 
 // While a run is under way the button is disabled and the window does not

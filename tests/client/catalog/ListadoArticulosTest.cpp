@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QProcess>
@@ -332,6 +333,20 @@ TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
     });
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
     EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
+}
+
+// The picture pane's "Anterior" and "Siguiente" carry their arrows, the
+// first at its left, the second at its right.
+TEST_F(ListadoArticulosTest, ThePicturePaneButtonsShowTheirArrows)
+{
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        for (const auto& [nombre, sentido] : {std::pair{"bAnterior", Qt::LeftToRight}, {"bSiguiente", Qt::RightToLeft}}) {
+            SCOPED_TRACE(nombre);
+            auto* b = Hijo<QPushButton>(w, nombre);
+            EXPECT_FALSE(b->icon().pixmap(b->iconSize()).isNull());
+            EXPECT_EQ(b->layoutDirection(), sentido);
+        }
+    });
 }
 
 // The applications pane carries its band "Aplicación Artículo" right above

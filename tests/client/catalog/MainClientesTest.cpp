@@ -13,12 +13,14 @@
 #include "ZaqVersion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -328,4 +330,27 @@ TEST_F(MainClientesTest, MenusToolBarAndNavigationBarOfferEveryActionInItsPlace)
         ASSERT_EQ(abridor.aperturas.size(), 1u) << entrada->text().toStdString();
         EXPECT_EQ(abridor.aperturas[0].ventana, esperada);
     }
+}
+
+// Alt and a menu's letter open that menu, also where a group of the
+// navigation bar starts with the same letter ("&Ayuda", "&Utilidades").
+TEST_F(MainClientesTest, AltAndAMenusLetterOpenIt)
+{
+    crear();
+    ventana->show();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    const auto menus = ventana->findChild<QMenuBar*>(QStringLiteral("mm"))->actions();
+    const std::vector<std::pair<Qt::Key, QMenu*>> casos = {
+        {Qt::Key_A, menus[0]->menu()}, {Qt::Key_U, menus[1]->menu()}, {Qt::Key_Y, menus[2]->menu()}};
+    for (const auto& [tecla, menu] : casos) {
+        SCOPED_TRACE(menu->title().toStdString());
+        QTest::keyClick(ventana, tecla, Qt::AltModifier);
+        Procesar();
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        if (QWidget* abierto = QApplication::activePopupWidget())
+            abierto->close();
+        Procesar();
+    }
+    EXPECT_TRUE(abridor.aperturas.empty());
 }
