@@ -127,6 +127,15 @@ void TfrmZaqDlgABMDSForm::Borrar()
 void TfrmZaqDlgABMDSForm::EjecutarAccion()
 {
     Enlace.UpdateRecord();
+    // A required field left empty is said here, before anything is written,
+    // as the user sees it: the "*" of its label.
+    if (FAccion == 0 || FAccion == 1) {
+        if (QWidget* falta = Enlace.FirstMissingRequired()) {
+            MessageDlg(QStringLiteral("Debe completar los campos que contienen *."), mtInformation, mbOK);
+            falta->setFocus();
+            Abort();
+        }
+    }
     const QVariant resultadoPrevio = FValorRetorno;
     const bool enEdicion = FDataSet && FDataSet->Active()
         && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert);

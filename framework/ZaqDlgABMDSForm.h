@@ -23,7 +23,10 @@ class TDataSet;
 // dialog is released in every case; a failed opening cancels the record and
 // rolls back what the dialog started.
 //
-// Accept: the editors' pending values are written (Enlace); the action runs
+// Accept: the editors' pending values are written (Enlace); for a new or
+// edited record an editor whose field must have a value and is empty gets
+// "Debe completar los campos que contienen *." and the focus, and nothing
+// is written; then the action runs
 // as one step: when any part of it fails (a hook, the post, the commit), the
 // database work of the attempt is undone (DeshacerHastaPuntoGuardado) and the
 // record is put back in the state the user left it, so the dialog stays open

@@ -1,5 +1,7 @@
 #include "ZaqDlgABMForm.h"
 
+#include "NumberEdit.h"
+
 #include "ZaqBitBtn.h"
 #include "ZaqPlataforma.h"
 
@@ -119,6 +121,10 @@ void TfrmZaqDlgABMForm::showEvent(QShowEvent* event)
 
 void TfrmZaqDlgABMForm::bAceptarClick(QObject*)
 {
+    // A number typed and not yet taken is taken first; one refused keeps
+    // the dialog open with the value the field shows again.
+    if (!TNumberEdit::InterpretAll(this))
+        Abort();
     if (bAceptar->isVisible() && isVisible())
         bAceptar->setFocus();
     EjecutarAccion();

@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 #include "ProgramFolder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -418,10 +419,27 @@ bool TfrmZaqForm::PulsarBotonConFoco(QObject* receptor, const QKeyEvent* event)
     return true;
 }
 
+namespace {
+
+// True while the focus is in the editor of a grid's cell: Esc then belongs
+// to that editor (it cancels the cell's edit), not to the window.
+bool EditandoCelda(const QWidget* foco)
+{
+    for (const QWidget* w = foco ? foco->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (const auto* vista = qobject_cast<const QAbstractItemView*>(w))
+            return vista->viewport()->isAncestorOf(foco);
+        if (w->isWindow())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void TfrmZaqForm::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Escape) {
-        if (FExitWithEscape)
+        if (FExitWithEscape && !EditandoCelda(QApplication::focusWidget()))
             Close();
     } else if (Key == Qt::Key_F1) {
         QWidget* foco = QApplication::focusWidget();

@@ -49,7 +49,8 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // window manager keeps it above its opener.
 //
 // Keys. The window sees every key before the focused control (key preview):
-// Esc closes it when ExitWithEscape is on, Enter moves to the next control
+// Esc closes it when ExitWithEscape is on (while a grid's cell is being
+// edited, Esc is the cell editor's: it cancels that edit), Enter moves to the next control
 // when EnterToTab is on (except from push buttons and combo boxes), Enter on
 // a focused push button presses it, F1 shows help. Labels show their texts
 // as plain text, never as rich text. Nothing raised in a handler of this
@@ -170,7 +171,8 @@ public:
     // null character swallows the key. Enter arrives as '\r'.
     virtual void FormKeyPress(QObject* Sender, QChar& Key);
     // Every key before the focused control gets it (Qt key codes); setting
-    // Key to 0 swallows the key. Base: Esc closes when ExitWithEscape is on,
+    // Key to 0 swallows the key. Base: Esc closes when ExitWithEscape is on
+    // and no cell editor of a grid has the focus,
     // F1 shows the help of the focused control (or of the window).
     virtual void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     // Base: FinalizarForm, then Action := caFree when Modal, else caHide.

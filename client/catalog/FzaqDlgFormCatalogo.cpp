@@ -5,6 +5,9 @@
 #include "ZaqPlataforma.h"
 #include "ui_FzaqDlgFormCatalogo.h"
 
+#include "Exception.h"
+#include "NumberEdit.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +28,10 @@ TfrmZaqDlgFormCatalogo::TfrmZaqDlgFormCatalogo(QWidget* AOwner)
 
 void TfrmZaqDlgFormCatalogo::bAceptarClick(QObject*)
 {
+    // A number typed and not yet taken is taken first; one refused keeps
+    // the dialog open with the value the field shows again.
+    if (!TNumberEdit::InterpretAll(this))
+        Abort();
     ValidarDialogo();
     AceptarDialogo();
 }

@@ -16,7 +16,8 @@ class TfrmZaqDlgFormCatalogo : public TfrmZaqDlgForm {
 public:
     explicit TfrmZaqDlgFormCatalogo(QWidget* AOwner = nullptr);
 
-    // Bound to bAceptar: ValidarDialogo, then AceptarDialogo. An error or
+    // Bound to bAceptar: the numbers typed are taken (TNumberEdit), then
+    // ValidarDialogo, then AceptarDialogo. A refused number, an error or a
     // silent abort of ValidarDialogo ends the click before AceptarDialogo.
     virtual void bAceptarClick(QObject* Sender);
 

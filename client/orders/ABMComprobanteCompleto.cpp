@@ -137,6 +137,8 @@ void TfrmABMComprobanteCompleto::InicializarForm()
     }
     TfrmZaqDlgABMDSIBFormCatalogo::InicializarForm();
     TMem->Close();
+    // The lines hold only text the catalog can store: a cell refuses the rest as it is typed.
+    TMem->SetEncoding(dmprincipal->IBD.Encoding());
     TMem->Open();
 }
 

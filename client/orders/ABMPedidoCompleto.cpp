@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "Exception.h"
+#include "FieldCaption.h"
 #include "FormatSettings.h"
 #include "FuncionesCalculo.h"
 #include "Guarded.h"
@@ -11,6 +12,7 @@
 #include "IBQuery.h"
 #include "MemoryData.h"
 #include "MessageDlg.h"
+#include "NumberEdit.h"
 #include "PedidoPresupuesto.h"
 #include "SalidaControl.h"
 #include "SeleccionarArticuloXCodigo.h"
@@ -26,12 +28,10 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
 #include <QToolBar>
 
 namespace {
@@ -48,85 +48,6 @@ const QString kTipoFacturacion = QStringLiteral("Tipo_Facturacion");
 const QString kPrecioNetoConDescuento = QStringLiteral("PrecioNetoConDescuento");
 const QString kPrecioFinalConDescuento = QStringLiteral("PrecioFinalConDescuento");
 const QString kMoneda = MoneyFormat();
-
-// The editor of a numeric cell: a '.' typed goes through the window's key
-// press step (which makes it the decimal separator).
-class TEditorNumerico : public QLineEdit {
-public:
-    TEditorNumerico(QWidget* parent, std::function<void(QChar&)> teclaPulsada)
-        : QLineEdit(parent), m_teclaPulsada(std::move(teclaPulsada))
-    {
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->text().size() == 1 && m_teclaPulsada) {
-            QChar tecla = event->text().at(0);
-            const QChar original = tecla;
-            m_teclaPulsada(tecla);
-            if (tecla != original) {
-                if (!tecla.isNull())
-                    insert(QString(tecla));
-                return;
-            }
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-
-private:
-    std::function<void(QChar&)> m_teclaPulsada;
-};
-
-// The numeric cells of the lines (quantity, discount): typed as text with the
-// decimal separator, checked before they are written, and the line posted
-// once the value is in, so that the total follows at once.
-class TDelegadoNumerico : public QStyledItemDelegate {
-public:
-    std::function<void(QChar&)> teclaPulsada;
-    // May change the value; answers false (after telling the user) to refuse it.
-    std::function<bool(int fila, const QString& campo, double& valor)> validar;
-    std::function<void()> confirmar;
-
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return new TEditorNumerico(parent, teclaPulsada);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QVariant v = index.data(Qt::EditRole);
-        static_cast<QLineEdit*>(editor)->setText(v.isValid() ? FloatToStr(v.toDouble()) : QString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        // A message box shown here takes the focus from the editor, which
-        // would commit it a second time.
-        if (m_enCurso)
-            return;
-        m_enCurso = true;
-        RunGuarded([&] {
-            const QString texto = static_cast<QLineEdit*>(editor)->text().trimmed();
-            double valor = 0;
-            if (!texto.isEmpty() && !TryStrToFloat(texto, valor)) {
-                MessageDlg(QStringLiteral("El valor ingresado no es un número válido."), mtError, mbOK);
-                return;
-            }
-            const QString campo = index.data(TDataSetTableModel::FieldNameRole).toString();
-            if (validar && !validar(index.row(), campo, valor))
-                return;
-            model->setData(index, valor, Qt::EditRole);
-            if (confirmar)
-                confirmar();
-        });
-        m_enCurso = false;
-    }
-
-private:
-    mutable bool m_enCurso = false;
-};
 
 } // namespace
 
@@ -184,16 +105,17 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
         columna(kTotal, kTotal, 120, true, true, kMoneda),
         columna(kTipoFacturacion, QStringLiteral("Observación"), 200, false, false),
     });
-    auto* delegado = new TDelegadoNumerico(cxGrid1);
-    delegado->teclaPulsada = [this](QChar& k) { dxdbListaKeyPress(k); };
-    delegado->validar = [this](int fila, const QString& campo, double& valor) {
-        return ValidarCelda(fila, campo, valor);
-    };
-    delegado->confirmar = [this] { PostearLinea(); };
-    for (const QString& campo : {kCantidad, kDescuento})
-        cxGrid1->setItemDelegateForColumn(cxGrid1->Model()->ColumnOfField(campo), delegado);
+    // Quantities and discounts typed into the lines are checked against
+    // what their columns and the total hold, and the line is posted once
+    // the value is in, so that the total follows at once.
+    cxGrid1->SetCellCheck([this](int fila, const QString& campo, double& valor) { ValidarCelda(fila, campo, valor); });
+    connect(cxGrid1, &TDataGrid::NumberEntered, this, [this] { zaq::Protegido(this, [this] { PostearLinea(); }); });
 
-    connect(dbceDescuento, &QLineEdit::editingFinished, this,
+    dbceDescuento->SetCheck([this](double& valor) {
+        valor = FImportes.DescuentoCabecera(valor);
+        FImportes.TotalPedido(LineasTotal(), valor, FieldCaption(dbceDescuento));
+    });
+    connect(dbceDescuento, &TNumberEdit::valueChanged, this,
             [this] { zaq::Protegido(this, [this] { dbceDescuentoChange(dbceDescuento); }); });
 
     // A line whose article row has gone is still the order's line.
@@ -340,18 +262,18 @@ void TfrmABMPedidoCompleto::ControlarLineas(const std::vector<TCalculoPedido::Li
     FImportes.TotalPedido(lineas, DescuentoCabecera());
 }
 
-bool TfrmABMPedidoCompleto::ValidarCelda(int fila, const QString& campo, double& valor)
+void TfrmABMPedidoCompleto::ValidarCelda(int fila, const QString& campo, double& valor)
 {
-    return Admitido([&] {
-        std::vector<TCalculoPedido::Linea> lineas = LineasTotal();
-        const bool descuento = campo == kDescuento;
-        valor = descuento ? FImportes.Descuento(valor) : FImportes.Cantidad(valor);
-        if (fila >= 0 && static_cast<size_t>(fila) < lineas.size()) {
-            TCalculoPedido::Linea& l = lineas[static_cast<size_t>(fila)];
-            (descuento ? l.Descuento : l.Cantidad) = valor;
-            ControlarLineas(lineas);
-        }
-    });
+    std::vector<TCalculoPedido::Linea> lineas = LineasTotal();
+    const bool descuento = campo == kDescuento;
+    valor = descuento ? FImportes.Descuento(valor) : FImportes.Cantidad(valor);
+    if (fila >= 0 && static_cast<size_t>(fila) < lineas.size()) {
+        TCalculoPedido::Linea& l = lineas[static_cast<size_t>(fila)];
+        (descuento ? l.Descuento : l.Cantidad) = valor;
+        TDataSetTableModel* m = cxGrid1->Model();
+        FImportes.TotalPedido(lineas, DescuentoCabecera(),
+                              m->headerData(m->ColumnOfField(campo), Qt::Horizontal).toString());
+    }
 }
 
 void TfrmABMPedidoCompleto::CalcularTotal()
@@ -375,31 +297,20 @@ void TfrmABMPedidoCompleto::MostrarTotal()
 
 void TfrmABMPedidoCompleto::MostrarDescuento()
 {
-    const TField& d = FDataSet->FieldByName(QStringLiteral("DESCUENTO"));
-    dbceDescuento->setText(FormatScaled(QStringLiteral("0.00"), d.IsNull() ? 0 : d.AsScaled(4), 4));
+    dbceDescuento->setValue(DescuentoCabecera());
 }
 
 void TfrmABMPedidoCompleto::dbceDescuentoChange(QObject*)
 {
     if (!EditandoCabecera())
         return;
-    const QString texto = dbceDescuento->text().trimmed();
-    double valor = 0;
-    if (!texto.isEmpty() && !TryStrToFloat(texto, valor)) {
-        MostrarDescuento();
-        MessageDlg(QStringLiteral("El valor ingresado no es un número válido."), mtError, mbOK);
+    // What was typed and not yet taken (the field checks it: its column, the
+    // range 0 to 100 and the total it gives).
+    if (!dbceDescuento->interpretText())
         return;
-    }
-    const bool admitido = Admitido([&] {
-        valor = FImportes.DescuentoCabecera(valor);
-        FImportes.TotalPedido(LineasTotal(), valor);
-    });
-    if (!admitido) {
-        MostrarDescuento();
-        return;
-    }
-    FDataSet->FieldByName(QStringLiteral("DESCUENTO")).SetAsFloat(valor);
-    MostrarDescuento();
+    TField& campo = FDataSet->FieldByName(QStringLiteral("DESCUENTO"));
+    if (campo.IsNull() || dbceDescuento->value() != DescuentoCabecera())
+        campo.SetAsFloat(dbceDescuento->value());
     if (!FEventosSuspendidos)
         CalcularTotal();
 }
@@ -418,12 +329,6 @@ void TfrmABMPedidoCompleto::AgregarLinea()
         .SetAsFloat(QryArticulo->FieldByName(QStringLiteral("PRECIO_COSTO_FINAL")).AsFloat());
     TMem->FieldByName(kIdArticulo).SetAsInteger(QryArticulo->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger());
     TMem->Post();
-}
-
-void TfrmABMPedidoCompleto::dxdbListaKeyPress(QChar& Key)
-{
-    if (Key == QLatin1Char('.'))
-        Key = FormatSettings().DecimalSeparator;
 }
 
 void TfrmABMPedidoCompleto::GuardarLineas()

@@ -14,6 +14,7 @@ class QToolBar;
 class TDataGrid;
 class TIBQuery;
 class TMemoryData;
+class TNumberEdit;
 
 // "Pedido": the editor of one order, its header (PEDIDO, edited in place in
 // dmescritura.ibPedido) and its lines (PEDIDO_ARTICULO, edited in the memory
@@ -51,8 +52,6 @@ public:
 
     // ---- handlers bound by the layout ----
     virtual void dbceDescuentoChange(QObject* Sender);
-    // A '.' typed into a numeric cell becomes the decimal separator.
-    virtual void dxdbListaKeyPress(QChar& Key);
     virtual void TMemBeforePost();
     virtual void TMemAfterPost();
     void FormShow(QObject* Sender) override;
@@ -68,8 +67,8 @@ protected:
     void SuspenderEventos(bool suspender);
     void ControlarLineas(const std::vector<TCalculoPedido::Linea>& lineas) const override;
     // A quantity or discount typed into row `fila`: rounded to its column,
-    // or refused (false) after a message.
-    bool ValidarCelda(int fila, const QString& campo, double& valor);
+    // or refused with Exception and its message (TDataGrid::CellCheck).
+    void ValidarCelda(int fila, const QString& campo, double& valor);
 
     QLineEdit* dxdbeNumero = nullptr;
     QLineEdit* dxdbeNombre = nullptr;
@@ -77,7 +76,7 @@ protected:
     QDateEdit* dxdbdeFechaSolicitud = nullptr;
     QLineEdit* dxdbceTotal = nullptr;
     QLabel* Label7 = nullptr;
-    QLineEdit* dbceDescuento = nullptr;
+    TNumberEdit* dbceDescuento = nullptr;
 
 private:
     void MostrarTotal();

@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "IBDataSet.h"
 #include "MessageDlg.h"
+#include "TextLimit.h"
 #include "dm_escritura.h"
 #include "ui_TfrmABMPresupuesto.h"
 
@@ -30,6 +31,8 @@ TfrmABMPresupuesto::TfrmABMPresupuesto(QWidget* AOwner)
     dxeCliente->setMaxLength(200);
     dxeDireccion->setMaxLength(200);
     dxeTelefono->setMaxLength(200);
+    for (QLineEdit* e : {dxeCliente, dxeDireccion, dxeTelefono})
+        LimitarCaracteres(e, TextoCatalogo);
     resize(440, 420);
 }
 

@@ -3,10 +3,12 @@
 #include "ABMPedido.h"
 #include "ABMPresupuesto.h"
 #include "Exception.h"
+#include "FieldCaption.h"
 #include "FConsultaStock.h"
 #include "IBQuery.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
+#include "NumberEdit.h"
 #include "Savepoint.h"
 #include "TotalComprobante.h"
 #include "TransactionGuard.h"
@@ -16,7 +18,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,14 +131,14 @@ TfrmPedido::TfrmPedido(QWidget* AOwner)
     dxeArticulo = soloLectura("dxeArticulo");
     dxeCodigo = soloLectura("dxeCodigo");
 
-    dxceCantidad = new QDoubleSpinBox(pDatos);
+    dxceCantidad = new TNumberEdit(pDatos);
     dxceCantidad->setObjectName(QStringLiteral("dxceCantidad"));
     dxceCantidad->setDecimals(2);
-    // The width of PEDIDO_ARTICULO.CANTIDAD / PRESUPUESTO_ARTICULO.CANTIDAD.
-    dxceCantidad->setRange(-9999999.99, 9999999.99);
-    dxceCantidad->setAlignment(Qt::AlignRight);
-    dxceCantidad->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    dxceCantidad->setDisplayFormat(QStringLiteral("0.00"));
     dxceCantidad->setValue(1);
+    Label3->setBuddy(dxceCantidad);
+    // What the line's CANTIDAD holds, rounded as it keeps it.
+    dxceCantidad->SetCheck([this](double& valor) { valor = FImportes.Cantidad(valor); });
 
     dxlckbPedido = new QComboBox(pDatos);
     dxlckbPedido->setObjectName(QStringLiteral("dxlckbPedido"));
@@ -203,6 +204,11 @@ void TfrmPedido::InicializarForm()
 {
     TfrmZaqDlgFormCatalogo::InicializarForm();
     FSumar = false;
+    {
+        TransactionGuard lectura(dmlectura->IBTRead);
+        FImportes = ImportesComprobante(dmprincipal->IBD, dmlectura->IBTRead,
+                                        EsPedido() ? QStringLiteral("pedido") : QStringLiteral("presupuesto"));
+    }
     Label4->setText(QStringLiteral("*") + FCaption);
     CargarComprobantes();
     const Articulo a = leerArticulo(FId_Articulo);
@@ -321,7 +327,7 @@ void TfrmPedido::ControlarTotal()
     const QString palabra = EsPedido() ? QStringLiteral("pedido") : QStringLiteral("presupuesto");
     const int documento = ComprobanteElegido();
     try {
-        const TImportesComprobante importes = ImportesComprobante(db, dmlectura->IBTRead, palabra);
+        const TImportesComprobante& importes = FImportes;
         TComprobanteGuardado c = LeerComprobante(db, dmlectura->IBTRead, palabra, documento);
         const double cantidad = dxceCantidad->value();
         const qsizetype existente = FSumar ? c.IdLineas.indexOf(FIdLinea) : -1;
@@ -333,12 +339,14 @@ void TfrmPedido::ControlarTotal()
             preciosLinea(leerArticulo(FId_Articulo), EsPedido(), dmlectura->IBTRead, documento, neto, final, FLista);
             c.Lineas.push_back({importes.Cantidad(cantidad), final, 0});
         }
+        const QString campo = FieldCaption(dxceCantidad);
         if (EsPedido())
-            importes.TotalPedido(c.Lineas, c.Descuento);
+            importes.TotalPedido(c.Lineas, c.Descuento, campo);
         else
-            importes.TotalPresupuesto(c.Lineas);
+            importes.TotalPresupuesto(c.Lineas, campo);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, mbOK);
+        dxceCantidad->setFocus();
         Abort();
     }
 }
@@ -400,7 +408,7 @@ void TfrmPedido::GuardarArticulo()
             qry.ParamByName(QStringLiteral("i_final")).SetAsFloat(final);
             qry.ParamByName(QStringLiteral("i_nombre")).SetAsString(a.nombreCorto);
         }
-        qry.ParamByName(QStringLiteral("i_cantidad")).SetAsScaled(qRound64(cantidad * 100), 2);
+        qry.ParamByName(QStringLiteral("i_cantidad")).SetAsScaled(ScaledFromDouble(cantidad, 2), 2);
         qry.ExecSQL();
         if (qry.RowsAffected() != 1)
             throw Exception(QStringLiteral("La línea del %1 ya no existe.").arg(tabla));

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "FuncionesCalculo.h"
 #include "FzaqDlgFormCatalogo.h"
 
 #include <QString>
 
 class QAction;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TNumberEdit;
 
 // "Agregar Artículo a Pedido" / "Agregar Artículo a Presupuesto": puts one
 // article with a quantity into an open order or quote chosen from a list,
@@ -18,9 +19,10 @@ class QToolButton;
 // the user is asked whether to add the quantity to that line.
 //
 // A new order line carries the article's cost prices; a new quote line the
-// net and final price of the quote's price list. A quantity that would take
-// the document's total beyond what its column holds is refused before the
-// dialog closes. After the write the document's total is worked out again
+// net and final price of the quote's price list. The quantity is the
+// program's number field: kept with the two decimals of CANTIDAD, refused
+// when the column cannot hold it, and refused before the dialog closes when
+// it would take the document's total beyond what its column holds. After the write the document's total is worked out again
 // from its lines. Everything is written
 // in one transaction after the dialog closed; a failure is rolled back and
 // reported.
@@ -57,7 +59,7 @@ protected:
     QLabel* Label4 = nullptr;
     QLineEdit* dxeArticulo = nullptr;
     QLineEdit* dxeCodigo = nullptr;
-    QDoubleSpinBox* dxceCantidad = nullptr;
+    TNumberEdit* dxceCantidad = nullptr;
     QComboBox* dxlckbPedido = nullptr;
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
@@ -76,4 +78,6 @@ private:
     // The line found by ArticuloExistente.
     int FIdLinea = 0;
     QString FNombreCorto;
+    // The columns the line and the document's total go to.
+    TImportesComprobante FImportes;
 };

@@ -109,43 +109,41 @@ double TImportesComprobante::DescuentoCabecera(double descuento) const
     return FLimites.DescuentoCabecera.Round(descuento);
 }
 
-void TImportesComprobante::FueraDeRango() const
+void TImportesComprobante::FueraDeRango(const QString& campo) const
 {
     const TColumnLimit& total = FLimites.Total;
     const QString maximo = total.Exact() ? FormatScaled(QStringLiteral(",0.00"), total.MaxScaledAt(2), 2)
                                          : QString();
-    throw Exception(QStringLiteral("Con ese valor el total del %1 supera el máximo que se puede guardar%2.")
-                        .arg(FPalabra, maximo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(maximo)));
-}
-
-void TImportesComprobante::ControlarTotal(double total) const
-{
-    if (!FLimites.Total.Fits(total))
-        FueraDeRango();
+    const QString valor = campo.isEmpty() ? QStringLiteral("Con ese valor")
+                                          : QStringLiteral("Con ese valor de \"%1\"").arg(campo);
+    throw Exception(QStringLiteral("%1 el total del %2 supera el máximo que se puede guardar%3.")
+                        .arg(valor, FPalabra, maximo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(maximo)));
 }
 
 qint64 TImportesComprobante::TotalPedido(const std::vector<TCalculoPedido::Linea>& lineas,
-                                         double descuentoCabecera) const
+                                         double descuentoCabecera, const QString& campo) const
 {
     double suma = 0;
     for (const TCalculoPedido::Linea& l : lineas)
         suma += TCalculoPedido::TotalLinea(l);
     const double escalado = suma * (1 - descuentoCabecera / 100) * 10000;
     if (!std::isfinite(escalado) || std::fabs(escalado) >= 9.2e18)
-        FueraDeRango();
+        FueraDeRango(campo);
     const qint64 total = TCalculoPedido::TotalFinal(suma, descuentoCabecera);
     // The total as it is stored, four decimals, compared exactly.
     if (FLimites.Total.Exact() ? std::llabs(total) > FLimites.Total.MaxScaledAt(4)
                                : !FLimites.Total.Fits(static_cast<double>(total) / 10000))
-        FueraDeRango();
+        FueraDeRango(campo);
     return total;
 }
 
-double TImportesComprobante::TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas) const
+double TImportesComprobante::TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas,
+                                              const QString& campo) const
 {
     double total = 0;
     for (const TCalculoPedido::Linea& l : lineas)
         total += l.Cantidad * l.PrecioFinal;
-    ControlarTotal(total);
+    if (!FLimites.Total.Fits(total))
+        FueraDeRango(campo);
     return total;
 }

@@ -85,17 +85,18 @@ public:
     // The header discount as the document keeps it; 0 to 100 only.
     double DescuentoCabecera(double descuento) const;
     // An order's TOTAL_FINAL for these lines and header discount, scaled by
-    // 10^4 (TCalculoPedido::TotalFinal), when it fits its column.
-    qint64 TotalPedido(const std::vector<TCalculoPedido::Linea>& lineas, double descuentoCabecera) const;
+    // 10^4 (TCalculoPedido::TotalFinal), when it fits its column. `campo`
+    // names the field whose value the user just entered, for the message.
+    qint64 TotalPedido(const std::vector<TCalculoPedido::Linea>& lineas, double descuentoCabecera,
+                       const QString& campo = {}) const;
     // A quote's TOTAL_FINAL: the sum of quantity x final price, unrounded,
     // when it fits its column.
-    double TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas) const;
+    double TotalPresupuesto(const std::vector<TCalculoPedido::Linea>& lineas, const QString& campo = {}) const;
 
     const TLimitesComprobante& Limites() const { return FLimites; }
 
 private:
-    void ControlarTotal(double total) const;
-    [[noreturn]] void FueraDeRango() const;
+    [[noreturn]] void FueraDeRango(const QString& campo) const;
 
     QString FPalabra;
     TLimitesComprobante FLimites;

@@ -18,6 +18,11 @@
 
 #include <optional>
 
+TextEncoding TextoCatalogo()
+{
+    return dmprincipal->IBD.Encoding();
+}
+
 void ControlarFechaEmision(QDateEdit* editor)
 {
     if (editor->date() < Today()) {
@@ -37,9 +42,12 @@ void TfrmPedidoPresupuesto::Enlazar(QLineEdit* numero, QLineEdit* nombre, QPlain
     dxeNombre = nombre;
     dxmDesc = desc;
     dxdeFechaEmision = emision;
-    // The widths of the columns NOMBRE and DESCRIPCION.
+    // The widths of the columns NOMBRE and DESCRIPCION, and the characters
+    // the catalog stores.
     dxeNombre->setMaxLength(50);
     LimitarLongitud(dxmDesc, 500);
+    LimitarCaracteres(dxeNombre, TextoCatalogo);
+    LimitarCaracteres(dxmDesc, TextoCatalogo);
     TSalidaControl::Enlazar(dxdeFechaEmision, [this] { dxdeFechaEmisionExit(dxdeFechaEmision); });
 }
 

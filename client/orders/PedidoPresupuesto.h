@@ -2,11 +2,16 @@
 
 #include "FzaqDlgFormCatalogo.h"
 #include "NumeracionComprobante.h"
+#include "TextCodec.h"
 
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class TIBDataSet;
+
+// How the catalog stores text (for LimitarCaracteres of the windows' text
+// fields that are not bound to a dataset).
+TextEncoding TextoCatalogo();
 
 // "La fecha seleccionada es anterior a la actual." when the date of the
 // editor is earlier than today, and the focus back into it; the date stays.

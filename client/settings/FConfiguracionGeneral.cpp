@@ -30,7 +30,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 

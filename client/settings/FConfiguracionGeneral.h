@@ -11,11 +11,11 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TCheckRunOnStart;
 class TEditMargen;
+class TNumberEdit;
 
 // "Configuración General": the system configuration of the one-row table
 // configuracion, page by page (company, preferences, logo, password, updates
@@ -135,13 +135,13 @@ protected:
     QLineEdit* dxeConf_Contrasenia = nullptr;
     QCheckBox* dxchbActualizarAuto = nullptr;
     QCheckBox* chbCheckUpdate = nullptr;
-    QSpinBox* ceFrecCheckUpdate = nullptr;
+    TNumberEdit* ceFrecCheckUpdate = nullptr;
     QLineEdit* dxeServidor = nullptr;
     QLineEdit* dxeUsuario = nullptr;
     QLineEdit* dxeClaveFTP = nullptr;
     QLineEdit* dxeConfirmarClaveFTP = nullptr;
     QPushButton* bConfirmarClave = nullptr;
-    QSpinBox* dxePuerto = nullptr;
+    TNumberEdit* dxePuerto = nullptr;
     QCheckBox* chbModoPasivo = nullptr;
     QLineEdit* eWS_WSDL = nullptr;
     QLineEdit* eWS_URL = nullptr;

@@ -46,6 +46,9 @@ public:
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     void SetActive(bool on) { on ? Open() : Close(); }
     TDataSetState State() const { return m_state; }
+    // How its text travels (a query's: its connection's, once open): the
+    // characters an editor of its text fields may take.
+    TextEncoding Encoding() const { return m_encoding; }
 
     // Navigation.
     void First();
@@ -163,7 +166,6 @@ protected:
     const RowLayout& Layout() const { return m_layout; }
     void StoreFetchedRow(const QByteArray& row) { m_rows.Append(row); }
     void SetEncoding(TextEncoding enc) { m_encoding = enc; }
-    TextEncoding Encoding() const { return m_encoding; }
     // Canonical values of the record being edited (edit or insert state).
     std::vector<QVariant>& EditValues() { return m_editValues; }
     void CheckActive() const;

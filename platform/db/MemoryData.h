@@ -17,6 +17,9 @@ public:
     const std::vector<TFieldDef>& FieldDefs() const { return m_fieldDefs; }
     // Removes every row; the table stays open.
     void EmptyTable();
+    // The text its rows hold (UTF-8 by default); set while it is closed, so
+    // that lines bound for a catalog hold no more than it stores.
+    using TDataSet::SetEncoding;
 
 protected:
     void InternalOpen() override;

@@ -8,6 +8,9 @@
 // replaced by '?'.
 enum class TextEncoding { Latin1, Utf8 };
 
+// True when a connection of `enc` carries the character.
+bool CanEncode(QChar c, TextEncoding enc);
+
 // Throws EDatabaseError naming `what` when a character has no Latin-1 byte.
 QByteArray encodeText(const QString& text, TextEncoding enc, const QString& what);
 QString decodeText(const char* data, qsizetype size, TextEncoding enc);

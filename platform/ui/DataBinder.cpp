@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "Guarded.h"
+#include "NumberEdit.h"
+#include "TextLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,9 +102,23 @@ TDataBinder::Link* TDataBinder::add(QWidget* editor, Kind kind, const QString& f
     return &m_links.last();
 }
 
+std::function<TextEncoding()> TDataBinder::textEncoding(const QString& fieldName) const
+{
+    // A text field takes what its dataset's connection carries; other
+    // fields take any character (a text that is no number or date is
+    // refused as such).
+    return [self = QPointer<const TDataBinder>(this), fieldName]() {
+        TDataSet* ds = self ? self->m_dataSet.data() : nullptr;
+        const TField* f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+        return f && isTextField(*f) ? ds->Encoding() : TextEncoding::Utf8;
+    };
+}
+
 void TDataBinder::Bind(QLineEdit* editor, const QString& fieldName)
 {
     add(editor, Kind::Line, fieldName);
+    // Before the binder's own handler, so that only what can be stored is written.
+    LimitarCaracteres(editor, textEncoding(fieldName));
     connect(editor, &QLineEdit::textEdited, this, [this, editor] { userChanged(editor); });
     connect(editor, &QLineEdit::editingFinished, this, [this, editor] {
         Link* l = find(editor);
@@ -160,6 +176,7 @@ void TDataBinder::Bind(QComboBox* editor, const QString& fieldName)
 void TDataBinder::Bind(QPlainTextEdit* editor, const QString& fieldName)
 {
     add(editor, Kind::Plain, fieldName);
+    LimitarCaracteres(editor, textEncoding(fieldName));
     connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { userChanged(editor); });
     loadOne(m_links.last());
     applyReadOnly();
@@ -341,8 +358,12 @@ void TDataBinder::write(Link& link)
             clear = true;
         else if (f.DataType() == TFieldType::ftDate)
             value = StrToDate(text);
-        else if (f.DataType() == TFieldType::ftFloat)
-            value = StrToFloat(text);
+        else if (f.DataType() == TFieldType::ftFloat) {
+            double number = 0;
+            if (!ReadTypedNumber(text, number))
+                throw EConvertError(QStringLiteral("El valor ingresado no es un número válido."));
+            value = number;
+        }
         else {
             TField::ToCanonical(f.Def(), text);  // throws for a text that is no value
             value = text;
@@ -402,6 +423,22 @@ void TDataBinder::UpdateRecord()
     for (Link& l : m_links)
         if (l.pending)
             write(l);
+}
+
+QWidget* TDataBinder::FirstMissingRequired() const
+{
+    TDataSet* ds = m_dataSet;
+    if (!ds || !ds->Active())
+        return nullptr;
+    for (const Link& l : m_links) {
+        const TField* f = ds->FindField(l.field);
+        if (!l.editor || !f || !f->Required())
+            continue;
+        const QVariant v = f->Value();
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            return l.editor;
+    }
+    return nullptr;
 }
 
 bool TDataBinder::HasPending() const

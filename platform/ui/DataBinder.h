@@ -15,6 +15,8 @@ class QSpinBox;
 class QWidget;
 #include "DataSet.h"
 
+#include <functional>
+
 // Ties editor widgets to fields of one dataset, as data-aware controls do.
 //
 // Loading: every bound editor shows its field of the current record when the
@@ -26,6 +28,10 @@ class QWidget;
 // not yet a valid value for its field (a half-typed number or date) stays
 // pending; UpdateRecord writes the pending ones and throws the conversion
 // error, and the windows call it before they post.
+//
+// Text editors of text fields take no character that the dataset's
+// connection cannot carry (LimitarCaracteres: taken out at once, with a
+// message naming the field as the user sees it).
 //
 // Editors are read-only while the binder is read-only (view and delete
 // modes), while the dataset is closed and when it cannot be modified.
@@ -65,6 +71,9 @@ public:
     void UpdateRecord();
     // True while some editor holds a text not yet written.
     bool HasPending() const;
+    // The first bound editor (in the order bound) whose field must have a
+    // value and has none (NULL or an empty text); nullptr when none.
+    QWidget* FirstMissingRequired() const;
 
 private:
     enum class Kind { Line, Spin, DoubleSpin, Date, Check, Combo, Plain };
@@ -86,6 +95,7 @@ private:
     void applyReadOnly();
     void fieldChanged(int field);
     Link* find(QWidget* editor);
+    std::function<TextEncoding()> textEncoding(const QString& fieldName) const;
 
     QPointer<TDataSet> m_dataSet;
     QList<Link> m_links;

@@ -4,12 +4,16 @@
 
 #include "DataSet.h"
 #include "FormatSettings.h"
+#include "FieldCaption.h"
 #include "Guarded.h"
+#include "NumberEdit.h"
+#include "TextLimit.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -19,26 +23,119 @@
 
 namespace {
 
-// A text cell's editor takes no more characters than its field holds, so a
-// long text is cut while typed or pasted instead of being refused by the
+bool esNumero(TFieldType tipo)
+{
+    switch (tipo) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFloat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The editors of the cells. A number is typed in the program's number field
+// (TNumberEdit: the same reading, rounding and messages as every number
+// field) and passes the grid's cell check before it is written. A text cell
+// takes no more characters than its field holds, and none that the
+// dataset's character set cannot carry, so a text is never refused by the
 // database when it is saved.
-class TDelegadoGrilla : public QStyledItemDelegate {
+class TDataGrid::Delegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit Delegate(TDataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        const TField* campo = field(index);
+        const QString titulo = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        if (campo && esNumero(campo->DataType())) {
+            auto* numero = new TNumberEdit(parent);
+            numero->setDecimals(campo->DataType() == TFieldType::ftFloat ? -1
+                                : campo->DataType() == TFieldType::ftBCD ? campo->Scale()
+                                                                          : 0);
+            SetFieldCaption(numero, titulo);
+            const QString nombre = campo->FieldName();
+            const int fila = index.row();
+            QPointer<TDataGrid> grid = m_grid;
+            numero->SetCheck([grid, fila, nombre](double& valor) {
+                if (grid && grid->m_cellCheck)
+                    grid->m_cellCheck(fila, nombre, valor);
+            });
+            return numero;
+        }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         auto* texto = qobject_cast<QLineEdit*>(editor);
-        const auto* modelo = qobject_cast<const TDataSetTableModel*>(index.model());
-        if (!texto || !modelo || !modelo->DataSet())
+        if (!texto || !campo || campo->DataType() != TFieldType::ftString)
             return editor;
-        const TField* campo = modelo->DataSet()->FindField(index.data(TDataSetTableModel::FieldNameRole).toString());
-        if (campo && campo->DataType() == TFieldType::ftString && campo->Size() > 0)
+        if (campo->Size() > 0)
             texto->setMaxLength(campo->Size());
+        SetFieldCaption(texto, titulo);
+        QPointer<TDataSet> ds = campo->DataSet();
+        LimitarCaracteres(texto, [ds] { return ds ? ds->Encoding() : TextEncoding::Utf8; });
         return editor;
     }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* numero = qobject_cast<TNumberEdit*>(editor)) {
+            const QVariant v = index.data(Qt::EditRole);
+            const TField* campo = field(index);
+            numero->setValue(!v.isValid()                                                 ? 0.0
+                             : campo && campo->DataType() == TFieldType::ftBCD ? DoubleFromScaled(v.toLongLong(), campo->Scale())
+                                                                               : v.toDouble());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* numero = qobject_cast<TNumberEdit*>(editor);
+        if (!numero) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // A message box shown meanwhile takes the focus from the editor,
+        // which commits it once more.
+        if (m_committing)
+            return;
+        m_committing = true;
+        RunGuarded([&] {
+            if (!numero->interpretText())
+                return;
+            const QVariant actual = index.data(Qt::EditRole);
+            if (!actual.isValid() || numero->value() != numeroDe(index, actual))
+                model->setData(index, numero->value(), Qt::EditRole);
+            const TField* campo = field(index);
+            if (campo)
+                emit m_grid->NumberEntered(index.row(), campo->FieldName());
+        });
+        m_committing = false;
+    }
+
+private:
+    const TField* field(const QModelIndex& index) const
+    {
+        const auto* modelo = qobject_cast<const TDataSetTableModel*>(index.model());
+        if (!modelo || !modelo->DataSet())
+            return nullptr;
+        return modelo->DataSet()->FindField(index.data(TDataSetTableModel::FieldNameRole).toString());
+    }
+    double numeroDe(const QModelIndex& index, const QVariant& v) const
+    {
+        const TField* campo = field(index);
+        return campo && campo->DataType() == TFieldType::ftBCD ? DoubleFromScaled(v.toLongLong(), campo->Scale())
+                                                                : v.toDouble();
+    }
+
+    TDataGrid* m_grid;
+    mutable bool m_committing = false;
 };
+
+namespace {
 
 // A grid's columns without its rows: what a detached grid shows. Its header
 // keeps the grid's sections, so widths and hidden columns outlast the detach.
@@ -79,6 +176,7 @@ protected:
 
 private:
     TDataGrid* m_grid;
+    mutable bool m_committing = false;
 };
 
 // `amount` shared out in proportion to `weights` (whole pixels; what the
@@ -118,7 +216,7 @@ TDataGrid::TDataGrid(QWidget* parent)
 {
     setHorizontalHeader(new GridHeader(this));
     setModel(m_model);
-    setItemDelegate(new TDelegadoGrilla(this));
+    setItemDelegate(new Delegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 // The grid of the list windows and editors: a QTableView over its own
@@ -45,8 +46,15 @@ public:
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
 
-    // Cells of editable columns may be edited. Off by default.
+    // Cells of editable columns may be edited. Off by default. A number is
+    // typed in the program's number field (TNumberEdit), a text within its
+    // field's size and character set.
     void SetEditable(bool on);
+    // The window's check of a number typed into a cell of `row` before it is
+    // written: it may change the value and refuses it by throwing Exception
+    // with the message (TNumberEdit::Check); the cell keeps its value then.
+    using CellCheck = std::function<void(int row, const QString& fieldName, double& value)>;
+    void SetCellCheck(CellCheck check) { m_cellCheck = std::move(check); }
 
     // Rows selected, ascending (row positions, the dataset's bookmarks).
     QList<int> SelectedRows() const;
@@ -82,6 +90,8 @@ public:
 signals:
     // A double click anywhere on the grid.
     void DblClick();
+    // A number typed into a cell was taken (written when it changed).
+    void NumberEntered(int row, const QString& fieldName);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,6 +103,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    class Delegate;
     // Rows fetched per step of scrolling past the end.
     static constexpr int kScrollFetch = 100;
     void connectModel();
@@ -129,4 +140,5 @@ private:
     bool m_fitting = false;
     bool m_fitScheduled = false;
     bool m_userResizing = false;
+    CellCheck m_cellCheck;
 };

@@ -1,6 +1,11 @@
 #include "TextLimit.h"
 
+#include "FieldCaption.h"
+#include "MessageDlg.h"
+
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextCursor>
 
 void LimitarLongitud(QPlainTextEdit* editor, int maxLength)
@@ -15,5 +20,82 @@ void LimitarLongitud(QPlainTextEdit* editor, int maxLength)
         cursor = editor->textCursor();
         cursor.setPosition(posicion);
         editor->setTextCursor(cursor);
+    });
+}
+
+namespace {
+
+// The text without the characters `encoding` cannot carry (a character
+// outside the basic plane goes whole), the cursor moved back by what was
+// taken before it, and those characters, each once.
+struct Limpieza {
+    QString texto;
+    int cursor = 0;
+    QStringList quitados;
+};
+
+Limpieza limpiar(const QString& texto, int cursor, TextEncoding encoding)
+{
+    Limpieza l;
+    l.cursor = cursor;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (CanEncode(c, encoding)) {
+            l.texto += c;
+            continue;
+        }
+        const qsizetype largo = c.isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString caracter = texto.mid(i, largo);
+        if (!l.quitados.contains(caracter))
+            l.quitados << caracter;
+        if (i < cursor)
+            l.cursor -= int(std::min<qsizetype>(largo, cursor - i));
+        i += largo - 1;
+    }
+    return l;
+}
+
+void avisar(const QWidget* editor, const QStringList& quitados)
+{
+    QStringList citados;
+    for (const QString& c : quitados)
+        citados << QStringLiteral("'%1'").arg(c);
+    QString lista = citados.last();
+    if (citados.size() > 1)
+        lista = QStringList(citados.mid(0, citados.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ")
+            + citados.last();
+    const QString campo = FieldCaption(editor);
+    MessageDlg(citados.size() == 1
+                   ? QStringLiteral("El campo \"%1\" no admite el carácter %2; se quitó del texto.").arg(campo, lista)
+                   : QStringLiteral("El campo \"%1\" no admite los caracteres %2; se quitaron del texto.")
+                         .arg(campo, lista),
+               mtError, mbOK);
+}
+
+} // namespace
+
+void LimitarCaracteres(QLineEdit* editor, std::function<TextEncoding()> encoding)
+{
+    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor, encoding] {
+        const Limpieza l = limpiar(editor->text(), editor->cursorPosition(), encoding());
+        if (l.quitados.isEmpty())
+            return;
+        editor->setText(l.texto);
+        editor->setCursorPosition(l.cursor);
+        avisar(editor, l.quitados);
+    });
+}
+
+void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> encoding)
+{
+    QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [editor, encoding] {
+        const Limpieza l = limpiar(editor->toPlainText(), editor->textCursor().position(), encoding());
+        if (l.quitados.isEmpty())
+            return;
+        editor->setPlainText(l.texto);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(l.cursor);
+        editor->setTextCursor(cursor);
+        avisar(editor, l.quitados);
     });
 }

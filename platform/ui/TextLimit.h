@@ -1,8 +1,21 @@
 #pragma once
 
+#include "TextCodec.h"
+
+#include <functional>
+
+class QLineEdit;
 class QPlainTextEdit;
 
 // A plain-text editor that takes at most `maxLength` characters, as a line
 // editor's maxLength does: typed or pasted text beyond the limit is cut, so
 // nothing is accepted that the column behind it cannot hold.
 void LimitarLongitud(QPlainTextEdit* editor, int maxLength);
+
+// A text editor whose text is stored through a connection of the encoding
+// `encoding` answers (asked each time: the catalog's ISO8859_1): characters
+// that it cannot carry ("—", "“", "€") are taken out as soon as they are typed
+// or pasted, and an error box names them and the field as the user sees it
+// (FieldCaption), so the text shown is the text that will be stored.
+void LimitarCaracteres(QLineEdit* editor, std::function<TextEncoding()> encoding);
+void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> encoding);

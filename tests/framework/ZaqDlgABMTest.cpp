@@ -177,6 +177,7 @@ struct CasoDlg {
     int pedidos;                 // PEDIDO rows afterwards
     int lineas;                  // PEDIDO_ARTICULO rows afterwards
     const char* nombreDe100;     // the existing order's name afterwards ("" when gone)
+    const char* aviso = nullptr; // the first message box, when one is expected
 };
 
 TEST_F(DlgABMTest, FourActionsAcceptCancelAndFailureInTheMiddle)
@@ -187,12 +188,15 @@ TEST_F(DlgABMTest, FourActionsAcceptCancelAndFailureInTheMiddle)
         {"nuevo cancelado", 0, {Paso::Nombre, Paso::Cancelar}, false, -1, 1, 1, "Existente"},
         {"nuevo falla y cancela", 0, {Paso::Armar, Paso::Nombre, Paso::Aceptar, Paso::Cancelar}, true, -1, 1, 1, "Existente"},
         {"nuevo falla y reintenta", 0, {Paso::Armar, Paso::Nombre, Paso::Aceptar, Paso::Sanar, Paso::Aceptar}, true, -2, 2, 3, "Existente"},
-        {"nuevo sin nombre y corrige", 0, {Paso::Aceptar, Paso::Nombre, Paso::Aceptar}, true, -2, 2, 3, "Existente"},
+        // A required field left empty is said in Spanish before anything is written.
+        {"nuevo sin nombre y corrige", 0, {Paso::Aceptar, Paso::Nombre, Paso::Aceptar}, false, -2, 2, 3, "Existente",
+         "Debe completar los campos que contienen *."},
         {"editar aceptado", 1, {Paso::Nombre, Paso::Aceptar}, false, 100, 1, 1, "Nuevo nombre"},
         {"editar sin cambios", 1, {Paso::Aceptar}, false, -1, 1, 1, "Existente"},
         {"editar falla y cancela", 1, {Paso::Armar, Paso::Nombre, Paso::Aceptar, Paso::Cancelar}, true, -1, 1, 1, "Existente"},
         {"editar falla y reintenta", 1, {Paso::Armar, Paso::Nombre, Paso::Aceptar, Paso::Sanar, Paso::Aceptar}, true, 100, 1, 1, "Nuevo nombre"},
-        {"editar vacía el nombre y cancela", 1, {Paso::Vaciar, Paso::Aceptar, Paso::Cancelar}, true, -1, 1, 1, "Existente"},
+        {"editar vacía el nombre y cancela", 1, {Paso::Vaciar, Paso::Aceptar, Paso::Cancelar}, false, -1, 1, 1, "Existente",
+         "Debe completar los campos que contienen *."},
         {"eliminar sí", 2, {Paso::Si, Paso::Aceptar}, false, 100, 0, 0, ""},
         {"eliminar no", 2, {Paso::No, Paso::Aceptar}, false, -1, 1, 1, "Existente"},
         {"eliminar falla y cancela", 2, {Paso::Armar, Paso::Si, Paso::Aceptar, Paso::Cancelar}, true, -1, 1, 1, "Existente"},
@@ -257,6 +261,8 @@ TEST_F(DlgABMTest, FourActionsAcceptCancelAndFailureInTheMiddle)
         }
         if (c.accion == 2)
             EXPECT_EQ(cajas.Texts().value(0), QStringLiteral("¿Desea eliminar el registro?."));
+        if (c.aviso)
+            EXPECT_EQ(cajas.Texts().value(0), QString::fromUtf8(c.aviso));
     }
 }
 

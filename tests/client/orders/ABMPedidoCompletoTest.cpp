@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ UPDATE CONFIGURACION SET PROPIETARIO = 'V';
                 editor = e;
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, QString::fromUtf8(texto));
+        Teclas(editor, QString::fromUtf8(texto));
         QTest::keyClick(editor, Qt::Key_Return);
         Procesar();
     }
@@ -82,6 +83,21 @@ UPDATE CONFIGURACION SET PROPIETARIO = 'V';
     }
     static QString total(TfrmABMPedidoCompleto* d) { return hijo<QLineEdit>(d, "dxdbceTotal")->text(); }
 
+    // A new order accepted in the editor: its key (-1 when nothing was saved).
+    static int nuevoPedido()
+    {
+        return TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido,
+                                                                   QStringLiteral("Id_Pedido"));
+    }
+    // A column of the order's (first) stored line, as text.
+    QString columnaLinea(int idPedido, const char* columna)
+    {
+        return db.catalog()
+            .value(QStringLiteral("select %1 from pedido_articulo where id_pedido = %2")
+                       .arg(QLatin1String(columna))
+                       .arg(idPedido))
+            .toString();
+    }
     int lineas(int idPedido)
     {
         return db.cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(idPedido));
@@ -126,7 +142,7 @@ TEST_F(ABMPedidoCompletoTest, ANewOrderFollowsItsLinesAndDiscountsIntoTheTotal)
         auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
         descuento->setText(QStringLiteral("-3"));
         d->dbceDescuentoChange(descuento);
-        EXPECT_EQ(descuento->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(descuento->text(), QStringLiteral("% 0,00"));
         descuento->setText(QStringLiteral("5"));
         d->dbceDescuentoChange(descuento);
         EXPECT_EQ(total(d), QStringLiteral("$ 218,50"));
@@ -295,6 +311,12 @@ TEST_F(ABMPedidoCompletoTest, AmountsThatCannotBeStoredAreRefusedWhenEnteredAndT
     db.exec("UPDATE ARTICULO SET PJEIVA = 0, PRECIO_COSTO_NETO = 80000000000 WHERE ID_ARTICULO = 3;");
     const QString total92 = QStringLiteral(
         "Con ese valor el total del pedido supera el máximo que se puede guardar (92.233.720.368,54).");
+    // A value typed into a field: the message names it.
+    auto total92De = [](const char* campo) {
+        return QStringLiteral("Con ese valor de \"%1\" el total del pedido supera el máximo que se puede guardar "
+                              "(92.233.720.368,54).")
+            .arg(QLatin1String(campo));
+    };
     CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
         agregar(d, "A1");
         struct Caso {
@@ -303,8 +325,8 @@ TEST_F(ABMPedidoCompletoTest, AmountsThatCannotBeStoredAreRefusedWhenEnteredAndT
             QString mensaje;
         };
         const Caso casos[] = {
-            {"Cantidad", "1000000000", total92},
-            {"Cantidad", "-1000000000", total92},
+            {"Cantidad", "1000000000", total92De("Cantidad")},
+            {"Cantidad", "-1000000000", total92De("Cantidad")},
             {"Cantidad", "100000000000000000000",
              QStringLiteral("La cantidad ingresada supera la máxima que se puede guardar "
                             "(92.233.720.368.547.758,07).")},
@@ -325,7 +347,7 @@ TEST_F(ABMPedidoCompletoTest, AmountsThatCannotBeStoredAreRefusedWhenEnteredAndT
         ASSERT_EQ(d->Lineas().RecordCount(), 2);
         db.messages().Clear();
         escribir(d, 1, "Cantidad", "2");
-        EXPECT_EQ(db.messages().Texts(), QStringList{total92});
+        EXPECT_EQ(db.messages().Texts(), QStringList{total92De("Cantidad")});
         EXPECT_DOUBLE_EQ(valor(d, 1, "Cantidad"), 1);
 
         // Taking back a header discount that kept the total in range.
@@ -338,8 +360,8 @@ TEST_F(ABMPedidoCompletoTest, AmountsThatCannotBeStoredAreRefusedWhenEnteredAndT
         db.messages().Clear();
         descuento->setText(QStringLiteral("0"));
         d->dbceDescuentoChange(descuento);
-        EXPECT_EQ(db.messages().Texts(), QStringList{total92});
-        EXPECT_EQ(descuento->text(), QStringLiteral("50,00"));
+        EXPECT_EQ(db.messages().Texts(), QStringList{total92De("Descuento")});
+        EXPECT_EQ(descuento->text(), QStringLiteral("% 50,00"));
         EXPECT_EQ(total(d), QStringLiteral("$ 80.000.000.050,00"));
 
         // Removing a line that kept the total in range.
@@ -424,4 +446,148 @@ TEST_F(ABMPedidoCompletoTest, ALineDiscountIsKeptAtTheScaleOfItsColumnSoTheStore
     RecalcularTotalPedido(db.catalog().db(), t, id);
     t.Commit();
     EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), guardado);
+}
+
+// The grid's cells and the header's discount read a number the same way:
+// '.' and ',' are the decimal mark; letters, exponents and thousands
+// separators are no number. The discount shows its "%".
+TEST_F(ABMPedidoCompletoTest, NumbersTypedIntoTheLinesAndTheHeaderReadAlikeAndTheDiscountShowsItsPercent)
+{
+    const QStringList noEsNumero{QStringLiteral("El valor ingresado no es un número válido.")};
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        struct Caso {
+            const char* texto;
+            double esperado;
+            QStringList mensajes;
+        };
+        const Caso cantidades[] = {
+            {"2.5", 2.5, {}},
+            {"1,5", 1.5, {}},
+            {"1e2", 1.5, noEsNumero},
+            {"abc", 1.5, noEsNumero},
+            {"1.000,5", 1.5, noEsNumero},
+        };
+        for (const Caso& c : cantidades) {
+            SCOPED_TRACE(c.texto);
+            db.messages().Clear();
+            escribir(d, 0, "Cantidad", c.texto);
+            EXPECT_EQ(db.messages().Texts(), c.mensajes);
+            EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), c.esperado);
+        }
+
+        auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
+        EXPECT_EQ(descuento->text(), QStringLiteral("% 0,00"));
+        struct CasoCabecera {
+            const char* texto;
+            const char* mostrado;
+            QStringList mensajes;
+        };
+        const CasoCabecera cabecera[] = {
+            {"12.5", "% 12,50", {}},
+            {"1e1", "% 12,50", noEsNumero},
+            {"150", "% 12,50", {QStringLiteral("El descuento debe estar entre 0 y 100.")}},
+            {"7,5", "% 7,50", {}},
+        };
+        for (const CasoCabecera& c : cabecera) {
+            SCOPED_TRACE(c.texto);
+            db.messages().Clear();
+            Teclear(descuento, QString::fromUtf8(c.texto));
+            descuento->clearFocus();
+            EXPECT_EQ(db.messages().Texts(), c.mensajes);
+            EXPECT_EQ(descuento->text(), QString::fromUtf8(c.mostrado));
+        }
+        EXPECT_EQ(total(d), QStringLiteral("$ 138,75"));
+        aceptar(d);
+    });
+    const int id = nuevoPedido();
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "cast(descuento as varchar(20))"), QStringLiteral("7.5000"));
+    EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), QStringLiteral("138.75000000"));
+    EXPECT_EQ(columnaLinea(id, "cast(cantidad as varchar(20))"), QStringLiteral("1.50"));
+}
+
+// A required field left empty and characters the catalog's character set
+// cannot hold are told in Spanish, naming the field as its label does, before
+// anything is written; the characters as soon as they are typed.
+TEST_F(ABMPedidoCompletoTest, AnEmptyNameAndCharactersTheCatalogCannotHoldAreToldInSpanish)
+{
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        auto* nombre = hijo<QLineEdit>(d, "dxdbeNombre");
+        Teclear(nombre, QString());
+        db.messages().Clear();
+        aceptar(d);
+        Procesar();
+        EXPECT_TRUE(d->EnEjecucionModal());
+        EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral("Debe completar los campos que contienen *.")});
+        EXPECT_EQ(QApplication::focusWidget(), nombre);
+
+        db.messages().Clear();
+        Teclear(nombre, QStringLiteral("Taller — Norte"));
+        EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral(
+                                             "El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")});
+        EXPECT_EQ(nombre->text(), QStringLiteral("Taller  Norte"));
+
+        db.messages().Clear();
+        auto* descripcion = hijo<QPlainTextEdit>(d, "dxdbmDescripcion");
+        descripcion->setFocus();
+        descripcion->insertPlainText(QStringLiteral("“Urgente”"));
+        EXPECT_EQ(db.messages().Texts(),
+                  QStringList{QStringLiteral(
+                      "El campo \"Descripción\" no admite los caracteres '“' y '”'; se quitaron del texto.")});
+        EXPECT_EQ(descripcion->toPlainText(), QStringLiteral("Urgente"));
+
+        db.messages().Clear();
+        escribir(d, 0, "Tipo_Facturacion", "Lunes → martes");
+        EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral(
+                                             "El campo \"Observación\" no admite el carácter '→'; se quitó del texto.")});
+        aceptar(d);
+    });
+    const int id = nuevoPedido();
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "NOMBRE"), QStringLiteral("Taller  Norte"));
+    EXPECT_EQ(db.pedido(id, "DESCRIPCION"), QStringLiteral("Urgente"));
+    EXPECT_EQ(columnaLinea(id, "tipo_facturacion"), QStringLiteral("Lunes  martes"));
+}
+
+// Esc while a cell is being edited cancels that cell's edit; the window, its
+// lines and what the header holds stay. Esc anywhere else closes the window.
+TEST_F(ABMPedidoCompletoTest, EscInACellCancelsThatCellOnlyAndOutsideItClosesTheEditor)
+{
+    bool abiertoTrasLaCelda = false;
+    bool cerradoDespues = false;
+    int lineasTrasLaCelda = 0;
+    double cantidadTrasLaCelda = 0;
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        agregar(d, "B2");
+        QApplication::setActiveWindow(d);
+        TDataGrid* g = d->Grilla();
+        const QModelIndex i = g->Model()->index(0, g->Model()->ColumnOfField(QStringLiteral("Cantidad")));
+        g->setFocus();
+        g->setCurrentIndex(i);
+        g->edit(i);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(g->viewport()->isAncestorOf(editor));
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        Procesar();
+        abiertoTrasLaCelda = d->EnEjecucionModal();
+        lineasTrasLaCelda = d->Lineas().RecordCount();
+        cantidadTrasLaCelda = valor(d, 0, "Cantidad");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Procesar();
+        cerradoDespues = !d->EnEjecucionModal();
+    });
+    EXPECT_EQ(nuevoPedido(), -1);
+    EXPECT_TRUE(abiertoTrasLaCelda);
+    EXPECT_EQ(lineasTrasLaCelda, 2);
+    EXPECT_DOUBLE_EQ(cantidadTrasLaCelda, 1);
+    EXPECT_TRUE(cerradoDespues);
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido")), 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }

@@ -20,6 +20,7 @@
 #include "dm_lectura.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -77,7 +78,7 @@ SET GENERATOR GEN_ID_PRESUPUESTO_ARTICULO TO 10;
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, texto);
+        Teclas(e, texto);
     }
     double numero(const QString& sql) { return db.catalog().value(sql).toDouble(); }
 
@@ -213,4 +214,43 @@ TEST_F(ABMPresupuestoCompletoTest, TheQuoteListOpensTheEditor)
     EditorPresupuesto().Visualizar(nullptr, &dmescritura->ibPresupuesto, 1);
     EXPECT_TRUE(titulo.contains(QStringLiteral("Presupuesto"))) << titulo.toStdString();
     RegistrarEditorPresupuesto({});
+}
+
+// The header's texts take only what the catalog stores: a character outside
+// its character set is taken out as it is typed and the field named.
+TEST_F(ABMPresupuestoCompletoTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreTyped)
+{
+    CuandoSeAbra<TfrmABMPresupuestoCompleto>([&](TfrmABMPresupuestoCompleto* d) {
+        escribir(hijo<QLineEdit>(d, "dxdbeCliente"), QStringLiteral("Juan — el Tano"));
+        EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral(
+                                             "El campo \"Cliente\" no admite el carácter '—'; se quitó del texto.")});
+        EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeCliente")->text(), QStringLiteral("Juan  el Tano"));
+        aceptar(d);
+    });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmABMPresupuestoCompleto>(nullptr, &dmescritura->ibPresupuesto,
+                                                                        QStringLiteral("Id_Presupuesto"), 1),
+              1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.catalog().value(QStringLiteral("select cliente from presupuesto where id_presupuesto = 1")).toString(),
+              QStringLiteral("Juan  el Tano"));
+}
+
+// Its lines are not edited in place: Esc in the grid closes the window.
+TEST_F(ABMPresupuestoCompletoTest, EscInTheLinesClosesTheEditor)
+{
+    bool cerrado = false;
+    CuandoSeAbra<TfrmABMPresupuestoCompleto>([&](TfrmABMPresupuestoCompleto* d) {
+        QApplication::setActiveWindow(d);
+        TDataGrid* g = d->Grilla();
+        g->setFocus();
+        g->edit(g->Model()->index(0, g->Model()->ColumnOfField(QStringLiteral("Cantidad"))));
+        ASSERT_EQ(QApplication::focusWidget(), g);
+        QTest::keyClick(g, Qt::Key_Escape);
+        Procesar();
+        cerrado = !d->EnEjecucionModal();
+    });
+    EXPECT_EQ(TfrmZaqDlgABMDSForm::Modificar<TfrmABMPresupuestoCompleto>(nullptr, &dmescritura->ibPresupuesto,
+                                                                        QStringLiteral("Id_Presupuesto"), 1),
+              -1);
+    EXPECT_TRUE(cerrado);
 }

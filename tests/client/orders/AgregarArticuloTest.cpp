@@ -5,7 +5,9 @@
 
 #include "ABMPresupuesto.h"
 #include "Clock.h"
+#include "EditorComprobantePasos.h"
 #include "ModalResult.h"
+#include "NumberEdit.h"
 #include "OrdersFixture.h"
 #include "VentanasCliente.h"
 #include "VentanasPedidos.h"
@@ -15,7 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -72,7 +73,7 @@ protected:
         auto* combo = hijo<QComboBox>(d, "dxlckbPedido");
         combo->setCurrentIndex(combo->findData(documento));
         ASSERT_EQ(d->ComprobanteElegido(), documento);
-        hijo<QDoubleSpinBox>(d, "dxceCantidad")->setValue(cantidad);
+        hijo<TNumberEdit>(d, "dxceCantidad")->setValue(cantidad);
         hijo<QPushButton>(d, "bAceptar")->click();
         Procesar();
     }
@@ -166,7 +167,7 @@ TEST_F(AgregarArticuloTest, TheDialogShowsTheArticleAndTheOpenDocumentsNewestCho
         EXPECT_EQ(hijo<QLabel>(d, "Label4")->text(), QStringLiteral("*Presupuesto"));
         EXPECT_EQ(hijo<QLineEdit>(d, "dxeArticulo")->text(), QStringLiteral("Filtro"));
         EXPECT_EQ(hijo<QLineEdit>(d, "dxeCodigo")->text(), QStringLiteral("A1"));
-        EXPECT_EQ(hijo<QDoubleSpinBox>(d, "dxceCantidad")->value(), 1.0);
+        EXPECT_EQ(hijo<TNumberEdit>(d, "dxceCantidad")->value(), 1.0);
         auto* combo = hijo<QComboBox>(d, "dxlckbPedido");
         ASSERT_EQ(combo->count(), 3);  // the closed quote is not offered
         EXPECT_EQ(combo->currentText(), QStringLiteral("Pres tres"));
@@ -282,9 +283,9 @@ TEST_F(AgregarArticuloTest, AQuantityThatWouldTakeTheTotalPastItsColumnIsRefused
         Aceptar(d, 2, 8);
         EXPECT_TRUE(d->EnEjecucionModal());
         EXPECT_EQ(db.messages().Texts(),
-                  QStringList{QStringLiteral("Con ese valor el total del pedido supera el máximo que se puede "
-                                             "guardar (92.233.720.368,54).")});
-        EXPECT_EQ(hijo<QDoubleSpinBox>(d, "dxceCantidad")->value(), 8);
+                  QStringList{QStringLiteral("Con ese valor de \"Cantidad\" el total del pedido supera el máximo "
+                                             "que se puede guardar (92.233.720.368,54).")});
+        EXPECT_EQ(hijo<TNumberEdit>(d, "dxceCantidad")->value(), 8);
         Aceptar(d, 2, 7);
         EXPECT_FALSE(d->EnEjecucionModal());
     });
@@ -292,4 +293,70 @@ TEST_F(AgregarArticuloTest, AQuantityThatWouldTakeTheTotalPastItsColumnIsRefused
     EXPECT_EQ(db.messages().Texts().size(), 1);
     EXPECT_EQ(lineas("pedido", 2), (QStringList{"2:1x3.59/3.25", "1:7x1.21e+10/1e+10"}));
     EXPECT_EQ(db.pedido(2, "cast(total_final as varchar(30))"), QStringLiteral("84700000003.59000000"));
+}
+
+// The quantity is read as every number field of the program reads one: what
+// is stored is what was typed, or nothing, with a message, and the dialog
+// stays open.
+TEST_F(AgregarArticuloTest, TheTypedQuantityIsStoredAsTypedOrRefusedWithAMessage)
+{
+    // Order 9 is open without lines; article 2 costs 5,525 final and is at
+    // 4,42 on list 4 of quote 2.
+    db.exec("INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, ESTADO, ENVIADO, DESCUENTO) "
+            "VALUES (9, '00000009', 'Vacio', 'A', 'N', 0);");
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    struct Caso {
+        const char* tipo;
+        int documento;
+        const char* tecleado;
+        const char* guardado;  // CANTIDAD of the new line; empty: none
+        QStringList mensajes;
+        const char* mostrado;  // what the field shows when the dialog stays open
+    };
+    const Caso casos[] = {
+        {"Ped", 9, "1.5", "1.50", {}, ""},
+        {"Ped", 9, "1,5", "1.50", {}, ""},
+        {"Ped", 9, "1000000000", "1000000000.00", {}, ""},
+        {"Ped", 9, "1e9", "", {noEsNumero}, "1"},
+        {"Ped", 9, "abc", "", {noEsNumero}, "1"},
+        {"Ped", 9, "1.000,5", "", {noEsNumero}, "1"},
+        {"Ped", 9, "100000000000", "",
+         {QStringLiteral("Con ese valor de \"Cantidad\" el total del pedido supera el máximo que se puede guardar "
+                         "(92.233.720.368,54).")},
+         "100000000000"},
+        {"Pre", 2, "2.5", "2.50", {}, ""},
+        {"Pre", 2, "100000000000000000000", "",
+         {QStringLiteral("La cantidad ingresada supera la máxima que se puede guardar (92.233.720.368.547.758,07).")},
+         "1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.tecleado);
+        const QString tabla = QLatin1String(c.tipo) == QLatin1String("Ped") ? QStringLiteral("pedido")
+                                                                              : QStringLiteral("presupuesto");
+        db.exec(QStringLiteral("DELETE FROM %1_ARTICULO WHERE ID_%1 = %2;").arg(tabla.toUpper()).arg(c.documento).toUtf8());
+        db.messages().Clear();
+        bool abierto = false;
+        QString mostrado;
+        CuandoSeAbra<TfrmPedido>([&](TfrmPedido* d) {
+            auto* combo = hijo<QComboBox>(d, "dxlckbPedido");
+            combo->setCurrentIndex(combo->findData(c.documento));
+            auto* cantidad = hijo<QWidget>(d, "dxceCantidad");
+            Teclear(cantidad, QString::fromLatin1(c.tecleado));
+            hijo<QPushButton>(d, "bAceptar")->click();
+            Procesar();
+            abierto = d->EnEjecucionModal();
+            mostrado = cantidad->property("text").toString();
+        });
+        Abrir(c.tipo, 2);
+        EXPECT_EQ(db.messages().Texts(), c.mensajes);
+        EXPECT_EQ(abierto, !c.mensajes.isEmpty());
+        if (abierto)
+            EXPECT_EQ(mostrado, QString::fromLatin1(c.mostrado));
+        EXPECT_EQ(db.catalog()
+                      .value(QStringLiteral("select cast(cantidad as varchar(30)) from %1_articulo where id_%1 = %2")
+                                 .arg(tabla)
+                                 .arg(c.documento))
+                      .toString(),
+                  QString::fromLatin1(c.guardado));
+    }
 }

@@ -6,7 +6,9 @@
 #include "VentanasTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 template <class T>
@@ -28,4 +30,26 @@ inline void AgregarPorCodigo(QWidget* editor, const char* codigo)
         f->Close();
     });
     Hijo<QAction>(editor, "AcInsertarArticulo")->trigger();
+}
+
+// Keys typed into the focused control, one character each, as the
+// keyboard sends them (also characters no key of QTest names, "—").
+inline void Teclas(QWidget* w, const QString& texto)
+{
+    for (const QChar c : texto)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types into a field as a user does: the field takes the focus, what it
+// shows is selected and replaced by the keys (or deleted). The focus stays
+// in the field.
+inline void Teclear(QWidget* campo, const QString& texto)
+{
+    QApplication::setActiveWindow(campo->window());
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    if (texto.isEmpty())
+        QTest::keyClick(campo, Qt::Key_Delete);
+    else
+        Teclas(campo, texto);
 }

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class FechasTecleadasTest : public ::testing::Test {
@@ -133,17 +136,37 @@ TEST_F(FechasTecleadasTest, TheQuoteListFiltersOnTheTypedIssueDate)
     EXPECT_EQ(lista.ids(), QList<int>({1}));
 }
 
+// The layouts of both programs: what each holds, by file name.
+static std::vector<std::pair<QString, QByteArray>> Formularios()
+{
+    std::vector<std::pair<QString, QByteArray>> r;
+    const QDir formularios(QStringLiteral(ARV_FORMS_DIR));
+    for (const QString& nombre : formularios.entryList({QStringLiteral("*.ui")}, QDir::Files)) {
+        QFile archivo(formularios.filePath(nombre));
+        EXPECT_TRUE(archivo.open(QIODevice::ReadOnly)) << nombre.toStdString();
+        r.emplace_back(nombre, archivo.readAll());
+    }
+    EXPECT_FALSE(r.empty());
+    return r;
+}
+
 // Every layout of both programs gives its date fields the typing date editor.
 TEST(FechasDeLasVentanas, NoLayoutUsesAPlainDateEditor)
 {
-    const QDir formularios(QStringLiteral(ARV_FORMS_DIR));
-    const QStringList archivos = formularios.entryList({QStringLiteral("*.ui")}, QDir::Files);
-    ASSERT_FALSE(archivos.isEmpty());
-    for (const QString& nombre : archivos) {
-        QFile archivo(formularios.filePath(nombre));
-        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << nombre.toStdString();
-        const QByteArray texto = archivo.readAll();
+    for (const auto& [nombre, texto] : Formularios()) {
         EXPECT_FALSE(texto.contains("class=\"QDateEdit\"")) << nombre.toStdString();
         EXPECT_FALSE(texto.contains("class=\"QDateTimeEdit\"")) << nombre.toStdString();
+    }
+}
+
+// Every number field of both programs' layouts is the program's number
+// field, which reads a number as the order's lines do; Qt's spin boxes read
+// '.' as a thousands separator under the program's locale.
+TEST(NumerosDeLasVentanas, NoLayoutUsesASpinBox)
+{
+    for (const auto& [nombre, texto] : Formularios()) {
+        EXPECT_FALSE(texto.contains("class=\"QSpinBox\"")) << nombre.toStdString();
+        EXPECT_FALSE(texto.contains("class=\"QDoubleSpinBox\"")) << nombre.toStdString();
+        EXPECT_FALSE(texto.contains("<extends>QDoubleSpinBox</extends>")) << nombre.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "ABMPresupuesto.h"
 
 #include "Clock.h"
+#include "EditorComprobantePasos.h"
 #include "OrdersFixture.h"
 #include "VentanasTest.h"
 #include "ZaqBitBtn.h"
@@ -167,4 +168,41 @@ TEST_F(NuevoComprobanteTest, AnIssueDateBeforeTodayIsPointedOutOnLeavingIt)
         EXPECT_EQ(fecha->date(), QDate(2024, 3, 6));
     });
     EXPECT_EQ(TfrmZaqDlgForm::ExecuteModal<TfrmABMPedido>(nullptr).toInt(), -1);
+}
+
+// A character the catalog's character set cannot hold is taken out as soon
+// as it is typed, with a message naming the field by its label, so that the
+// document is stored with the text shown instead of failing after the
+// dialog closed.
+TEST_F(NuevoComprobanteTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreTyped)
+{
+    auto mensaje = [](const char* campo, const char* caracter) {
+        return QStringLiteral("El campo \"%1\" no admite el carácter '%2'; se quitó del texto.")
+            .arg(QString::fromUtf8(campo), QString::fromUtf8(caracter));
+    };
+    CuandoSeAbra<TfrmABMPedido>([&](TfrmABMPedido* d) {
+        Teclear(hijo<QLineEdit>(d, "dxeNombre"), QStringLiteral("Taller — Norte"));
+        auto* desc = hijo<QPlainTextEdit>(d, "dxmDesc");
+        desc->setFocus();
+        desc->insertPlainText(QStringLiteral("Entrega → lunes"));
+        EXPECT_EQ(db.messages().Texts(), (QStringList{mensaje("Nombre", "—"), mensaje("Desc.", "→")}));
+        aceptar(d);
+    });
+    const int pedido = TfrmZaqDlgForm::ExecuteModal<TfrmABMPedido>(nullptr).toInt();
+    ASSERT_GT(pedido, 3);
+    EXPECT_EQ(db.pedido(pedido, "NOMBRE"), QStringLiteral("Taller  Norte"));
+    EXPECT_EQ(db.pedido(pedido, "DESCRIPCION"), QStringLiteral("Entrega  lunes"));
+
+    db.messages().Clear();
+    CuandoSeAbra<TfrmABMPresupuesto>([&](TfrmABMPresupuesto* d) {
+        Teclear(hijo<QLineEdit>(d, "dxeCliente"), QStringLiteral("Juan “el Tano”"));
+        EXPECT_EQ(db.messages().Texts(), (QStringList{mensaje("Cliente", "“"), mensaje("Cliente", "”")}));
+        aceptar(d);
+    });
+    const int presupuesto = TfrmZaqDlgForm::ExecuteModal<TfrmABMPresupuesto>(nullptr).toInt();
+    ASSERT_GT(presupuesto, 0);
+    EXPECT_EQ(db.catalog()
+                  .value(QStringLiteral("select cliente from presupuesto where id_presupuesto = %1").arg(presupuesto))
+                  .toString(),
+              QStringLiteral("Juan el Tano"));
 }

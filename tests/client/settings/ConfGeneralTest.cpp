@@ -7,6 +7,7 @@
 #include "FConfiguracionGeneral.h"
 #include "FtpTestServer.h"
 #include "Margenes.h"
+#include "NumberEdit.h"
 #include "TempDir.h"
 
 #include "Autostart.h"
@@ -24,7 +25,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -266,9 +266,9 @@ TEST_F(ConfGeneralTest, EveryPageShowsTheStoredValuesAndAnUntouchedAcceptKeepsTh
                   configuracionServer->Fecha_Ult_Actualizacion().toString(QStringLiteral("dd/MM/yyyy")));
         EXPECT_TRUE(hijo<QLineEdit>(v, "dxeContr_Anterior")->text().isEmpty());
         EXPECT_EQ(hijo<QLineEdit>(v, "dxeClaveFTP")->text(), QStringLiteral("fc"));
-        EXPECT_EQ(hijo<QSpinBox>(v, "dxePuerto")->value(), 21);
+        EXPECT_EQ(hijo<TNumberEdit>(v, "dxePuerto")->value(), 21);
         EXPECT_TRUE(hijo<QCheckBox>(v, "chbModoPasivo")->isChecked());
-        EXPECT_EQ(hijo<QSpinBox>(v, "ceFrecCheckUpdate")->value(), 60);
+        EXPECT_EQ(hijo<TNumberEdit>(v, "ceFrecCheckUpdate")->value(), 60);
         EXPECT_FALSE(hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->isChecked());
         // Texts the columns cannot hold cannot be typed.
         EXPECT_EQ(hijo<QLineEdit>(v, "dxeNombre")->maxLength(), 50);
@@ -311,11 +311,11 @@ void cambiarTodo(QWidget* v)
     texto("dxeConf_Contrasenia", "nueva22");
     hijo<QCheckBox>(v, "dxchbActualizarAuto")->setChecked(true);
     hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
-    hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(15);
+    hijo<TNumberEdit>(v, "ceFrecCheckUpdate")->setValue(15);
     texto("dxeServidor", "127.0.0.9");
     texto("dxeUsuario", "otro");
     texto("dxeClaveFTP", "fc2");
-    hijo<QSpinBox>(v, "dxePuerto")->setValue(2121);
+    hijo<TNumberEdit>(v, "dxePuerto")->setValue(2121);
     hijo<QCheckBox>(v, "chbModoPasivo")->setChecked(false);
     texto("eWS_WSDL", "http://w2/wsdl");
     texto("eWS_URL", "http://w2/");
@@ -373,7 +373,7 @@ TEST_F(ConfGeneralTest, MissingFieldsAndAZeroFrequencyKeepTheWindowOpen)
         {"zero frequency",
             [](QWidget* v) {
                 hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
-                hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(0);
+                hijo<TNumberEdit>(v, "ceFrecCheckUpdate")->setValue(0);
             },
             QStringLiteral("La frecuencia de verificación de actualizaciones disponibles debe ser mayor a 0.")},
         {"wrong old password straight to accept",
@@ -455,6 +455,52 @@ TEST_F(ConfGeneralTest, MarginsOfMinusHundredOrLessAndDiscountsOutsideZeroToHund
                                         "cast(descuento_1 as varchar(20)) from configuracion"))
                   .toString(),
               QStringLiteral("-99.9900 100.0000"));
+}
+
+// Discounts, margins, minutes and the port read a number as every number
+// field of the program does: '.' and ',' are the decimal mark, letters and
+// exponents are no number, and a value beyond what the field holds is refused
+// naming the field; a refused entry leaves the previous value.
+TEST_F(ConfGeneralTest, NumbersAreReadAsTypedOrRefusedNamingTheField)
+{
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    struct Caso {
+        const char* control;
+        const char* tecleado;
+        double valor;
+        const char* mostrado;
+        QStringList mensajes;
+    };
+    const Caso casos[] = {
+        {"dxceDescuento1", "12.5", 12.5, "% 12,50", {}},
+        {"dxceMargen1", "1,25", 1.25, "% 1,25", {}},
+        {"dxceDescuento2", "1e3", 2.25, "% 2,25", {noEsNumero}},
+        {"dxceMargen3", "100000", 30, "% 30,00",
+         {QStringLiteral("El valor de \"Márgen Lista Precio 3\" debe estar entre -99.999,9999 y 99.999,9999.")}},
+        {"dxePuerto", "70000", 21, "21", {QStringLiteral("El valor de \"Puerto\" debe estar entre 0 y 65.535.")}},
+        {"dxePuerto", "abc", 21, "21", {noEsNumero}},
+        {"ceFrecCheckUpdate", "90", 90, "90", {}},
+    };
+    EXPECT_TRUE(abrir([&](QWidget* v) {
+        auto* paginas = hijo<QTabWidget>(v, "PageControl1");
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.control) + " " + c.tecleado);
+            fx->messages().Clear();
+            auto* campo = hijo<QWidget>(v, c.control);
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(campo))
+                    paginas->setCurrentIndex(i);
+            QApplication::setActiveWindow(v);
+            campo->setFocus();
+            QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(campo, QString::fromLatin1(c.tecleado));
+            campo->clearFocus();
+            EXPECT_EQ(fx->messages().Texts(), c.mensajes);
+            EXPECT_DOUBLE_EQ(campo->property("value").toDouble(), c.valor);
+            EXPECT_EQ(campo->property("text").toString(), QString::fromUtf8(c.mostrado));
+        }
+    }));
+    EXPECT_EQ(fila(), kFilaInicial);
 }
 
 TEST_F(ConfGeneralTest, AFailedSaveKeepsTheWindowOpenAndNothingFollowsIt)

@@ -1,6 +1,9 @@
 #include "Clock.h"
 #include "DateEdit.h"
+#include "Exception.h"
 #include "FileChooser.h"
+#include "MessageRecorder.h"
+#include "NumberEdit.h"
 #include "ProgressWindow.h"
 #include "TempDir.h"
 
@@ -79,6 +82,98 @@ TEST(TDateEdit, ArrowKeysStillStepTheDay)
     QTest::keyClicks(fecha, QStringLiteral("01012025"));
     QTest::keyClick(fecha, Qt::Key_Return);
     EXPECT_EQ(fecha->date(), QDate(2025, 1, 1));
+}
+
+// One reading of a number for every number field: '.' and ',' alike are
+// the decimal mark; a thousands separator, an exponent or letters make no
+// number.
+TEST(ReadTypedNumber, DotAndCommaAreTheDecimalMarkAndNothingElseIsANumber)
+{
+    const struct {
+        const char* texto;
+        bool numero;
+        double valor;
+    } casos[] = {
+        {"1.5", true, 1.5},      {"1,5", true, 1.5},   {" -3 ", true, -3},    {"+2", true, 2},
+        {",25", true, 0.25},     {"7.", true, 7},      {"1000000000", true, 1e9},
+        {"1.000,5", false, 0},   {"1,000.5", false, 0}, {"1e9", false, 0},     {"1E-2", false, 0},
+        {"abc", false, 0},       {"12a", false, 0},    {"", false, 0},        {"-", false, 0},
+        {"1 000", false, 0},     {"--1", false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        double valor = -1;
+        EXPECT_EQ(ReadTypedNumber(QString::fromLatin1(c.texto), valor), c.numero);
+        if (c.numero)
+            EXPECT_DOUBLE_EQ(valor, c.valor);
+    }
+}
+
+// A number field takes what is typed when the user moves on: rounded to its
+// decimals, within its range, through the window's check; anything else is
+// told naming the field by its label and the previous value stays.
+TEST(TNumberEdit, TakesWhatIsTypedOrTellsWhyAndKeepsThePreviousValue)
+{
+    MessageRecorder mensajes;
+    QWidget ventana;
+    auto* etiqueta = new QLabel(QStringLiteral("* Cantidad"), &ventana);
+    auto* numero = new TNumberEdit(&ventana);
+    auto* otro = new QLineEdit(&ventana);
+    etiqueta->setBuddy(numero);
+    numero->move(0, 30);
+    otro->move(0, 60);
+    numero->setDecimals(2);
+    numero->setRange(-1000, 1000);
+    numero->setDisplayFormat(QStringLiteral("% ,0.00"));
+    numero->SetCheck([](double& v) {
+        if (v == 13)
+            throw Exception(QStringLiteral("Trece no."));
+    });
+    numero->setValue(1);
+    int cambios = 0;
+    QObject::connect(numero, &TNumberEdit::valueChanged, numero, [&] { ++cambios; });
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    otro->setFocus();
+    EXPECT_EQ(numero->text(), QStringLiteral("% 1,00"));
+
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    const struct {
+        const char* tecleado;
+        double valor;
+        const char* mostrado;
+        QStringList mensajes;
+    } casos[] = {
+        {"12.5", 12.5, "% 12,50", {}},
+        {"2,555", 2.56, "% 2,56", {}},  // two decimals kept, halves to even as a column
+        {"", 0, "% 0,00", {}},
+        {"1e2", 0, "% 0,00", {noEsNumero}},
+        {"1.000,5", 0, "% 0,00", {noEsNumero}},
+        {"1001", 0, "% 0,00", {QStringLiteral("El valor de \"Cantidad\" debe estar entre -1.000 y 1.000.")}},
+        {"13", 0, "% 0,00", {QStringLiteral("Trece no.")}},
+        {"-999.99", -999.99, "-% 999,99", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        mensajes.Clear();
+        numero->setFocus();
+        EXPECT_EQ(numero->text(), QString::number(numero->value(), 'g', 10).replace(QLatin1Char('.'), QLatin1Char(',')));
+        numero->selectAll();
+        QTest::keyClick(numero, Qt::Key_Delete);
+        QTest::keyClicks(numero, QString::fromLatin1(c.tecleado));
+        otro->setFocus();
+        EXPECT_EQ(mensajes.Texts(), c.mensajes);
+        EXPECT_DOUBLE_EQ(numero->value(), c.valor);
+        EXPECT_EQ(numero->text(), QString::fromUtf8(c.mostrado));
+    }
+    // A '.' typed shows as the decimal comma; Enter takes the value.
+    numero->setFocus();
+    numero->selectAll();
+    QTest::keyClicks(numero, QStringLiteral("3.25"));
+    EXPECT_EQ(numero->text(), QStringLiteral("3,25"));
+    QTest::keyClick(numero, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(numero->value(), 3.25);
+    EXPECT_EQ(cambios, 5);
 }
 
 // Save and open choosers without a folder start in the documents (or home)

@@ -1,0 +1,250 @@
+#include "NumberEdit.h"
+
+#include "Exception.h"
+#include "Field.h"
+#include "FieldCaption.h"
+#include "FormatSettings.h"
+#include "Guarded.h"
+#include "MessageDlg.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr double kSinMinimo = std::numeric_limits<double>::lowest();
+constexpr double kSinMaximo = std::numeric_limits<double>::max();
+
+// A limit in a message, with the decimals the field keeps.
+QString limite(double valor, int decimales)
+{
+    return FormatFloat(QStringLiteral(",0.") + QString(decimales < 0 ? 4 : decimales, QLatin1Char('#')), valor);
+}
+
+} // namespace
+
+bool ReadTypedNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    std::string ascii;
+    bool digitos = false;
+    bool marca = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            digitos = true;
+            ascii += char(c);
+        } else if ((c == u'-' || c == u'+') && i == 0) {
+            if (c == u'-')
+                ascii += '-';
+        } else if ((c == u'.' || c == u',' || t.at(i) == FormatSettings().DecimalSeparator) && !marca) {
+            marca = true;
+            ascii += '.';
+        } else {
+            return false;
+        }
+    }
+    if (!digitos)
+        return false;
+    double leido = 0;
+    const char* fin = ascii.data() + ascii.size();
+    const auto r = std::from_chars(ascii.data(), fin, leido, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != fin || !std::isfinite(leido))
+        return false;
+    value = leido;
+    return true;
+}
+
+TNumberEdit::TNumberEdit(QWidget* parent)
+    : QLineEdit(parent), m_minimum(kSinMinimo), m_maximum(kSinMaximo)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    present(false);
+}
+
+void TNumberEdit::setValue(double value)
+{
+    m_value = value;
+    present(hasFocus());
+}
+
+void TNumberEdit::setDecimals(int decimals)
+{
+    m_decimals = decimals < 0 ? -1 : decimals;
+    present(hasFocus());
+}
+
+void TNumberEdit::setMinimum(double minimum)
+{
+    m_minimum = minimum;
+}
+
+void TNumberEdit::setMaximum(double maximum)
+{
+    m_maximum = maximum;
+}
+
+void TNumberEdit::setRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void TNumberEdit::setDisplayFormat(const QString& format)
+{
+    m_format = format;
+    present(hasFocus());
+}
+
+QString TNumberEdit::editText() const
+{
+    if (m_decimals < 0)
+        return FloatToStr(m_value);
+    return FormatFloat(QStringLiteral("0.") + QString(m_decimals, QLatin1Char('#')), m_value);
+}
+
+QString TNumberEdit::displayText() const
+{
+    if (!m_format.isEmpty())
+        return FormatFloat(m_format, m_value);
+    if (m_decimals < 0)
+        return FloatToStr(m_value);
+    return FormatFloat(QStringLiteral("0.") + QString(m_decimals, QLatin1Char('0')), m_value);
+}
+
+void TNumberEdit::present(bool editing)
+{
+    m_shown = editing ? editText() : displayText();
+    if (text() != m_shown)
+        setText(m_shown);
+}
+
+bool TNumberEdit::refuse(const QString& message)
+{
+    // The previous value is back before the box takes the focus away.
+    present(hasFocus());
+    if (!message.isEmpty())
+        MessageDlg(message, mtError, mbOK);
+    return false;
+}
+
+bool TNumberEdit::interpretText()
+{
+    if (m_interpreting || text() == m_shown)
+        return true;
+    m_interpreting = true;
+    struct Fin {
+        bool& marca;
+        ~Fin() { marca = false; }
+    } fin{m_interpreting};
+
+    const QString tecleado = text();
+    double valor = 0;
+    if (!tecleado.trimmed().isEmpty() && !ReadTypedNumber(tecleado, valor))
+        return refuse(QStringLiteral("El valor ingresado no es un número válido."));
+    const QString campo = FieldCaption(this);
+    auto controlar = [this](double& v) -> std::optional<QString> {
+        if (!m_check)
+            return std::nullopt;
+        try {
+            m_check(v);
+        } catch (const EAbort&) {
+            return QString();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return std::nullopt;
+    };
+    if (m_decimals >= 0) {
+        const std::optional<qint64> escalado = TryScaledFromDouble(valor, m_decimals);
+        if (!escalado) {
+            // Beyond any column: the window's check says so in its words.
+            const std::optional<QString> motivo = controlar(valor);
+            return refuse(motivo ? *motivo
+                                 : QStringLiteral("El valor de \"%1\" supera el máximo que se puede guardar.").arg(campo));
+        }
+        valor = DoubleFromScaled(*escalado, m_decimals);
+    }
+    if (valor < m_minimum || valor > m_maximum) {
+        const bool conMinimo = m_minimum != kSinMinimo;
+        const bool conMaximo = m_maximum != kSinMaximo;
+        QString mensaje;
+        if (conMinimo && conMaximo)
+            mensaje = QStringLiteral("El valor de \"%1\" debe estar entre %2 y %3.")
+                          .arg(campo, limite(m_minimum, m_decimals), limite(m_maximum, m_decimals));
+        else if (conMaximo)
+            mensaje = QStringLiteral("El valor de \"%1\" no puede superar %2.").arg(campo, limite(m_maximum, m_decimals));
+        else
+            mensaje = QStringLiteral("El valor de \"%1\" no puede ser menor a %2.")
+                          .arg(campo, limite(m_minimum, m_decimals));
+        return refuse(mensaje);
+    }
+    if (const std::optional<QString> motivo = controlar(valor))
+        return refuse(*motivo);
+    const bool cambio = valor != m_value;
+    m_value = valor;
+    present(hasFocus());
+    if (cambio)
+        emit valueChanged(valor);
+    return true;
+}
+
+bool TNumberEdit::InterpretAll(QWidget* window)
+{
+    const auto campos = window->findChildren<TNumberEdit*>();
+    for (TNumberEdit* campo : campos) {
+        if (campo->isEnabled() && !campo->isReadOnly() && !campo->interpretText())
+            return false;
+    }
+    return true;
+}
+
+void TNumberEdit::focusInEvent(QFocusEvent* event)
+{
+    // The plain number to type over, selected, so that what is typed
+    // replaces it (a click puts the cursor where it points instead); what
+    // was typed and not yet taken stays.
+    const bool mostrado = text() == m_shown;
+    if (mostrado)
+        present(true);
+    QLineEdit::focusInEvent(event);
+    if (mostrado && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+void TNumberEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Taken when the user moves on; not when another window (a message box,
+    // a pop-up) takes the focus for a while, nor from a field being hidden
+    // (a grid's cell editor closing, which takes its value by itself).
+    if (m_interpreting || !isVisible() || event->reason() == Qt::PopupFocusReason
+        || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    RunGuarded([this] {
+        if (interpretText())
+            present(false);
+    });
+}
+
+void TNumberEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        RunGuarded([this] { interpretText(); });
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (!isReadOnly() && (event->text() == QLatin1String(".") || event->text() == QLatin1String(","))) {
+        insert(QString(FormatSettings().DecimalSeparator));
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

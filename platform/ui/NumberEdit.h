@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+// A number as the user types it into any numeric field of the programs: an
+// optional sign, digits and at most one decimal mark, where '.' and ',' are
+// alike ("1.5", "1,5", "-3", ",25"); blanks around it are ignored. Letters,
+// exponents ("1e9"), a thousands separator ("1.000,5") or a second mark make
+// no number: false then, and for an empty text.
+bool ReadTypedNumber(const QString& text, double& value);
+
+// The entry field of every number of the programs (quantities, discounts,
+// margins, minutes, ports, and the numeric cells of the grids).
+//
+// Away from the focus it shows its value by its display format ("% ,0.00");
+// with the focus, the plain number to type over ("12,5"). A '.' or ','
+// typed arrives as the decimal separator. What was typed is taken on Enter,
+// when the focus leaves the field, and when a window accepts
+// (InterpretAll): read as ReadTypedNumber reads it (an empty field is 0),
+// rounded to the decimals the field keeps (halves to even, as a column
+// does), within the field's range, then through the window's own check. A
+// text that is no number ("El valor ingresado no es un número válido."), a
+// value out of range or one the check refuses is told in an error box, and
+// the field goes back to its previous value; nothing is taken. So the value
+// a window reads is always the one the field shows.
+class TNumberEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(int decimals READ decimals WRITE setDecimals)
+    Q_PROPERTY(double minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(double maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(QString displayFormat READ displayFormat WRITE setDisplayFormat)
+    Q_PROPERTY(double value READ value WRITE setValue)
+public:
+    // The window's check of a value entered, after rounding and range: it
+    // may change the value (round it as its column keeps it) and refuses it
+    // by throwing Exception with the message to show (the silent abort
+    // refuses it without one).
+    using Check = std::function<void(double& value)>;
+
+    explicit TNumberEdit(QWidget* parent = nullptr);
+
+    double value() const { return m_value; }
+    // Shows a value of the program's (no check, no signal).
+    void setValue(double value);
+
+    // Decimals kept; -1 keeps what is typed. 2 by default.
+    int decimals() const { return m_decimals; }
+    void setDecimals(int decimals);
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    void setMinimum(double minimum);
+    void setMaximum(double maximum);
+    void setRange(double minimum, double maximum);
+    // A FormatFloat pattern; empty shows the kept decimals ("0.00").
+    QString displayFormat() const { return m_format; }
+    void setDisplayFormat(const QString& format);
+    void SetCheck(Check check) { m_check = std::move(check); }
+
+    // Takes what was typed, if anything: false, after the message, when it
+    // was refused (the previous value is back).
+    bool interpretText();
+    // interpretText on every number field of `window` that may be edited,
+    // stopping at the first refusal (false).
+    static bool InterpretAll(QWidget* window);
+
+signals:
+    // A value typed by the user was taken and differs from the previous one.
+    void valueChanged(double value);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString editText() const;
+    QString displayText() const;
+    // The edit text (editing) or the display text, as the shown value.
+    void present(bool editing);
+    bool refuse(const QString& message);
+
+    double m_value = 0;
+    int m_decimals = 2;
+    double m_minimum;
+    double m_maximum;
+    QString m_format;
+    Check m_check;
+    // The text the field shows for its value: anything else was typed.
+    QString m_shown;
+    bool m_interpreting = false;
+};
