@@ -323,10 +323,11 @@ void TAcceso::InvocarModuloExe(int pId_Modulo, const QString& Path_NombreExe)
         MessageDlg(QStringLiteral("Acceso Denegado."), mtInformation, mbOK);
         return;
     }
-    os::CurrentShell().StartDetached(Path_NombreExe,
-                                     {QString::number(FObjSesionUsuario->IdUsuario()),
-                                      QString::number(FObjSesionUsuario->IdEmpresa()),
-                                      QString::number(FObjSesionUsuario->IdSucursal())});
+    if (!os::CurrentShell().StartDetached(Path_NombreExe,
+                                          {QString::number(FObjSesionUsuario->IdUsuario()),
+                                           QString::number(FObjSesionUsuario->IdEmpresa()),
+                                           QString::number(FObjSesionUsuario->IdSucursal())}))
+        MessageDlg(QStringLiteral("No se pudo iniciar el programa %1.").arg(Path_NombreExe), mtError, mbOK);
 }
 
 bool TAcceso::AccesoAForm(const QString& pForm)

@@ -187,7 +187,8 @@ public:
 
     bool AccesoAModulo(int pIdModulo);
     // Starts the module's program with the arguments user, company and branch
-    // when AccesoAModulo allows it; otherwise "Acceso Denegado.".
+    // when AccesoAModulo allows it (a program that cannot be started is said);
+    // otherwise "Acceso Denegado.".
     void InvocarModuloExe(int pId_Modulo, const QString& Path_NombreExe);
     // May the user open the window in the session's branch; the branches in
     // which the user has it become the user's IdsSucursalUsuario.

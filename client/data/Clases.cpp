@@ -272,7 +272,7 @@ int TconfiguracionServer::Numero_Ult_Actualizacion_IMG() const
     return comoEntero(GetValorActualizacion(QStringLiteral("numero"), QStringLiteral("I")));
 }
 
-bool TconfiguracionServer::ActualizarDatosEmpresa()
+void TconfiguracionServer::GrabarDatosEmpresa(Tdmescritura& dm) const
 {
     // The 40 written columns in the order of the statement.
     static const char* const kColumnas[] = {
@@ -293,81 +293,90 @@ bool TconfiguracionServer::ActualizarDatosEmpresa()
                         asignaciones.join(QStringLiteral(",  ")) +
                         QStringLiteral("  Where (c.id_empresa = 1)");
 
-    TransactionGuard escritura(dmescritura->TransEscritura());
+    TransactionGuard escritura(dm.TransEscritura());
+    qint64 filas = 0;
+    {
+        TIBQuery qry;
+        qry.SetDatabase(dm.TransEscritura().DefaultDatabase());
+        qry.SetTransaction(&dm.TransEscritura());
+        qry.SetSQL(sql);
+        auto texto = [&](const char* col, const QString& v) {
+            qry.ParamByName(QString::fromLatin1(col)).SetAsString(v);
+        };
+        auto real = [&](const char* col, double v) {
+            qry.ParamByName(QString::fromLatin1(col)).SetAsFloat(v);
+        };
+        auto entero = [&](const char* col, int v) {
+            qry.ParamByName(QString::fromLatin1(col)).SetAsInteger(v);
+        };
+        texto("nombre", m.Empresa);
+        texto("direccion", m.Direccion);
+        texto("telefono", m.Telefono);
+        texto("mail", m.EMail);
+        texto("localidad", m.Localidad);
+        texto("provincia", m.Provincia);
+        texto("cuit", m.CUIT);
+        texto("codigo_postal", m.Codigo_Postal);
+        texto("logo", m.Logo);
+        texto("codigo_cliente", m.Codigo_Cliente);
+        real("descuento_1", m.Descuento[0]);
+        real("descuento_2", m.Descuento[1]);
+        real("descuento_3", m.Descuento[2]);
+        texto("lista_precio_1", m.Lista_Precio[0]);
+        texto("lista_precio_2", m.Lista_Precio[1]);
+        texto("lista_precio_3", m.Lista_Precio[2]);
+        texto("lista_precio_4", m.Lista_Precio[3]);
+        real("margen_lista_precio_1", m.Margen[0]);
+        real("margen_lista_precio_2", m.Margen[1]);
+        real("margen_lista_precio_3", m.Margen[2]);
+        real("margen_lista_precio_4", m.Margen[3]);
+        texto("vis_precio_compra", m.Vis_Precio_Compra);
+        texto("vis_precio_compra_sin_iva", m.Vis_Precio_Compra_Sin_IVA);
+        texto("vis_lista_precio_1", m.Vis_Lista_Precio[0]);
+        texto("vis_lista_precio_2", m.Vis_Lista_Precio[1]);
+        texto("vis_lista_precio_3", m.Vis_Lista_Precio[2]);
+        texto("vis_lista_precio_4", m.Vis_Lista_Precio[3]);
+        texto("actualizacion_automatica", m.Actualizacion_Automatica);
+        entero("lista_precio_predeterminada", m.Lista_Precio_Predeterminada);
+        texto("clave", m.Clave);
+        texto("ftp_servidor", m.FTP_Servidor);
+        texto("ftp_usuario", m.FTP_Usuario);
+        texto("ftp_clave", m.FTP_ClaveUsuario);
+        entero("ftp_puerto", m.FTP_Puerto);
+        texto("ftp_passive_mode", m.FTP_Passive_mode ? QStringLiteral("S") : QStringLiteral("N"));
+        texto("ws_wsdl", m.WS_WSDL);
+        texto("ws_url", m.WS_URL);
+        texto("check_update", m.Check_Update);
+        entero("frec_check_update", m.Frec_Check_Update);
+        texto("vis_precio_compra_abm", m.Vis_Precio_Compra_ABM);
+        qry.Prepare();
+        qry.ExecSQL();
+        filas = qry.RowsAffected();
+    }
+    // Without the row id_empresa = 1 nothing was saved: say so rather than
+    // let the caller believe the settings are stored.
+    if (filas == 0)
+        throw Exception(QStringLiteral("configuracion sin la fila id_empresa = 1"));
+    escritura.Commit();
+}
+
+bool TconfiguracionServer::ActualizarDatosEmpresa()
+{
     try {
-        qint64 filas = 0;
-        {
-            TIBQuery qry;
-            qry.SetDatabase(&dmprincipal->BaseDeDatos());
-            qry.SetTransaction(&dmescritura->TransEscritura());
-            qry.SetSQL(sql);
-            auto texto = [&](const char* col, const QString& v) {
-                qry.ParamByName(QString::fromLatin1(col)).SetAsString(v);
-            };
-            auto real = [&](const char* col, double v) {
-                qry.ParamByName(QString::fromLatin1(col)).SetAsFloat(v);
-            };
-            auto entero = [&](const char* col, int v) {
-                qry.ParamByName(QString::fromLatin1(col)).SetAsInteger(v);
-            };
-            texto("nombre", m.Empresa);
-            texto("direccion", m.Direccion);
-            texto("telefono", m.Telefono);
-            texto("mail", m.EMail);
-            texto("localidad", m.Localidad);
-            texto("provincia", m.Provincia);
-            texto("cuit", m.CUIT);
-            texto("codigo_postal", m.Codigo_Postal);
-            texto("logo", m.Logo);
-            texto("codigo_cliente", m.Codigo_Cliente);
-            real("descuento_1", m.Descuento[0]);
-            real("descuento_2", m.Descuento[1]);
-            real("descuento_3", m.Descuento[2]);
-            texto("lista_precio_1", m.Lista_Precio[0]);
-            texto("lista_precio_2", m.Lista_Precio[1]);
-            texto("lista_precio_3", m.Lista_Precio[2]);
-            texto("lista_precio_4", m.Lista_Precio[3]);
-            real("margen_lista_precio_1", m.Margen[0]);
-            real("margen_lista_precio_2", m.Margen[1]);
-            real("margen_lista_precio_3", m.Margen[2]);
-            real("margen_lista_precio_4", m.Margen[3]);
-            texto("vis_precio_compra", m.Vis_Precio_Compra);
-            texto("vis_precio_compra_sin_iva", m.Vis_Precio_Compra_Sin_IVA);
-            texto("vis_lista_precio_1", m.Vis_Lista_Precio[0]);
-            texto("vis_lista_precio_2", m.Vis_Lista_Precio[1]);
-            texto("vis_lista_precio_3", m.Vis_Lista_Precio[2]);
-            texto("vis_lista_precio_4", m.Vis_Lista_Precio[3]);
-            texto("actualizacion_automatica", m.Actualizacion_Automatica);
-            entero("lista_precio_predeterminada", m.Lista_Precio_Predeterminada);
-            texto("clave", m.Clave);
-            texto("ftp_servidor", m.FTP_Servidor);
-            texto("ftp_usuario", m.FTP_Usuario);
-            texto("ftp_clave", m.FTP_ClaveUsuario);
-            entero("ftp_puerto", m.FTP_Puerto);
-            texto("ftp_passive_mode", m.FTP_Passive_mode ? QStringLiteral("S") : QStringLiteral("N"));
-            texto("ws_wsdl", m.WS_WSDL);
-            texto("ws_url", m.WS_URL);
-            texto("check_update", m.Check_Update);
-            entero("frec_check_update", m.Frec_Check_Update);
-            texto("vis_precio_compra_abm", m.Vis_Precio_Compra_ABM);
-            qry.Prepare();
-            qry.ExecSQL();
-            filas = qry.RowsAffected();
-        }
-        // Without the row id_empresa = 1 nothing was saved: say so rather
-        // than let the caller believe the settings are stored.
-        if (filas == 0)
-            throw Exception(QStringLiteral("configuracion sin la fila id_empresa = 1"));
-        escritura.Commit();
+        GrabarDatosEmpresa(*dmescritura);
         return true;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
-        escritura.Rollback();
-        MessageDlg(QStringLiteral("Se produjo un error al intentar guardar la configuración del sistema."),
-                   mtInformation, mbOK);
+        AvisarErrorAlGuardar();
         return false;
     }
+}
+
+void TconfiguracionServer::AvisarErrorAlGuardar()
+{
+    MessageDlg(QStringLiteral("Se produjo un error al intentar guardar la configuración del sistema."), mtInformation,
+               mbOK);
 }
 
 void TconfiguracionServer::ActualizarMargenes()

@@ -138,12 +138,16 @@ public:
     QTime Hora_Ult_Actualizacion_IMG() const;
     int Numero_Ult_Actualizacion_IMG() const;
 
-    // Writes the 40 stored values to the row id_empresa = 1 in one UPDATE.
-    // A failure (also a table without that row) is rolled back when this call
-    // started the write transaction and reported with "Se produjo un error al
-    // intentar guardar la configuración del sistema."; answers whether the
-    // row was saved.
+    // Writes the 40 stored values to the row id_empresa = 1 in one UPDATE on
+    // dm's write transaction, under the transaction rule (committed when
+    // started here). A failure (also a table without that row) is rolled back
+    // when this call started the transaction and passes on.
+    void GrabarDatosEmpresa(Tdmescritura& dm) const;
+    // GrabarDatosEmpresa on the program's write data module; a failure is
+    // reported with AvisarErrorAlGuardar. Answers whether the row was saved.
     bool ActualizarDatosEmpresa();
+    // "Se produjo un error al intentar guardar la configuración del sistema."
+    static void AvisarErrorAlGuardar();
     // Recalculates the sale prices of every article with the four stored
     // general margins (ACTUALIZAR_MARGENES 'G', 0). On failure rolls back what
     // it started and passes the error on, so no caller reports success.

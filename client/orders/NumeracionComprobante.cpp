@@ -6,9 +6,6 @@
 
 namespace {
 
-// Lock conflict, update conflict and deadlock: another transaction holds the
-// numbering row.
-constexpr qint64 kConflictos[] = {335544345, 335544451, 335544336};
 // SET_PROXCODIGO's refusal of a number another save committed after it was
 // read, and a first row of a kind stored by two saves at once: the number
 // is read again.
@@ -62,13 +59,27 @@ void TNumeracionComprobante::Leer(TIBDatabase& db, TIBTransaction& transaccion)
     qry.Close();
 }
 
+void TNumeracionComprobante::Bloquear(TIBDatabase& db, TIBTransaction& escritura)
+{
+    // Changing the row to what it holds takes its lock; a kind without a row
+    // gets one that counts nothing used yet, as the numbering reads a
+    // missing row.
+    TIBQuery qry;
+    qry.SetDatabase(&db);
+    qry.SetTransaction(&escritura);
+    qry.SetSQL(QStringLiteral("update or insert into numeracion (id_tabla) values (:id_tabla) matching (id_tabla)"));
+    qry.ParamByName(QStringLiteral("id_tabla")).SetAsInteger(FTabla);
+    qry.ExecSQL();
+}
+
 bool TNumeracionComprobante::Reservar(TIBDatabase& db, TIBTransaction& escritura, TIBStoredProc& setNro)
 {
     const QString anterior = FNroComprobante;
     setNro.SetTransaction(&escritura);
     for (int intento = 1;; ++intento) {
-        Leer(db, escritura);
         try {
+            Bloquear(db, escritura);
+            Leer(db, escritura);
             setNro.ParamByName(QStringLiteral("I_NRO_COMPROBANTE")).SetAsString(FNroComprobante);
             setNro.ParamByName(QStringLiteral("I_IDENTIFICADOR_TABLA")).SetAsInteger(FTabla);
             if (!setNro.Prepared())
@@ -76,9 +87,9 @@ bool TNumeracionComprobante::Reservar(TIBDatabase& db, TIBTransaction& escritura
             setNro.ExecProc();
             break;
         } catch (const EIBInterBaseError& e) {
-            for (qint64 codigo : kConflictos)
-                if (e.HasErrorCode(codigo))
-                    throw OtroGuardando();
+            // Another transaction holds the numbering row.
+            if (IsLockConflict(e))
+                throw OtroGuardando();
             if (!NumeroUsado(e))
                 throw;
             if (intento == kIntentos)

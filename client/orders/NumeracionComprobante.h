@@ -11,12 +11,14 @@ class TIBStoredProc;
 // The number is read when a window opens (Leer, on the read transaction) and
 // shown; it is reserved only by the save (Reservar), inside the write
 // transaction that inserts the document, so a cancelled window or a rolled
-// back save consumes no number. The guarantee that no number is committed
-// twice is the database's: SET_PROXCODIGO locks the numbering row until the
-// transaction ends and refuses a number that another save committed after it
-// was read. Reservar then reads the number again and takes the next one; a
-// save still holding the row makes it refuse with a clear message, and the
-// user can simply accept again.
+// back save consumes no number. Reservar first locks the kind's numbering
+// row in that transaction, then reads the number and stores it with
+// SET_PROXCODIGO: from the lock to the end of the transaction no other save
+// can use a number, so no number is committed twice whatever the body of
+// SET_PROXCODIGO (an older catalog's one only records the number). A save
+// still holding the row makes Reservar refuse with a clear message, and the
+// user can simply accept again; one that committed meanwhile makes it take
+// the next number.
 class TNumeracionComprobante {
 public:
     enum Tabla { Pedido = 1, Presupuesto = 2 };
@@ -32,12 +34,12 @@ public:
     // GET_POXCODIGO on an active transaction; the number to show.
     void Leer(TIBDatabase& db, TIBTransaction& transaccion);
 
-    // Reads the number again on the active write transaction and runs
-    // setNro (the SET_PROXCODIGO call) there with it, reading again while
-    // the database refuses a number used meanwhile. Answers True when the
-    // number differs from the one read before; the accessors then give the
-    // new one. Exception with a Spanish message when another save holds the
-    // numbering.
+    // On the active write transaction: locks the numbering row, reads the
+    // number again and runs setNro (the SET_PROXCODIGO call) with it, trying
+    // again while the database refuses a number used meanwhile. Answers True
+    // when the number differs from the one read before; the accessors then
+    // give the new one. Exception with a Spanish message when another save
+    // holds the numbering.
     bool Reservar(TIBDatabase& db, TIBTransaction& escritura, TIBStoredProc& setNro);
 
     int Tabla() const { return FTabla; }
@@ -47,6 +49,10 @@ public:
     QString NombrePorDefecto() const { return NombreDocumento(FTabla, Numero()); }
 
 private:
+    // Takes the lock of the kind's numbering row in `escritura` (creating
+    // the row when the kind has none) until that transaction ends.
+    void Bloquear(TIBDatabase& db, TIBTransaction& escritura);
+
     int FTabla;
     QString FCodigo;
     QString FNroComprobante;

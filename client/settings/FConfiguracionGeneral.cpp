@@ -15,6 +15,8 @@
 #include "FileOps.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
+#include "TransactionGuard.h"
+#include "dm_escritura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -327,9 +329,19 @@ void TfrmConfGeneral::AceptarDialogo()
     FActualizarDescuento = CambiaronDescuentos();
     FActualizarMargenes = CambiaronMargenes();
     FActualizarCheckUpdate = CambioControlActualizacion();
-    // The prices could not follow what would be saved: nothing is saved.
-    if ((FActualizarDescuento || FActualizarMargenes) && TRecalculoPrecios::Ocupado())
-        Abort();
+    // Changed discounts or margins are saved only together with the prices
+    // they govern: the user decides before anything is written or copied,
+    // and No (or a recalculation already running) keeps the window open with
+    // nothing saved.
+    if (FActualizarDescuento || FActualizarMargenes) {
+        if (TRecalculoPrecios::Ocupado())
+            Abort();
+        if (MessageDlg(QStringLiteral("Los márgenes o descuentos han cambiado, se van a actualizar los precios de "
+                                      "los artículos.\n") +
+                           kPreguntaPrecios,
+                       mtInformation, mbYes | mbNo) != mrYes)
+            Abort();
+    }
     GuardarDatos();
     TfrmZaqDlgFormCatalogo::AceptarDialogo();
 }
@@ -379,9 +391,7 @@ void TfrmConfGeneral::GuardarDatos()
     c.SetWS_URL(eWS_URL->text());
 
     // A logo chosen in this opening goes into the media folder, also under
-    // the current logo's name when it is another picture; only once the
-    // settings are saved, so that a failed save leaves the stored logo's
-    // file as it was.
+    // the current logo's name when it is another picture.
     const QString destinoLogo = configuracionLocal->FMedia() + FLogo;
     const bool copiarLogo = !FLogo.isEmpty() && !FUbicacion.isEmpty()
         && (FLogo != c.Logo() || !mismoContenido(FUbicacion, destinoLogo));
@@ -393,36 +403,58 @@ void TfrmConfGeneral::GuardarDatos()
     else
         c.SetClave(FClave);
 
-    // The save has shown its own message: the window stays open with what
-    // the user typed, and nothing follows an unsaved configuration.
-    if (!c.ActualizarDatosEmpresa())
-        Abort();
-    if (copiarLogo) {
-        try {
-            os::CopyFileSynced(FUbicacion, destinoLogo);
-        } catch (const std::exception& e) {
-            MessageDlg(QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n") + ExceptionMessage(e),
-                       mtError, mbOK);
+    // The settings, the prices they govern and the logo's file in one
+    // transaction, committed only once the logo is in place: a failure at
+    // any step leaves the stored settings, the prices and the stored logo's
+    // file as they were, and the window open with what the user typed.
+    enum class Paso { Configuracion, Precios, Logo };
+    Paso paso = Paso::Configuracion;
+    QString errorLogo;
+    const bool margenes = FActualizarMargenes;
+    const bool descuentos = FActualizarDescuento;
+    const QString origenLogo = FUbicacion;
+    auto guardar = [&](Tdmescritura& dm) {
+        TransactionGuard escritura(dm.TransEscritura());
+        c.GrabarDatosEmpresa(dm);
+        paso = Paso::Precios;
+        if (margenes)
+            c.ActualizarMargenes(dm);
+        if (descuentos)
+            c.ActualizarDescuentos(dm);
+        paso = Paso::Logo;
+        if (copiarLogo && !os::CopyFileSynced(origenLogo, destinoLogo, {}, &errorLogo))
+            throw Exception(errorLogo);
+        escritura.Commit();
+    };
+    try {
+        if (margenes || descuentos) {
+            // Says so itself when another recalculation holds the prices.
+            if (!TRecalculoPrecios::Ejecutar(this, guardar))
+                Abort();
+        } else {
+            guardar(*dmescritura);
         }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        if (paso == Paso::Configuracion) {
+            TconfiguracionServer::AvisarErrorAlGuardar();
+            Abort();
+        }
+        if (paso == Paso::Logo) {
+            MessageDlg(QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n%1\n%2")
+                           .arg(QDir::toNativeSeparators(destinoLogo), errorLogo),
+                       mtError, mbOK);
+            Abort();
+        }
+        // A failed recalculation reaches the error reporting.
+        throw;
     }
     chkEjecutarAutomaticamente->AceptarCambio();
-    c.Iniciar_Control_Update();
-
-    if (FActualizarDescuento || FActualizarMargenes) {
-        if (MessageDlg(QStringLiteral("Los márgenes o descuentos han cambiado, se van a actualizar los precios de "
-                                      "los artículos.\n") +
-                           kPreguntaPrecios,
-                       mtInformation, mbYes | mbNo) != mrYes)
-            Abort();
-        const bool margenes = FActualizarMargenes;
-        const bool descuentos = FActualizarDescuento;
-        TRecalculoPrecios::Ejecutar(this, [margenes, descuentos](Tdmescritura& dm) {
-            if (margenes)
-                configuracionServer->ActualizarMargenes(dm);
-            if (descuentos)
-                configuracionServer->ActualizarDescuentos(dm);
-        });
-    }
+    // Re-arming restarts the wait for the next check: only new check
+    // settings do that.
+    if (FActualizarCheckUpdate)
+        c.Iniciar_Control_Update();
 }
 
 void TfrmConfGeneral::AlCancelar()

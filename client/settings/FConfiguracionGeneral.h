@@ -25,13 +25,15 @@ class TNumberEdit;
 // through the configuration object in one save.
 //
 // Accept validates, saves and closes. A failed save keeps the window open
-// with what the user typed. After a save the update-check timer is re-armed
-// and the start-at-login entry takes the box's state; when discounts or
-// margins changed the prices are recalculated after a question (No keeps the
-// window open; the settings are saved already); while another recalculation
-// runs, changed discounts or margins are not saved at all: the user is told
-// and the window stays open. A logo chosen here is copied into the media
-// folder only once the settings are saved. Cancel writes nothing.
+// with what the user typed and leaves everything stored as it was. When
+// discounts or margins changed, the user is asked first whether the prices
+// are to be recalculated: No (or a recalculation already running, here or
+// in another program) saves nothing and keeps the window open; Yes saves the
+// settings and recalculates the prices in one transaction. A logo chosen here
+// is copied into the media folder within the save: a copy that fails is said
+// and nothing is saved. The update-check timer is re-armed only when the
+// check's settings changed; the start-at-login entry takes the box's state.
+// Cancel writes nothing.
 class TfrmConfGeneral : public TfrmZaqDlgFormCatalogo {
     Q_OBJECT
 public:
@@ -72,7 +74,8 @@ protected:
     // three fields filled must pass the same checks as leaving each field;
     // general discounts from 0 to 100 and margins above -100 only.
     void ValidarDialogo() override;
-    // Compares with the stored values, GuardarDatos, then closes.
+    // Compares with the stored values, asks before changed discounts or
+    // margins are saved, GuardarDatos, then closes.
     void AceptarDialogo() override;
     // Cancel leaves the start-at-login setting as it was.
     void AlCancelar() override;

@@ -1,5 +1,6 @@
 #include "Margenes.h"
 
+#include "ActualizacionEnCurso.h"
 #include "BusyCursor.h"
 #include "Clases.h"
 #include "EditMargen.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -108,11 +108,9 @@ void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
     const QStringList parametros = principal.Params();
     const int dialecto = principal.SQLDialect();
 
-    // The update check would write on the catalog meanwhile.
-    QTimer* control = configuracionServer ? configuracionServer->Timer() : nullptr;
-    const bool controlActivo = control && control->isActive();
-    if (controlActivo)
-        control->stop();
+    // The update check would write on the catalog meanwhile: one that falls
+    // due is skipped, without delaying the next ones.
+    const TActualizacionEnCurso sinActualizaciones;
 
     std::exception_ptr error;
     QEventLoop espera;
@@ -136,8 +134,6 @@ void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
     espera.exec();
     hilo.join();
 
-    if (controlActivo)
-        control->start();
     if (error)
         std::rethrow_exception(error);
 }
@@ -229,13 +225,22 @@ bool TRecalculoPrecios::EnCurso()
     return recalculoEnCurso;
 }
 
+namespace {
+
+void avisarEnCurso()
+{
+    MessageDlg(QStringLiteral("Ya se están actualizando los precios de los artículos. "
+                              "Espere a que termine e intente nuevamente."),
+               mtInformation, mbOK);
+}
+
+} // namespace
+
 bool TRecalculoPrecios::Ocupado()
 {
     if (!recalculoEnCurso)
         return false;
-    MessageDlg(QStringLiteral("Ya se están actualizando los precios de los artículos. "
-                              "Espere a que termine e intente nuevamente."),
-               mtInformation, mbOK);
+    avisarEnCurso();
     return true;
 }
 
@@ -261,9 +266,37 @@ bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void(Tdmesc
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (dmescritura->IBTWrite.InTransaction())
-        paso(*dmescritura);
-    else
-        enOtraConexion(paso);
+    // A recalculation holds the configuration row from its start to its
+    // end, in whichever program it runs: a second one meets that lock before
+    // it changes anything.
+    bool otroEnCurso = false;
+    const auto marcado = [&paso, &otroEnCurso](Tdmescritura& dm) {
+        TransactionGuard escritura(dm.TransEscritura());
+        try {
+            TIBQuery marca;
+            marca.SetDatabase(dm.TransEscritura().DefaultDatabase());
+            marca.SetTransaction(&dm.TransEscritura());
+            marca.SetSQL(QStringLiteral("select c.id_empresa from configuracion c where c.id_empresa = 1 with lock"));
+            marca.Open();
+            marca.Close();
+        } catch (const EIBInterBaseError& e) {
+            otroEnCurso = IsLockConflict(e);
+            throw;
+        }
+        paso(dm);
+        escritura.Commit();
+    };
+    try {
+        if (dmescritura->IBTWrite.InTransaction())
+            marcado(*dmescritura);
+        else
+            enOtraConexion(marcado);
+    } catch (const EIBInterBaseError&) {
+        if (!otroEnCurso)
+            throw;
+        progreso.reset();
+        avisarEnCurso();
+        return false;
+    }
     return true;
 }

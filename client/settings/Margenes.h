@@ -49,9 +49,11 @@ void EliminarMargenes(QChar pTipoMargen, int pDominio);
 //   update-check timer waits meanwhile;
 // - when the write transaction is already running, the program's module on
 //   the window thread, so that the changes stay in that transaction.
-// A second recomputation asked for while one runs does nothing but tell the
-// user so (answers false). Errors of `paso` pass on to the caller, on the
-// window thread.
+// `paso` runs in the module's write transaction, which holds the
+// configuration row from the start (committed at the end when started
+// here). A second recomputation asked for while one runs, in this program or
+// in another one, does nothing but tell the user so (answers false). Errors
+// of `paso` pass on to the caller, on the window thread.
 class TRecalculoPrecios {
 public:
     static bool Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso);

@@ -27,3 +27,10 @@ bool IsConnectionLoss(const EIBInterBaseError& e) {
         if (e.HasErrorCode(c)) return true;
     return false;
 }
+
+bool IsLockConflict(const EIBInterBaseError& e) {
+    static const qint64 codes[] = {isc_lock_conflict, isc_update_conflict, isc_deadlock};
+    for (const qint64 c : codes)
+        if (e.HasErrorCode(c)) return true;
+    return false;
+}

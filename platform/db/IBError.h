@@ -55,3 +55,9 @@ public:
 // Whether the engine's error means that the connection itself is gone: a
 // broken network connection, a server that ended it, a database shut down.
 bool IsConnectionLoss(const EIBInterBaseError& e);
+
+// Whether the engine refused a change because another transaction holds the
+// row: a lock conflict, an update conflict or a deadlock (what a transaction
+// without wait answers at once, and a waiting one once the other committed
+// under snapshot isolation).
+bool IsLockConflict(const EIBInterBaseError& e);

@@ -192,6 +192,13 @@ TEST_F(AccesoTest, InvokingAModuleProgramPassesUserCompanyAndBranch)
     dario.acceso.InvocarModuloExe(2, QStringLiteral("/opt/contabilidad/programa"));
     EXPECT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(cajas.Texts(), QStringList{QStringLiteral("Acceso Denegado.")});
+
+    // A program that cannot be started is said.
+    shell.answer = false;
+    cajas.Clear();
+    ana.acceso.InvocarModuloExe(2, QStringLiteral("/opt/contabilidad/programa"));
+    EXPECT_EQ(cajas.Texts(), QStringList{QStringLiteral("No se pudo iniciar el programa /opt/contabilidad/programa.")});
+    EXPECT_EQ(cajas.Last().kind, mtError);
 }
 
 // Functionalities: state, authorization and the security log, as a table.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -343,4 +344,150 @@ TEST(NumeracionServidor, TwoProgramsSavingThroughAServerNeverCommitOneNumberTwic
         catalogo.ConnectAs(direccion);
         dosProgramasGuardan(direccion, tabla, kLecturaConfirmada, catalogo);
     }
+}
+
+namespace {
+
+// SET_PROXCODIGO as catalogs had it before it refused a used number: it only
+// records the number. Shops keep it until the distributor's script replaces
+// it.
+const QByteArray kSetProxcodigoAnterior = R"(
+SET TERM ^ ;
+ALTER PROCEDURE SET_PROXCODIGO (I_NRO_COMPROBANTE VARCHAR(13), I_IDENTIFICADOR_TABLA INTEGER)
+AS
+DECLARE NUMERO BIGINT;
+BEGIN
+  NUMERO = CAST(TRIM(I_NRO_COMPROBANTE) AS BIGINT);
+  UPDATE NUMERACION
+     SET ULTIMO_NUMERO = MAXVALUE(ULTIMO_NUMERO, :NUMERO)
+   WHERE ID_TABLA = :I_IDENTIFICADOR_TABLA;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO NUMERACION (ID_TABLA, ULTIMO_NUMERO)
+    VALUES (:I_IDENTIFICADOR_TABLA, :NUMERO);
+END^
+SET TERM ; ^
+)";
+
+struct Procedimiento {
+    const char* nombre;
+    bool anterior;
+};
+
+const Procedimiento kProcedimientos[] = {{"Actual", false}, {"Anterior", true}};
+
+// Another saver that commits between a save's reading of the number and its
+// reservation: once a row of INTERCALAR names the kind, the next reading of
+// its number (GET_POXCODIGO) in a write transaction lets another saver, in a
+// transaction of its own, reserve that number and store a document with it
+// (id 1000) first. The row goes with the transaction that read. Where the
+// numbering is held, the other saver is refused and stores nothing.
+const QByteArray kOtroGuardaEntreMedio = R"(
+CREATE TABLE INTERCALAR (ID_TABLA INTEGER);
+COMMIT;
+SET TERM ^ ;
+CREATE PROCEDURE GET_POXCODIGO_LEER (I_IDENTIFICADOR_TABLA INTEGER)
+RETURNS (O_CODIGO VARCHAR(13), O_NRO_COMPROBANTE VARCHAR(13))
+AS
+DECLARE ULTIMO BIGINT;
+BEGIN
+  ULTIMO = 0;
+  SELECT N.ULTIMO_NUMERO FROM NUMERACION N WHERE N.ID_TABLA = :I_IDENTIFICADOR_TABLA INTO :ULTIMO;
+  O_CODIGO = CAST(COALESCE(ULTIMO, 0) + 1 AS VARCHAR(13));
+  O_NRO_COMPROBANTE = O_CODIGO;
+  SUSPEND;
+END^
+ALTER PROCEDURE GET_POXCODIGO (I_IDENTIFICADOR_TABLA INTEGER)
+RETURNS (O_CODIGO VARCHAR(13), O_NRO_COMPROBANTE VARCHAR(13))
+AS
+BEGIN
+  SELECT O_CODIGO, O_NRO_COMPROBANTE FROM GET_POXCODIGO_LEER(:I_IDENTIFICADOR_TABLA)
+    INTO :O_CODIGO, :O_NRO_COMPROBANTE;
+  IF (EXISTS(SELECT 1 FROM INTERCALAR WHERE ID_TABLA = :I_IDENTIFICADOR_TABLA)) THEN
+  BEGIN
+    DELETE FROM INTERCALAR WHERE ID_TABLA = :I_IDENTIFICADOR_TABLA;
+    IN AUTONOMOUS TRANSACTION DO
+    BEGIN
+      BEGIN
+        EXECUTE PROCEDURE SET_PROXCODIGO(:O_NRO_COMPROBANTE, :I_IDENTIFICADOR_TABLA);
+        IF (I_IDENTIFICADOR_TABLA = 1) THEN
+          INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE)
+          VALUES (1000, LPAD(:O_CODIGO, 8, '0'), 'Otro');
+        ELSE
+          INSERT INTO PRESUPUESTO (ID_PRESUPUESTO, NUMERO, NOMBRE, CLIENTE)
+          VALUES (1000, LPAD(:O_CODIGO, 8, '0'), 'Otro', 'Cliente');
+        WHEN ANY DO
+        BEGIN
+        END
+      END
+    END
+  END
+  SUSPEND;
+END^
+SET TERM ; ^
+)";
+
+class NumeracionProcedimientos : public ::testing::TestWithParam<Procedimiento> {
+protected:
+    void SetUp() override
+    {
+        catalogo.exec(kOtroGuardaEntreMedio);
+        if (GetParam().anterior)
+            catalogo.exec(kSetProxcodigoAnterior);
+    }
+
+    CatalogDatabase catalogo;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Versiones, NumeracionProcedimientos, ::testing::ValuesIn(kProcedimientos),
+                         [](const ::testing::TestParamInfo<Procedimiento>& i) { return std::string(i.param.nombre); });
+
+TEST_P(NumeracionProcedimientos, ASaverCommittingBetweenTheReadingAndTheReservationNeverSharesTheNumber)
+{
+    struct Caso {
+        int tabla;
+        bool sinFila; // the kind has no numbering row yet
+    };
+    for (const Caso c : {Caso{TNumeracionComprobante::Pedido, false}, Caso{TNumeracionComprobante::Presupuesto, true}}) {
+        SCOPED_TRACE(c.tabla);
+        if (c.sinFila)
+            catalogo.exec(QStringLiteral("delete from numeracion where id_tabla = %1;").arg(c.tabla).toUtf8());
+        Conexion a(catalogo.path());
+        TNumeracionComprobante na(c.tabla);
+        a.abrir(na);
+        ASSERT_EQ(na.Numero(), QStringLiteral("00000001"));
+
+        catalogo.exec(QStringLiteral("insert into intercalar values (%1);").arg(c.tabla).toUtf8());
+        try {
+            a.guardar(na, 1);
+            a.escritura.Commit();
+        } catch (const Exception& e) {
+            // Refused, as the user is told; accepting again stores it.
+            EXPECT_TRUE(OtroGuardando(e)) << e.what();
+            a.escritura.Rollback();
+            guardarHastaLograrlo(a, c.tabla, 1);
+        }
+        // The other saver, refused while the numbering was held, saves again.
+        Conexion b(catalogo.path());
+        if (numerosDe(catalogo, c.tabla).size() < 2)
+            guardarHastaLograrlo(b, c.tabla, 1000);
+
+        QStringList numeros = numerosDe(catalogo, c.tabla);
+        EXPECT_EQ(numeros.size(), 2);
+        numeros.removeDuplicates();
+        EXPECT_EQ(numeros, (QStringList{QStringLiteral("00000001"), QStringLiteral("00000002")}));
+        EXPECT_EQ(catalogo.value(QStringLiteral("select ultimo_numero from numeracion where id_tabla = %1")
+                                     .arg(c.tabla))
+                      .toInt(),
+                  2);
+    }
+}
+
+// The programs' own stress, on a catalog with the earlier procedure.
+TEST(NumeracionProcedimientoAnterior, TwoProgramsSavingAtOnceNeverCommitOneNumberTwice)
+{
+    CatalogDatabase catalogo;
+    catalogo.exec(kSetProxcodigoAnterior);
+    dosProgramasGuardan(catalogo.path(), TNumeracionComprobante::Pedido, kLecturaConfirmada, catalogo);
 }

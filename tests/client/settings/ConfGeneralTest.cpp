@@ -441,9 +441,10 @@ TEST_F(ConfGeneralTest, MarginsOfMinusHundredOrLessAndDiscountsOutsideZeroToHund
     }
 
     // A negative margin above -100 and the whole range of discounts pass:
-    // they reach the price question (answered No: stored, not recalculated).
+    // they reach the price question and, answered Yes, are stored.
     fx->messages().Clear();
-    EXPECT_TRUE(abrir([](QWidget* v) {
+    fx->messages().Answer(mrYes);
+    EXPECT_FALSE(abrir([](QWidget* v) {
         numero(v, "dxceMargen1", -99.99);
         numero(v, "dxceDescuento1", 100);
         numero(v, "dxceDescuento2", 0);
@@ -505,35 +506,197 @@ TEST_F(ConfGeneralTest, NumbersAreReadAsTypedOrRefusedNamingTheField)
 
 TEST_F(ConfGeneralTest, AFailedSaveKeepsTheWindowOpenAndNothingFollowsIt)
 {
-    // A margin changed too: no price question may follow the failure.
+    // The settings row cannot be written: the table lacks the row 1.
+    configurar(QStringLiteral("id_empresa = 2"));
+    // A margin changed too: after the price question the failed save
+    // recalculates nothing.
+    fx->messages().Answer(mrYes);
     EXPECT_TRUE(abrir([](QWidget* v) {
-        hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos 日本"));
+        hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos Norte"));
         hijo<TEditMargen>(v, "dxceMargen1")->setValue(11);
         hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(true);
+        hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
         aceptar(v);
     }));
-    EXPECT_EQ(fx->messages().Texts(), QStringList{kGuardar});
+    EXPECT_EQ(fx->messages().Texts(), (QStringList{kPreguntaPrecios, kGuardar}));
     EXPECT_EQ(fila(), kFilaInicial);
     EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
     EXPECT_EQ(configuracionServer->Timer(), nullptr);
 }
 
-TEST_F(ConfGeneralTest, ChangedDiscountsAskBeforeThePricesAndNoStillSavesAndArmsTheTimer)
+QByteArray contenido(const QString& ruta)
 {
-    configurar(QStringLiteral("check_update = 'S', frec_check_update = 7"));
-    fx->messages().Answer(mrNo);
-    EXPECT_TRUE(abrir([](QWidget* v) {
-        hijo<TEditMargen>(v, "dxceDescuento1")->setValue(3);
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(ConfGeneralTest, NoToThePriceQuestionWritesNothingAndKeepsTheWindowOpen)
+{
+    // The stored logo is a red picture; a blue one is chosen under its name.
+    const QString media = carpetas.path() + QStringLiteral("/media/");
+    ASSERT_TRUE(imagen(qRgb(255, 0, 0)).save(media + QStringLiteral("rojo.jpg")));
+    configurar(QStringLiteral("logo = 'rojo.jpg'"));
+    const QString antes = fila();
+    const QByteArray rojo = contenido(media + QStringLiteral("rojo.jpg"));
+    TempDir otra;
+    ASSERT_TRUE(imagen(qRgb(0, 0, 255)).save(otra.file(QStringLiteral("rojo.jpg"))));
+    const QByteArray azul = contenido(otra.file(QStringLiteral("rojo.jpg")));
+    ScriptedFileChooser elegidor;
+
+    struct Caso {
+        const char* nombre;
+        const char* control;
+        double valor;
+        int respuesta;
+    };
+    const Caso casos[] = {
+        {"a discount, No", "dxceDescuento1", 3, mrNo},
+        {"a margin, No", "dxceMargen4", 44, mrNo},
+        {"a discount, Yes", "dxceDescuento1", 3, mrYes},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        elegidor.Answer(otra.file(QStringLiteral("rojo.jpg")));
+        fx->messages().Clear();
+        fx->messages().Answer(c.respuesta);
+        const bool abierta = abrir([&c](QWidget* v) {
+            hijo<QPushButton>(v, "bBuscarLogo")->click();
+            hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos Norte"));
+            hijo<QCheckBox>(v, "chkEjecutarAutomaticamente")->setChecked(true);
+            hijo<QCheckBox>(v, "chbCheckUpdate")->setChecked(true);
+            numero(v, c.control, c.valor);
+            aceptar(v);
+        });
+        EXPECT_EQ(fx->messages().Texts(), QStringList{kPreguntaPrecios});
+        if (c.respuesta == mrNo) {
+            // Cancelled afterwards: nothing stored, the logo's file untouched.
+            EXPECT_TRUE(abierta);
+            EXPECT_EQ(fila(), antes);
+            EXPECT_EQ(contenido(media + QStringLiteral("rojo.jpg")), rojo);
+            EXPECT_FALSE(QFileInfo::exists(xdg.entrada()));
+            EXPECT_EQ(configuracionServer->Timer(), nullptr);
+        } else {
+            EXPECT_FALSE(abierta);
+            EXPECT_EQ(fx->catalog()
+                          .value(QStringLiteral("select nombre || '|' || cast(descuento_1 as varchar(20)) || '|' || "
+                                                "check_update from configuracion"))
+                          .toString(),
+                      QStringLiteral("Repuestos Norte|3.0000|S"));
+            EXPECT_EQ(contenido(media + QStringLiteral("rojo.jpg")), azul);
+            EXPECT_TRUE(QFileInfo::exists(xdg.entrada()));
+            ASSERT_NE(configuracionServer->Timer(), nullptr);
+            EXPECT_TRUE(configuracionServer->Timer()->isActive());
+        }
+    }
+    // Stored with the prices: accepting again asks nothing.
+    fx->messages().Clear();
+    EXPECT_FALSE(abrir([](QWidget* v) { aceptar(v); }));
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+}
+
+TEST_F(ConfGeneralTest, ALogoThatCannotBeCopiedIsSaidAndNothingIsStored)
+{
+    TempDir otra;
+    ASSERT_TRUE(imagen(qRgb(0, 0, 255)).save(otra.file(QStringLiteral("azul.jpg"))));
+    ScriptedFileChooser elegidor;
+    const QString media = carpetas.path() + QStringLiteral("/media");
+    struct Caso {
+        const char* nombre;
+        std::function<void()> preparar;
+        std::function<void()> deshacer;
+    };
+    const Caso casos[] = {
+        {"a folder under the logo's name", [&] { QDir(media).mkpath(QStringLiteral("azul.jpg/x")); },
+            [&] { QDir(media + QStringLiteral("/azul.jpg")).removeRecursively(); }},
+        {"a file where the media folder should be",
+            [&] {
+                QDir(media).removeRecursively();
+                carpetas.write(QStringLiteral("media"), "no soy una carpeta");
+            },
+            [&] {
+                QFile::remove(media);
+                QDir(carpetas.path()).mkpath(QStringLiteral("media"));
+            }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.preparar();
+        elegidor.Answer(otra.file(QStringLiteral("azul.jpg")));
+        fx->messages().Clear();
+        EXPECT_TRUE(abrir([](QWidget* v) {
+            hijo<QPushButton>(v, "bBuscarLogo")->click();
+            hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos Norte"));
+            aceptar(v);
+        }));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u) << fx->messages().Texts().join('\n').toStdString();
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(QStringLiteral("No se pudo copiar el logo en la carpeta de "
+                                                                         "medios.\n")
+                                                          + media + QStringLiteral("/azul.jpg\n")))
+            << fx->messages().Last().text.toStdString();
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
+        EXPECT_EQ(fila(), kFilaInicial);
+        c.deshacer();
+    }
+    // The copy goes through once the way is clear.
+    elegidor.Answer(otra.file(QStringLiteral("azul.jpg")));
+    fx->messages().Clear();
+    EXPECT_FALSE(abrir([](QWidget* v) {
+        hijo<QPushButton>(v, "bBuscarLogo")->click();
         aceptar(v);
     }));
-    // Opened again, the stored discounts equal the edits: no second question.
-    EXPECT_FALSE(abrir([](QWidget* v) { aceptar(v); }));
-    EXPECT_EQ(fx->messages().Texts(), QStringList{kPreguntaPrecios});
-    EXPECT_EQ(fx->catalog().value(QStringLiteral("select cast(descuento_1 as varchar(20)) from configuracion")).toString(),
-              QStringLiteral("3.0000"));
-    ASSERT_NE(configuracionServer->Timer(), nullptr);
-    EXPECT_TRUE(configuracionServer->Timer()->isActive());
-    EXPECT_EQ(configuracionServer->Timer()->interval(), 7 * 60000);
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_EQ(fx->catalog().value(QStringLiteral("select logo from configuracion")).toString(),
+              QStringLiteral("azul.jpg"));
+    EXPECT_EQ(contenido(media + QStringLiteral("/azul.jpg")), contenido(otra.file(QStringLiteral("azul.jpg"))));
+}
+
+TEST_F(ConfGeneralTest, OnlyNewCheckSettingsRestartTheWaitForTheNextCheck)
+{
+    configurar(QStringLiteral("check_update = 'S', frec_check_update = 60"));
+    configuracionServer->Iniciar_Control_Update();
+    QTimer* timer = configuracionServer->Timer();
+    ASSERT_NE(timer, nullptr);
+    struct Caso {
+        const char* nombre;
+        std::function<void(QWidget*)> cambio;
+        bool activo;
+        int intervalo; // 0: the wait already under way goes on
+    };
+    const Caso casos[] = {
+        {"the FTP server", [](QWidget* v) { texto(v, "dxeServidor", QStringLiteral("ftp.otro")); }, true, 0},
+        {"nothing", [](QWidget*) {}, true, 0},
+        {"a discount", [](QWidget* v) { numero(v, "dxceDescuento2", 7); }, true, 0},
+        {"the frequency", [](QWidget* v) { hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(45); }, true, 45 * 60000},
+        {"the check off", [](QWidget* v) { check(v, "chbCheckUpdate", false); }, false, 0},
+        {"the check on", [](QWidget* v) { check(v, "chbCheckUpdate", true); }, true, 45 * 60000},
+    };
+    // Half of the wait has gone by, and a little more, when each save is
+    // made; the timer counts to the millisecond.
+    constexpr int kResta = 30 * 60000;
+    timer->setTimerType(Qt::PreciseTimer);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int resta = 0;
+        if (timer->isActive()) {
+            timer->start(kResta);
+            QTest::qWait(100);
+            resta = timer->remainingTime();
+        }
+        fx->messages().Clear();
+        fx->messages().Answer(mrYes);
+        EXPECT_FALSE(abrir([&c](QWidget* v) {
+            c.cambio(v);
+            aceptar(v);
+        }));
+        EXPECT_EQ(configuracionServer->Timer(), timer);
+        EXPECT_EQ(timer->isActive(), c.activo);
+        if (c.activo && c.intervalo == 0) {
+            EXPECT_EQ(timer->interval(), kResta);
+            EXPECT_LE(timer->remainingTime(), resta);
+        } else if (c.activo) {
+            EXPECT_EQ(timer->interval(), c.intervalo);
+        }
+    }
 }
 
 TEST_F(ConfGeneralTest, AFailedPriceProcedureIsAFailureNeverASuccess)
@@ -559,6 +722,8 @@ TEST_F(ConfGeneralTest, AFailedPriceProcedureIsAFailureNeverASuccess)
     EXPECT_EQ(textos[2], kPreguntaPrecios);
     EXPECT_EQ(fx->messages().Shown()[3].kind, mtError);
     EXPECT_FALSE(textos.contains(QStringLiteral("Actualización exitosa")));
+    // The discount is not stored without the prices that follow it.
+    EXPECT_EQ(fila(), kFilaInicial);
 }
 
 TEST_F(ConfGeneralTest, RecalculatingWithoutSavingSendsTheStoredValues)

@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "EditMargen.h"
 #include "FABMMargenesUtilidades.h"
+#include "FConfiguracionGeneral.h"
 #include "FListaMargenesUtilidades.h"
 #include "IBDataSet.h"
 #include "Margenes.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -74,6 +76,34 @@ const std::array<double, 4> kNuevos{12.5, 30, -5, 60};
 // The margins of a category that never had any (NULL), or cleared (zero).
 const QStringList kSinMargenes{QString()};
 const QStringList kCeros{"0.0000", "0.0000", "0.0000", "0.0000"};
+
+// Another connection to the catalog that has run `sql` in a transaction
+// (without wait) it keeps open, holding what it changed, until it goes.
+class OtraConexion {
+public:
+    OtraConexion(CatalogDatabase& catalogo, const QString& sql) : transaccion(&base)
+    {
+        base.SetDatabaseName(catalogo.path());
+        base.Params() = catalogo.db().Params();
+        base.Open();
+        transaccion.Params() << QStringLiteral("nowait");
+        transaccion.StartTransaction();
+        TIBQuery q;
+        q.SetDatabase(&base);
+        q.SetTransaction(&transaccion);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    ~OtraConexion()
+    {
+        transaccion.Rollback();
+        base.Close();
+    }
+
+private:
+    TIBDatabase base;
+    TIBTransaction transaccion;
+};
 
 } // namespace
 
@@ -255,26 +285,15 @@ TEST_F(MargenesVentanasTest, AFailedRemovalIsRolledBackAndReported)
     GrabarMargenes(QLatin1Char('R'), 1, kNuevos);
     // Another connection holds a change of the category: the removal meets
     // its lock and must fail as a whole.
-    TIBDatabase otra;
-    otra.SetDatabaseName(fx->catalog().path());
-    otra.Params() = fx->catalog().db().Params();
-    otra.Open();
-    TIBTransaction bloqueo(&otra);
-    bloqueo.Params() << QStringLiteral("nowait");
-    bloqueo.StartTransaction();
-    TIBQuery q;
-    q.SetDatabase(&otra);
-    q.SetTransaction(&bloqueo);
-    q.SetSQL(QStringLiteral("update rubro set nombre = nombre where id_rubro = 3"));
-    q.ExecSQL();
+    auto otra = std::make_unique<OtraConexion>(fx->catalog(),
+                                               QStringLiteral("update rubro set nombre = nombre where id_rubro = 3"));
 
     fx->messages().Answer(mrYes);
     conLista(QLatin1Char('R'), [&](TfrmLisMargenUtilidades* f) {
         f->Arbol()->setCurrentItem(itemDe(f->Arbol(), QStringLiteral("Motor")));
         f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
     });
-    bloqueo.Rollback();
-    otra.Close();
+    otra.reset();
 
     EXPECT_EQ(fx->messages().Last().text, kError);
     EXPECT_EQ(fx->messages().Last().kind, mtError);
@@ -440,4 +459,90 @@ TEST_F(MargenesTest, AFailureOnTheSecondConnectionReachesTheCaller)
         nullptr, [&](Tdmescritura& dm) { GrabarMargenes(dm, QLatin1Char('R'), 1, kNuevos); }));
     EXPECT_FALSE(TRecalculoPrecios::EnCurso());
     EXPECT_EQ(margenes("rubro", 1), kSinMargenes);
+}
+
+TEST_F(MargenesVentanasTest, ARecalculationWhileAnotherProgramRunsOneSaysSoAndChangesNothing)
+{
+    exec("UPDATE CONFIGURACION SET NOMBRE = 'Repuestos Sur', DIRECCION = 'Mitre 100', TELEFONO = '4444', "
+         "MAIL = 'a@b.ar', LOCALIDAD = 'Quilmes', PROVINCIA = 'Buenos Aires', CUIT = '20-12345678-9', "
+         "CODIGO_POSTAL = '1878', CODIGO_CLIENTE = 'C77' WHERE ID_EMPRESA = 1;");
+    const QString enCurso = QStringLiteral("Ya se están actualizando los precios de los artículos. "
+                                           "Espere a que termine e intente nuevamente.");
+    // Another program's recalculation of the general margins, not ended yet.
+    auto otroPrograma = std::make_unique<OtraConexion>(
+        fx->catalog(), QStringLiteral("execute procedure actualizar_margenes('G', 0, 11, 21, 31, 41)"));
+
+    // Runs `pasos` in the settings window, which is cancelled when still
+    // open afterwards; answers whether it was.
+    auto configuracion = [](const std::function<void(QWidget*)>& pasos) {
+        bool sigue = false;
+        Luego([&] {
+            auto* v = abierta<TfrmConfGeneral>();
+            if (!v) {
+                ADD_FAILURE() << "no se abrió la configuración";
+                return;
+            }
+            pasos(v);
+            sigue = v->EnEjecucionModal();
+            if (sigue)
+                v->findChild<TZaqbCancelar*>()->click();
+        });
+        TfrmZaqDlgForm::ExecuteModal<TfrmConfGeneral>(nullptr);
+        return sigue;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> iniciar;
+    };
+    const Caso casos[] = {
+        {"margins of a brand",
+            [&] {
+                conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) {
+                    f->DataSetGrilla()->SetRecNo(1);  // Ferrox
+                    editar(f, kNuevos);
+                });
+            }},
+        {"removing a brand's margins",
+            [&] {
+                conLista(QLatin1Char('M'), [&](TfrmLisMargenUtilidades* f) {
+                    f->DataSetGrilla()->SetRecNo(2);  // Nordtec
+                    f->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+                });
+            }},
+        {"recalculating from the settings",
+            [&] {
+                EXPECT_TRUE(configuracion([](QWidget* v) {
+                    v->findChild<QPushButton*>(QStringLiteral("btActualizarPrecios"))->click();
+                }));
+            }},
+        {"saving a changed discount",
+            [&] {
+                EXPECT_TRUE(configuracion([](QWidget* v) {
+                    v->findChild<TEditMargen*>(QStringLiteral("dxceDescuento3"))->setValue(2);
+                    v->findChild<TZaqbAceptar*>()->click();
+                }));
+            }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fx->messages().Clear();
+        errores.clear();
+        fx->messages().Answer(mrYes);
+        c.iniciar();
+        ASSERT_FALSE(fx->messages().Shown().empty());
+        EXPECT_EQ(fx->messages().Last().text, enCurso);
+        EXPECT_EQ(fx->messages().Texts().count(enCurso), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(TRecalculoPrecios::EnCurso());
+        EXPECT_FALSE(dmescritura->TransEscritura().InTransaction());
+    }
+    otroPrograma.reset();
+
+    // Nothing of it was stored.
+    EXPECT_TRUE(llamadas().isEmpty());
+    EXPECT_EQ(margenes("marca", 1), kSinMargenes);
+    EXPECT_EQ(margenes("marca", 2), textos(kNordtec));
+    EXPECT_EQ(columna(QStringLiteral("select cast(descuento_3 as varchar(20)) from configuracion")),
+              QStringList{QStringLiteral("0.0000")});
+    EXPECT_EQ(netos(2), formula(kGenerales));
 }
