@@ -666,7 +666,7 @@ TEST_F(ConfGeneralTest, OnlyNewCheckSettingsRestartTheWaitForTheNextCheck)
         {"the FTP server", [](QWidget* v) { texto(v, "dxeServidor", QStringLiteral("ftp.otro")); }, true, 0},
         {"nothing", [](QWidget*) {}, true, 0},
         {"a discount", [](QWidget* v) { numero(v, "dxceDescuento2", 7); }, true, 0},
-        {"the frequency", [](QWidget* v) { hijo<QSpinBox>(v, "ceFrecCheckUpdate")->setValue(45); }, true, 45 * 60000},
+        {"the frequency", [](QWidget* v) { hijo<TNumberEdit>(v, "ceFrecCheckUpdate")->setValue(45); }, true, 45 * 60000},
         {"the check off", [](QWidget* v) { check(v, "chbCheckUpdate", false); }, false, 0},
         {"the check on", [](QWidget* v) { check(v, "chbCheckUpdate", true); }, true, 45 * 60000},
     };
