@@ -8,6 +8,7 @@
 #include "ZaqUtilStrings.h"
 #include "ui_ZaqForm.h"
 
+#include "Application.h"
 #include "DataGrid.h"
 #include "ProgramFolder.h"
 
@@ -241,7 +242,7 @@ void TfrmZaqForm::AplicarAccionDeCierre(TCloseAction accion)
     if (zaq::EsVentanaPrincipal(this)) {
         // Closing the main window ends the program.
         hide();
-        QCoreApplication::quit();
+        Application().Terminate();
         return;
     }
     switch (accion) {

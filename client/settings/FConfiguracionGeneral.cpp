@@ -711,6 +711,11 @@ void TfrmConfGeneral::bActSistemaClick(QObject*)
         FTP.OnWork = [&barra](qint64 bytes) { AvanzarProgresoFTP(barra.get(), bytes); };
         ruta = DescargarActualizacionSistema(FTP, barra.get(), ZaqFileVersion());
         FTP.OnWork = nullptr;
+    } catch (const EAbort&) {
+        // Cancelled, or this window or the program closed meanwhile: nothing
+        // is started.
+        FTP.OnWork = nullptr;
+        return;
     } catch (const std::exception& e) {
         FTP.OnWork = nullptr;
         MessageDlg(ExceptionMessage(e), mtInformation, mbOK);

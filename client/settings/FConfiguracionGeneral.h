@@ -100,7 +100,7 @@ protected:
     bool FActualizarDescuento = false;
     bool FActualizarMargenes = false;
     bool FActualizarCheckUpdate = false;
-    TIdFTP FTP;
+    TIdFTP FTP{this};
     // A password field's exit check is running.
     bool FVerificandoClave = false;
 

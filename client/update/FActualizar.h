@@ -33,7 +33,8 @@ class QToolBar;
 //   is rolled back and the window stays open.
 //
 // Download, unpacking and connection errors end the run after the clean-up
-// and reach the application's error reporting; the window stays open. The
+// and reach the application's error reporting; a download cancelled in its
+// window ends the run silently; the window stays open either way. The
 // buttons are disabled during a run and the window cannot be closed then.
 // While the window exists it holds the one-update-at-a-time mark.
 class TfrmActualizar : public TfrmZaqDlgFormCatalogo, protected TPasosPaquete {
@@ -111,7 +112,7 @@ protected:
     void Linea(const QString& texto);
 
     TConexionActualizacion FActualizacion;
-    TIdFTP FTP;
+    TIdFTP FTP{this};
     QString FPathActualizacion;
     std::unique_ptr<TUpdate> FUpdate;
     QProgressBar* FProgresoTransferenciaFTP = nullptr;

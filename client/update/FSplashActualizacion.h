@@ -19,8 +19,9 @@ class QProgressBar;
 // A package whose script fails, or that has none, is rolled back and taken
 // back ("Se produjo un error al actualizar los datos.") and ends the run: it
 // stays pending and is tried again at the next start. A download, unpacking
-// or connection error is shown with its message and ends the run too;
-// start-up goes on either way.
+// or connection error is shown with its message and ends the run too; a
+// download cancelled in its window ends it silently, the package still
+// pending. Start-up goes on either way.
 class TfrmSplashActualizacion : public TfrmZaqForm, protected TPasosPaquete {
     Q_OBJECT
 public:
@@ -73,7 +74,7 @@ protected:
     bool BorrarImagenesExcluidas() const override;
 
     TConexionActualizacion FActualizacion;
-    TIdFTP FTP;
+    TIdFTP FTP{this};
     QProgressBar* FProgresoTransferenciaFTP = nullptr;
     QStringList FListaActualizaciones;
 

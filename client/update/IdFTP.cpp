@@ -1,6 +1,11 @@
 #include "IdFTP.h"
 
-TIdFTP::TIdFTP() = default;
+#include "Application.h"
+
+TIdFTP::TIdFTP(QWidget* AOwner)
+    : m_owner(AOwner)
+{
+}
 
 TIdFTP::~TIdFTP()
 {
@@ -9,12 +14,14 @@ TIdFTP::~TIdFTP()
 
 void TIdFTP::Connect()
 {
-    FtpSettings settings = Timeouts;
+    FtpSettings settings = Limits;
     settings.host = Host;
     settings.port = Port;
     settings.user = Username;
     settings.password = Password;
     settings.passive = Passive;
+    m_abortado = false;
+    m_ownerAbierto = m_owner && m_owner->isVisible();
     auto client = std::make_unique<FtpClient>(settings);
     client->Connect();
     m_client = std::move(client);
@@ -26,6 +33,14 @@ void TIdFTP::Disconnect() noexcept
         m_client->Disconnect();
         m_client.reset();
     }
+}
+
+bool TIdFTP::Aborted() const
+{
+    if (m_abortado || Application().Terminated())
+        return true;
+    // Closed, or gone: nobody is left to take the file.
+    return m_ownerAbierto && (!m_owner || !m_owner->isVisible());
 }
 
 FtpClient& TIdFTP::client()
@@ -52,9 +67,11 @@ std::optional<qint64> TIdFTP::Size(const QString& name)
 
 void TIdFTP::Get(const QString& name, const QString& localPath)
 {
+    if (Aborted())
+        ::Abort();
     client().Download(name, localPath, [this](qint64 received, qint64) {
         if (OnWork)
             OnWork(received);
-        return true;
+        return !Aborted();
     });
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <limits>
 
 void CrearDirectorio(const QString& carpeta)
@@ -106,16 +107,17 @@ bool quedaEnLaCarpeta(const QString& carpeta, const QString& destino)
 
 // One file of "WebSync" into the download folder, with the progress window
 // "Descargando actualización" (left in `progreso` until the caller's end,
-// closed here when the transfer went well). A copy left from an earlier run
-// goes first.
+// ended here when the transfer went well), whose "Cancelar" aborts the
+// transfer. A copy left from an earlier run goes first.
 void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
                       std::unique_ptr<TProgressWindow>& progreso)
 {
     const std::optional<qint64> tamano = FTP.Size(archivo);
     if (barra)
-        barra->setMaximum(tamano ? int(*tamano / 1024) : 0);
+        barra->setMaximum(tamano ? int(std::min<qint64>(*tamano / 1024, std::numeric_limits<int>::max())) : 0);
 
     progreso = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
+    progreso->AllowCancel([&FTP] { FTP.Abort(); });
     Application().ProcessMessages();
     progreso->show();
     Application().ProcessMessages();
@@ -130,17 +132,20 @@ void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
     if ((anterior.exists() || anterior.isSymLink()) && !QFile::remove(destino))
         throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
     BajarArchivoFTP(FTP, archivo, destino);
-    progreso->close();
     progreso.reset();
 }
 
-// Also for the silent abort of a NULL setting, whose message was shown
-// already: the caller still hears of the failure.
-Exception errorDeDescarga(const std::exception& e)
+// Throws the download error for `e`, also for the silent abort of a NULL
+// setting, whose message was shown already: the caller still hears of the
+// failure. A download that the user cancelled, or that lost its window or the
+// program, ends silently instead.
+[[noreturn]] void fallarDescarga(const TIdFTP& FTP, const std::exception& e)
 {
-    return Exception(QStringLiteral("Se produjo un error al intentar descargar la actualización desde el "
-                                    "servidor remoto.") +
-                     QChar(13) + QStringLiteral("Error interno: ") + ExceptionMessage(e));
+    if (FTP.Aborted())
+        Abort();
+    throw Exception(QStringLiteral("Se produjo un error al intentar descargar la actualización desde el "
+                                   "servidor remoto.") +
+                    QChar(13) + QStringLiteral("Error interno: ") + ExceptionMessage(e));
 }
 
 } // namespace
@@ -166,7 +171,7 @@ bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nom
     } catch (const std::exception& e) {
         progreso.reset();
         DesconectarFTP(FTP);
-        throw errorDeDescarga(e);
+        fallarDescarga(FTP, e);
     }
     progreso.reset();
     DesconectarFTP(FTP);
@@ -230,10 +235,13 @@ QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QS
     } catch (const std::exception& e) {
         progreso.reset();
         DesconectarFTP(FTP);
-        throw errorDeDescarga(e);
+        fallarDescarga(FTP, e);
     }
     progreso.reset();
     DesconectarFTP(FTP);
+    // Only for the window that asked, while the program goes on.
+    if (FTP.Aborted())
+        Abort();
     return ruta;
 }
 

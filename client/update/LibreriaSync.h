@@ -58,7 +58,10 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes);
 // failure throws Exception "Se produjo un error al intentar descargar la
 // actualización desde el servidor remoto." CR "Error interno: " + the cause. A
 // package left from an earlier run is deleted first; a broken transfer leaves
-// no package. Always disconnects.
+// no package. The progress window's "Cancelar" (its Esc and close box too)
+// aborts the transfer, and so do a closed owner window of FTP and the
+// program's end: the download then throws EAbort, silently, leaving no
+// package. Always disconnects.
 bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre);
 
 // The number of a dotted version: its digits with the dots removed, read as
@@ -78,7 +81,9 @@ std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre);
 // package. Answers the local path of the newest one, or empty when none is
 // newer. A failed listing finds nothing; names that are not version numbers
 // are passed over. Any other failure throws the download error of
-// DescargarActualizacion. Always disconnects.
+// DescargarActualizacion, and an aborted download EAbort, as there; a path
+// is answered only while FTP's owner window is open and the program goes on.
+// Always disconnects.
 QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual);
 // Makes a downloaded program file executable and starts it detached through
 // the desktop shell, without arguments; answers whether it started.

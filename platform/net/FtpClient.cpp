@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 size_t discardData(char*, size_t size, size_t count, void*)
@@ -48,24 +50,23 @@ struct DownloadState {
     qint64 total = -1;
     qint64 reported = -1;
     bool cancelled = false;
-    // The size SIZE announced (-1 when none), and whether more than that came.
+    // The size SIZE announced (-1 when none), and whether more than that, or
+    // than the limit, came.
     qint64 announced = -1;
     bool overrun = false;
-    // The most taken when no size was announced.
-    qint64 limit = kMaxUnannouncedDownload;
+    // The most taken, whatever was announced.
+    qint64 limit = kMaxDownloadSize;
 };
 
 size_t writeToFile(char* data, size_t size, size_t count, void* target)
 {
     auto* state = static_cast<DownloadState*>(target);
     const qint64 length = qint64(size * count);
-    // A server that sends more than it announced is not trusted with the
-    // disk: the transfer ends at the first byte too many.
-    if (state->announced >= 0 && state->received + length > state->announced) {
-        state->overrun = true;
-        return 0;
-    }
-    if (state->announced < 0 && state->received + length > state->limit) {
+    // A server that sends more than it announced, or than any file of ours
+    // can be, is not trusted with the disk: the transfer ends at the first
+    // byte too many.
+    const qint64 most = state->announced >= 0 ? std::min(state->announced, state->limit) : state->limit;
+    if (state->received + length > most) {
         state->overrun = true;
         return 0;
     }
@@ -256,6 +257,21 @@ std::optional<qint64> FtpClient::Size(const QString& name)
 
 void FtpClient::Download(const QString& name, const QString& localPath, const FtpProgress& progress)
 {
+    // curl would stop reading at the announced size and call a download that
+    // the server made longer complete; the size is asked here and enforced in
+    // writeToFile instead. A size beyond the limit is refused before a byte
+    // travels or a file is made.
+    const qint64 announced = Size(name).value_or(-1);
+    if (announced > m_settings.maxDownloadSize) {
+        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor anuncia %4 bytes, "
+                                       "más de los %5 que se admiten")
+                            .arg(quoted(name), m_settings.host)
+                            .arg(m_settings.port)
+                            .arg(announced)
+                            .arg(m_settings.maxDownloadSize),
+            CURLE_FILESIZE_EXCEEDED, 0);
+    }
+
     QSaveFile file(localPath);
     // The temporary file must be renamed, never copied, into place.
     file.setDirectWriteFallback(false);
@@ -267,12 +283,9 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     state.easy = &easy();
     state.file = &file;
     state.progress = &progress;
-    // curl would stop reading at the announced size and call a download that
-    // the server made longer complete; the size is asked here and enforced in
-    // writeToFile instead.
-    state.announced = Size(name).value_or(-1);
-    state.total = state.announced;
-    state.limit = m_settings.maxUnannouncedSize;
+    state.announced = announced;
+    state.total = announced;
+    state.limit = m_settings.maxDownloadSize;
 
     prepare(urlFor(m_dir, name));
     CURL* h = easy().Handle();
@@ -306,9 +319,10 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
             state.overrun ? CURLE_WRITE_ERROR : CURLE_PARTIAL_FILE, 0);
     }
 
-    // The last progress call may come before the last bytes: end on the full count.
-    if (progress && state.reported != state.received)
-        progress(state.received, state.total >= 0 ? state.total : -1);
+    // The last progress call may come before the last bytes: end on the full
+    // count. A cancellation there still keeps the file out of place.
+    if (progress && state.reported != state.received && !progress(state.received, state.total >= 0 ? state.total : -1))
+        Abort();
     if (!file.commit())
         throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
 }

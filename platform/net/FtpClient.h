@@ -12,10 +12,10 @@
 
 class CurlEasy;
 
-// What a download takes at most when the server announces no size: far
-// above any update package or program file the distributor serves, so only a
+// The most a download takes, whatever size the server announces: far above
+// any update package or program file the distributor serves, so only a
 // broken or hostile server ever meets it.
-constexpr qint64 kMaxUnannouncedDownload = qint64(512) * 1024 * 1024;
+constexpr qint64 kMaxDownloadSize = qint64(512) * 1024 * 1024;
 
 // Where and how to reach an FTP server. The time-outs keep a silent or
 // stalled server from freezing the window thread for ever.
@@ -36,8 +36,9 @@ struct FtpSettings {
     // is given up: a server that drips a few bytes a second is stalled.
     long lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{60};
-    // A download without an announced size fails once more than this arrives.
-    qint64 maxUnannouncedSize = kMaxUnannouncedDownload;
+    // A download announced larger than this is refused before it starts, and
+    // any download fails once more than this arrives.
+    qint64 maxDownloadSize = kMaxDownloadSize;
 };
 
 // Bytes received so far and the file's size (-1 while unknown). Called on the
@@ -91,10 +92,11 @@ public:
     // exist. The data goes to a temporary file beside localPath that replaces
     // localPath only once the transfer is complete: after a failure or a
     // cancellation localPath is as it was and no temporary file remains. A
-    // server that sends more bytes than the size it announced fails the
-    // download at the first byte too many, and so does one that announces no
-    // size past Settings().maxUnannouncedSize; a local file that cannot be
-    // written fails it with the system's reason.
+    // size announced above Settings().maxDownloadSize fails the download
+    // before anything is transferred; a server that sends more bytes than it
+    // announced, or past that limit, fails it at the first byte too many; a
+    // local file that cannot be written fails it with the system's reason.
+    // The progress call that ends a complete transfer can still cancel it.
     void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
 
 private:

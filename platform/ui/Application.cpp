@@ -43,6 +43,12 @@ void TApplication::ProcessMessages()
         QCoreApplication::processEvents();
 }
 
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    QCoreApplication::quit();
+}
+
 void TApplication::ShowException(const std::exception& e)
 {
     QString text = ExceptionMessage(e);

@@ -20,6 +20,12 @@ public:
     // application instance.
     void ProcessMessages();
 
+    // Ends the program once the steps under way have returned (the main
+    // window closed): the message loop is asked to quit, and from then on
+    // Terminated() tells long steps that process pending events to stop.
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
     // The hook that gets every exception reaching a handler boundary, except
     // the silent abort. An empty hook puts back the default, ShowException.
     void SetOnException(ExceptionHook hook) { m_hook = std::move(hook); }
@@ -40,6 +46,7 @@ public:
 private:
     QString m_title;
     ExceptionHook m_hook;
+    bool m_terminated = false;
 };
 
 // The one application object.

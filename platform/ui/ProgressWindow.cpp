@@ -1,11 +1,16 @@
 #include "ProgressWindow.h"
 
+#include "MessageDlg.h"
+
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -137,4 +142,54 @@ void TProgressWindow::SetText(const QString& text)
     const QPoint where = pos();
     setFixedSize(needed + 40, height());
     move(where.x() - grow / 2, where.y());
+    placeCancelButton();
+}
+
+void TProgressWindow::AllowCancel(std::function<void()> cancel)
+{
+    m_cancel = std::move(cancel);
+    if (!m_cancelButton) {
+        // The wording of every other way out of the program.
+        m_cancelButton = new QPushButton(MessageDlgButtonText(mbCancel), this);
+        m_cancelButton->setObjectName(QStringLiteral("bCancelar"));
+        connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+            if (m_cancel)
+                m_cancel();
+        });
+    }
+    placeCancelButton();
+    m_cancelButton->show();
+    m_cancelButton->setFocus();
+}
+
+void TProgressWindow::placeCancelButton()
+{
+    if (!m_cancelButton)
+        return;
+    // Centred in the room below the bar.
+    const QSize size(qMax(90, m_cancelButton->sizeHint().width()), qMin(m_cancelButton->sizeHint().height(), 30));
+    const int top = 126 + (height() - 126 - size.height()) / 2;
+    m_cancelButton->setGeometry((width() - size.width()) / 2, top, size.width(), size.height());
+}
+
+void TProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (m_cancel && event->key() == Qt::Key_Escape) {
+        event->accept();
+        m_cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TProgressWindow::closeEvent(QCloseEvent* event)
+{
+    // The close box is a cancellation: the window goes when the caller has
+    // stopped its work and destroys it.
+    if (m_cancel) {
+        event->ignore();
+        m_cancel();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

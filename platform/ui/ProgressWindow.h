@@ -4,7 +4,10 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // A short looping animation for a transfer: an arrow that runs down into a
@@ -36,6 +39,8 @@ private:
 // an animation at the top, one line of text and a progress bar, 320 x 170,
 // centred on the screen, with only the system menu among its border icons.
 // It is built hidden; the caller shows it (not modal) and destroys it.
+// Work that can be stopped offers a "Cancelar" button below the bar
+// (AllowCancel).
 class TProgressWindow : public QWidget {
 public:
     // The bar belongs to the caller: it is moved onto this window (left 20,
@@ -50,7 +55,23 @@ public:
     QProgressBar* Bar() const { return m_bar; }
     void SetText(const QString& text);
 
+    // Shows the "Cancelar" button; from then on the button, Esc and the close
+    // box (any close()) call `cancel` and leave the window as it is: the
+    // caller stops its work and destroys the window, also when the work is
+    // done. `cancel` must not throw.
+    void AllowCancel(std::function<void()> cancel);
+    // The button, once AllowCancel made it.
+    QPushButton* CancelButton() const { return m_cancelButton; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void placeCancelButton();
+
+    std::function<void()> m_cancel;
+    QPushButton* m_cancelButton = nullptr;
     TAnimate* m_animation;
     QLabel* m_label;
     QPointer<QProgressBar> m_bar;

@@ -62,6 +62,8 @@ void FtpTestServer::Start()
         args.insert(args.end(), {"--write-limit", std::to_string(m_options.writeLimit)});
     if (m_options.announcedSize >= 0)
         args.insert(args.end(), {"--announce-size", std::to_string(m_options.announcedSize)});
+    if (m_options.dripBytes > 0)
+        args.insert(args.end(), {"--drip", std::to_string(m_options.dripBytes) + "," + std::to_string(m_options.dripPause)});
     if (m_options.endlessListing)
         args.emplace_back("--endless-list");
     for (const QString& name : m_options.listing)

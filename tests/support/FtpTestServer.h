@@ -22,6 +22,9 @@ public:
         int writeLimit = 0;              // bytes per second sent on data connections, 0 = no limit;
                                          // a few bytes a second drips them
         qint64 announcedSize = -1;       // every SIZE answered with this, whatever the file holds
+                                         // (less than the file: it sends more than announced)
+        int dripBytes = 0;               // file data sent this many bytes at a time, each burst
+        double dripPause = 0;            // followed by a pause of this many seconds; 0 = no drip
         bool endlessListing = false;     // NLST sends names that keep coming (some 16 MB)
         QStringList listing;             // NLST answers these names in this order (the folder's
                                          // own listing is sorted); empty = the folder's

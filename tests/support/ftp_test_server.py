@@ -7,7 +7,11 @@ it is terminated. Extra behaviours let tests reproduce awkward servers:
   --stall CMD     accept CMD and never answer it (response time-outs)
   --write-limit N send file data at most N bytes per second (a small N
                   drips: a few bytes, then a pause)
-  --announce-size N  answer every SIZE with N, whatever the file holds
+  --announce-size N  answer every SIZE with N, whatever the file holds (a
+                  smaller N than the file's: it sends more than announced)
+  --drip N,S      send file data N bytes at a time, with a pause of S seconds
+                  after each (4096,1.5: steady, and above a client's
+                  low-speed floor)
   --endless-list  answer NLST with names that keep coming (some 16 MB,
                   or until the client hangs up)
   --list NAME     answer NLST with these names in the order given (repeat it);
@@ -19,7 +23,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -34,6 +38,7 @@ def main():
     parser.add_argument("--stall", action="append", default=[])
     parser.add_argument("--write-limit", type=int, default=0)
     parser.add_argument("--announce-size", type=int, default=-1)
+    parser.add_argument("--drip", default="")
     parser.add_argument("--endless-list", action="store_true")
     parser.add_argument("--list", action="append", default=[])
     args = parser.parse_args()
@@ -81,6 +86,29 @@ def main():
         class Dtp(ThrottledDTPHandler):
             write_limit = args.write_limit
         Handler.dtp_handler = Dtp
+    if args.drip:
+        burst, pause = args.drip.split(",")
+        burst, pause = int(burst), float(pause)
+
+        class DripDtp(ThrottledDTPHandler):
+            """Sends `burst` bytes, then leaves the channel idle for `pause`."""
+
+            def __init__(self, sock, cmd_channel):
+                super().__init__(sock, cmd_channel)
+                self._sent = 0
+
+            def send(self, data):
+                num_sent = DTPHandler.send(self, data[:burst - self._sent])
+                self._sent += num_sent
+                if self._sent >= burst:
+                    self._sent = 0
+                    self.del_channel()
+                    self._cancel_throttler()
+                    self._throttler = self.ioloop.call_later(
+                        pause, lambda: self.add_channel(events=self.ioloop.WRITE),
+                        _errback=self.handle_error)
+                return num_sent
+        Handler.dtp_handler = DripDtp
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     sys.stdout.write("PORT %d\n" % server.address[1])

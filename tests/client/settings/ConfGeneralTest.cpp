@@ -1,5 +1,6 @@
 // The general settings window and the start-at-login box.
 
+#include "CancelarDescarga.h"
 #include "CheckRunOnStart.h"
 #include "ClientFixture.h"
 #include "Clases.h"
@@ -9,12 +10,14 @@
 #include "Margenes.h"
 #include "NumberEdit.h"
 #include "TempDir.h"
+#include "ZaqMainSinFondo.h"
 
 #include "Autostart.h"
 #include "FileChooser.h"
 #include "ModalResult.h"
 #include "Shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -212,23 +215,28 @@ protected:
             .toString();
     }
 
-    // Opens the window, runs `pasos` in it and, when it is still open
-    // afterwards, cancels it. Answers whether it was still open.
-    bool abrir(const std::function<void(QWidget*)>& pasos)
+    // Opens the window (of class W, owned by `duena`), runs `pasos` in it
+    // and, when it is still open afterwards, cancels it. Answers whether it
+    // was still open.
+    template <class W = TfrmConfGeneral>
+    bool abrir(const std::function<void(QWidget*)>& pasos, QWidget* duena = nullptr)
     {
         bool abierta = false;
-        QTimer::singleShot(0, qApp, [&] {
+        // A window that closed during `pasos` may end its run before the
+        // check below comes: the check goes with this call.
+        QObject ambito;
+        QTimer::singleShot(0, &ambito, [&] {
             QWidget* v = ventanaAbierta();
             ASSERT_NE(v, nullptr);
             pasos(v);
-            QTimer::singleShot(0, qApp, [&] {
+            QTimer::singleShot(0, &ambito, [&] {
                 if (QWidget* sigue = ventanaAbierta()) {
                     abierta = true;
                     hijo<QPushButton>(sigue, "bCancelar")->click();
                 }
             });
         });
-        TfrmZaqDlgForm::ExecuteModal<TfrmConfGeneral>(nullptr);
+        TfrmZaqDlgForm::ExecuteModal<W>(duena);
         return abierta;
     }
     static void aceptar(QWidget* v) { hijo<QPushButton>(v, "bAceptar")->click(); }
@@ -976,6 +984,114 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
 
 namespace {
 
+// The settings window with a small download limit, as a test sets it.
+class ConfGeneralConLimite : public TfrmConfGeneral {
+public:
+    explicit ConfGeneralConLimite(QWidget* AOwner = nullptr)
+        : TfrmConfGeneral(AOwner)
+    {
+        FTP.Limits.maxDownloadSize = 100 * 1024;
+    }
+};
+
+// The distributor's folder holding one newer program, served by an FTP
+// server of the test with the given options, the settings pointing at it.
+class ProgramaEnServidorTest : public ConfGeneralTest {
+protected:
+    void servir(const QByteArray& programa, FtpTestServer::Options opciones)
+    {
+        QDir(sitio.path()).mkpath(QStringLiteral("WebSync"));
+        sitio.write(QStringLiteral("WebSync/99.0.0.0.exe"), programa);
+        opciones.root = sitio.path();
+        servidor = std::make_unique<FtpTestServer>(opciones);
+        servidor->Start();
+        configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1, ftp_usuario = 'user', "
+                                  "ftp_clave = 'password'")
+                       .arg(servidor->Port()));
+    }
+    QString descargado() const { return carpetas.path() + QStringLiteral("/importar/99.0.0.0.exe"); }
+    static void buscar(QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }
+    // 24 KiB, 4 KiB every 1.5 s, no size.
+    static FtpTestServer::Options goteo()
+    {
+        FtpTestServer::Options opciones;
+        opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+        opciones.dripBytes = 4096;
+        opciones.dripPause = 1.5;
+        return opciones;
+    }
+    static QByteArray programa(qsizetype tamano) { return "#!/bin/sh\n" + QByteArray(tamano, '#'); }
+
+    TempDir sitio;
+    std::unique_ptr<FtpTestServer> servidor;
+    os::RecordingShell shell;
+};
+
+// A program larger than the limit is neither taken nor started, whatever the
+// server announces: the download error is shown and the window stays open.
+TEST_F(ProgramaEnServidorTest, AProgramLargerThanTheLimitIsNeitherTakenNorStarted)
+{
+    struct Caso {
+        const char* nombre;
+        qint64 anunciado;  // -1: its own size
+        bool limitePequeno;
+    };
+    const Caso casos[] = {
+        {"its own size, above the limit", -1, true},
+        {"2 GiB announced", qint64(2147483648), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FtpTestServer::Options opciones;
+        opciones.announcedSize = c.anunciado;
+        servir(programa(200 * 1024), opciones);
+        const QString inicial = fila();
+        fx->messages().Clear();
+        shell.requests.clear();
+        EXPECT_TRUE(c.limitePequeno ? abrir<ConfGeneralConLimite>(buscar) : abrir(buscar));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u);
+        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(
+            QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
+        EXPECT_TRUE(shell.requests.empty());
+        EXPECT_FALSE(QFileInfo::exists(descargado()));
+        EXPECT_EQ(fila(), inicial);
+    }
+}
+
+// A server that drips the program: the download window's "Cancelar", Esc and
+// close box, and "Cancelar" of the settings window itself, end the transfer
+// at once; nothing is shown, nothing of the program is left, nothing starts.
+TEST_F(ProgramaEnServidorTest, ALeftDownloadStartsNothing)
+{
+    servir(programa(24 * 1024), goteo());
+    const QString inicial = fila();
+    struct Caso {
+        const char* nombre;
+        std::function<void(TProgressWindow*)> salir;
+        bool sigueAbierta;
+    };
+    const Caso casos[] = {
+        {"Cancelar", [](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::Boton); }, true},
+        {"Esc", [](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::Esc); }, true},
+        {"close box", [](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::CuadroCerrar); }, true},
+        {"the settings window's Cancelar", [](TProgressWindow*) { hijo<QPushButton>(ventanaAbierta(), "bCancelar")->click(); },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fx->messages().Clear();
+        AlDescargar salir(c.salir);
+        EXPECT_EQ(abrir(buscar), c.sigueAbierta);
+        EXPECT_TRUE(salir.Hecho());
+        EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+        EXPECT_TRUE(shell.requests.empty());
+        EXPECT_FALSE(QFileInfo::exists(descargado()));
+        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+        EXPECT_EQ(fila(), inicial);
+    }
+}
+
 TEST_F(ConfGeneralTest, PasswordFieldsAreCheckedWhenLeftAndEscClearsThem)
 {
     struct Paso {
@@ -1049,6 +1165,26 @@ TEST_F(ConfGeneralTest, OnlyTheOldPasswordKeepsTheStoredOneAndTheFtpPasswordIsCo
     EXPECT_EQ(fx->messages().Shown()[0].kind, mtError);
     EXPECT_EQ(fx->catalog().value(QStringLiteral("select clave || '|' || ftp_clave from configuracion")).toString(),
               QStringLiteral("secreta1|ftp-1"));
+}
+
+// Quitting the program while its self-update downloads ("Salir" on the main
+// window, here with the settings window still open): the transfer ends at
+// once, nothing of the program is left and nothing is started. Last in this
+// file: the program stays terminated for the rest of the run.
+TEST_F(ProgramaEnServidorTest, QuittingEndsTheDownloadAndStartsNothing)
+{
+    servir(programa(24 * 1024), goteo());
+    std::unique_ptr<TfrmZaqMainSinFondo> principal(TfrmZaqForm::Crear<TfrmZaqMainSinFondo>(nullptr));
+    principal->show();
+    QAction* salirDelPrograma = principal->findChild<QAction*>(QStringLiteral("acSalir"));
+    ASSERT_NE(salirDelPrograma, nullptr);
+    AlDescargar salir([salirDelPrograma](TProgressWindow*) { salirDelPrograma->trigger(); });
+    abrir(buscar, principal.get());
+    EXPECT_TRUE(salir.Hecho());
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_TRUE(shell.requests.empty());
+    EXPECT_FALSE(QFileInfo::exists(descargado()));
+    EXPECT_EQ(VentanaDeDescarga(), nullptr);
 }
 
 } // namespace

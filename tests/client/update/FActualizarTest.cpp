@@ -1,6 +1,7 @@
 #include "FActualizar.h"
 
 #include "ActualizacionEnCurso.h"
+#include "CancelarDescarga.h"
 #include "Clases.h"
 #include "InstalacionActualizable.h"
 #include "QtPrinters.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -165,6 +167,37 @@ TEST_F(ActualizarTest, ADownloadErrorReachesTheErrorReportingAndTheWindowStays)
     EXPECT_TRUE(w->BotonesHabilitados());
     EXPECT_FALSE(w.Cerrada());
     EXPECT_TRUE(inst.Aplicados().isEmpty());
+}
+
+// A server that drips the package: leaving the download window ("Cancelar",
+// Esc or its close box) ends the transfer at once and the run with it,
+// silently; nothing of the package is left, it is not applied, the window
+// stays open for the next run, which applies it.
+TEST(ActualizarDescargaCanceladaTest, LeavingTheDownloadWindowEndsTheRun)
+{
+    for (const SalidaDescarga salida : {SalidaDescarga::Boton, SalidaDescarga::Esc, SalidaDescarga::CuadroCerrar}) {
+        SCOPED_TRACE(NombreSalida(salida));
+        InstalacionActualizable inst;
+        inst.Distribuidor(QStringLiteral("2"));
+        inst.ServidorQueGotea(2);
+
+        Ventana w;
+        AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+        w->acActualizar->trigger();
+        EXPECT_TRUE(salir.Hecho());
+        EXPECT_EQ(inst.mensajes().Texts(), QStringList());
+        EXPECT_TRUE(inst.Aplicados().isEmpty());
+        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+        EXPECT_TRUE(w->BotonesHabilitados());
+        ASSERT_FALSE(w.Cerrada());
+
+        inst.ServidorDelDistribuidor();
+        w->acActualizar->trigger();
+        EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
+        EXPECT_EQ(inst.mensajes().Texts(), QStringList({kExito}));
+        EXPECT_TRUE(w.Cerrada());
+    }
 }
 
 // The chosen package file: its number comes from the name; a name that is

@@ -1,6 +1,7 @@
 #include "FSplashActualizacion.h"
 
 #include "Application.h"
+#include "CancelarDescarga.h"
 #include "Clases.h"
 #include "InstalacionActualizable.h"
 #include "LoopbackHttpServer.h"
@@ -231,6 +232,35 @@ TEST_F(SplashActualizacionTest, APackageMissingOnTheServerIsSkipped)
     EXPECT_EQ(inst.mensajes().Texts(), QStringList());
     EXPECT_EQ(w->lActualizaciones->text(), QStringLiteral("Actualizaciones pendientes: 2 - 3"));
     EXPECT_EQ(inst.Aplicados(), QList<int>({3}));
+}
+
+// A server that drips the package holds the start-up only until the user
+// leaves the download window ("Cancelar", Esc or its close box): the transfer
+// ends at once, nothing of the package is left, it is not applied, start-up
+// goes on without a message, and the next start applies it.
+TEST(SplashDescargaCanceladaTest, LeavingTheDownloadWindowLetsStartUpGoOn)
+{
+    for (const SalidaDescarga salida : {SalidaDescarga::Boton, SalidaDescarga::Esc, SalidaDescarga::CuadroCerrar}) {
+        SCOPED_TRACE(NombreSalida(salida));
+        InstalacionActualizable inst;
+        inst.Automatica(true);
+        inst.Distribuidor(QStringLiteral("2"));
+        inst.ServidorQueGotea(2);
+
+        auto w = ventanaDeInicio();
+        AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+        EXPECT_NO_THROW(w->Inicializar());
+        EXPECT_TRUE(salir.Hecho());
+        EXPECT_EQ(inst.mensajes().Texts(), QStringList());
+        EXPECT_TRUE(inst.Aplicados().isEmpty());
+        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+
+        inst.ServidorDelDistribuidor();
+        auto siguiente = ventanaDeInicio();
+        siguiente->Inicializar();
+        EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
+    }
 }
 
 TEST_F(SplashActualizacionTest, AnUnreachableWebServiceIsReportedAndStartUpGoesOn)

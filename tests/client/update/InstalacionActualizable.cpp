@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,33 @@ DistributorStandIn& InstalacionActualizable::Distribuidor(const QString& paquete
                   .arg(distribuidor->FtpPort())
                   .toUtf8());
     return *distribuidor;
+}
+
+void InstalacionActualizable::ServidorQueGotea(int n)
+{
+    QByteArray relleno(24 * 1024, Qt::Uninitialized);
+    QRandomGenerator azar(n);
+    for (char& c : relleno)
+        c = char(azar.bounded(256));
+    EscribirZip(distribuidor->WebSync() + QStringLiteral("/Update%1.zip").arg(n),
+                {{QStringLiteral("Update.sql"), ScriptPaquete(n, 100 + n)}, {QStringLiteral("relleno.bin"), relleno}});
+    FtpTestServer::Options opciones;
+    opciones.root = distribuidor->Root();
+    opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+    opciones.dripBytes = 4096;
+    opciones.dripPause = 1.5;
+    goteo = std::make_unique<FtpTestServer>(opciones);
+    goteo->Start();
+    db().exec(QStringLiteral("update configuracion set ftp_puerto = %1, ftp_usuario = 'user', ftp_clave = 'password';")
+                  .arg(goteo->Port())
+                  .toUtf8());
+}
+
+void InstalacionActualizable::ServidorDelDistribuidor()
+{
+    db().exec(QStringLiteral("update configuracion set ftp_puerto = %1, ftp_usuario = 'kvz', ftp_clave = 'kvz';")
+                  .arg(distribuidor->FtpPort())
+                  .toUtf8());
 }
 
 void InstalacionActualizable::SinServicioWeb()

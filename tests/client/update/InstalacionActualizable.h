@@ -2,6 +2,7 @@
 
 #include "ClientFixture.h"
 #include "DistributorStandIn.h"
+#include "FtpTestServer.h"
 #include "TempDir.h"
 
 #include <QByteArray>
@@ -23,6 +24,12 @@ public:
     // Starts the stand-in serving the packages of `paquetes` ("2-3") and
     // points the configuration at it.
     DistributorStandIn& Distribuidor(const QString& paquetes);
+    // After Distribuidor: package n (24 KiB, its script records it) served
+    // from an FTP server of its own that announces no size and drips, 4 KiB
+    // every 1.5 s; the configuration points at that server.
+    void ServidorQueGotea(int n);
+    // The configuration back on the stand-in's own FTP server.
+    void ServidorDelDistribuidor();
     // A web service that nobody answers (a closed port on 127.0.0.1).
     void SinServicioWeb();
     // configuracion.actualizacion_automatica.
@@ -42,6 +49,7 @@ public:
     TempDir carpetas;
     ClientFixture cliente;
     std::unique_ptr<DistributorStandIn> distribuidor;
+    std::unique_ptr<FtpTestServer> goteo;
 };
 
 using Miembros = std::vector<std::pair<QString, QByteArray>>;

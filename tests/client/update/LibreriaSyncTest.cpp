@@ -1,5 +1,6 @@
 #include "LibreriaSync.h"
 
+#include "CancelarDescarga.h"
 #include "ClientFixture.h"
 #include "DistributorStandIn.h"
 #include "FormatSettings.h"
@@ -291,7 +292,7 @@ TEST_F(DescargaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
     FtpTestServer::Options opciones;
     opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
     auto servidor = arrancar(opciones);
-    ftp.Timeouts.maxUnannouncedSize = kPaquete.size() - 1;
+    ftp.Limits.maxDownloadSize = kPaquete.size() - 1;
     const QString mensaje = falla(QStringLiteral("Update13.zip"));
     EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
     EXPECT_TRUE(mensaje.contains(QString::number(kPaquete.size() - 1))) << mensaje.toStdString();
@@ -299,7 +300,7 @@ TEST_F(DescargaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_FALSE(ftp.Connected());
 
-    ftp.Timeouts.maxUnannouncedSize = kPaquete.size();
+    ftp.Limits.maxDownloadSize = kPaquete.size();
     EXPECT_TRUE(DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip")));
     EXPECT_EQ(leer(descargas() + QStringLiteral("Update13.zip")), kPaquete);
 }
@@ -517,7 +518,7 @@ TEST_F(ActualizacionSistemaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
     opciones.listing = QStringList{QStringLiteral("4.1.3.0.exe")};
     opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
     auto servidor = arrancar(opciones);
-    ftp.Timeouts.maxUnannouncedSize = 100 * 1024;
+    ftp.Limits.maxDownloadSize = 100 * 1024;
     try {
         DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
         ADD_FAILURE() << "no error";
@@ -527,6 +528,98 @@ TEST_F(ActualizacionSistemaTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
     EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_FALSE(ftp.Connected());
+}
+
+// Whatever a server announces, no package or program larger than the limit
+// is taken: the size is refused before the transfer, with the download error,
+// and nothing is left in the download folder.
+TEST_F(ActualizacionSistemaTest, ASizeAnnouncedAboveTheLimitIsRefusedBeforeTheTransfer)
+{
+    sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), bytesAlAzar(200 * 1024));
+    struct Caso {
+        const char* nombre;
+        bool programa;
+        qint64 anunciado;  // -1: the file's own size
+        qint64 limite;
+    };
+    const Caso casos[] = {
+        {"package, 2 GiB announced", false, qint64(2147483648), kMaxDownloadSize},
+        {"package, its own size above the limit", false, -1, kPaquete.size() - 1},
+        {"program, 2 GiB announced", true, qint64(2147483648), kMaxDownloadSize},
+        {"program, its own size above the limit", true, -1, 100 * 1024},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(descargas()).removeRecursively();
+        FtpTestServer::Options opciones;
+        opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+        opciones.announcedSize = c.anunciado;
+        auto servidor = arrancar(opciones);
+        ftp.Limits.maxDownloadSize = c.limite;
+        int avances = 0;
+        ftp.OnWork = [&](qint64) { ++avances; };
+        try {
+            if (c.programa)
+                DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+            else
+                DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
+            ADD_FAILURE() << "taken";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(kErrorDescarga)) << e.Message().toStdString();
+            if (c.anunciado > 0)
+                EXPECT_TRUE(e.Message().contains(QString::number(c.anunciado))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(avances, 0) << "a transfer was started";
+        EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+        EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        EXPECT_FALSE(ftp.Connected());
+    }
+}
+
+// A server that drips the file (4 KiB every 1.5 s, no size): the download
+// window's "Cancelar", Esc and close box end the transfer at once, silently
+// (EAbort), with nothing of the file left.
+TEST_F(ActualizacionSistemaTest, LeavingTheDownloadWindowCancelsTheTransferAtOnce)
+{
+    const QByteArray archivo = bytesAlAzar(24 * 1024);
+    sitio.write(QStringLiteral("WebSync/Update13.zip"), archivo);
+    sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), archivo);
+    for (const bool programa : {false, true}) {
+        for (const SalidaDescarga salida : {SalidaDescarga::Boton, SalidaDescarga::Esc, SalidaDescarga::CuadroCerrar}) {
+            SCOPED_TRACE(std::string(programa ? "program, " : "package, ") + NombreSalida(salida));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+            opciones.dripBytes = 4096;
+            opciones.dripPause = 1.5;
+            auto servidor = arrancar(opciones);
+            qint64 recibido = 0;
+            ftp.OnWork = [&](qint64 bytes) {
+                recibido = bytes;
+                AvanzarProgresoFTP(&barra, bytes);
+            };
+            AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+            bool cancelada = false;
+            try {
+                if (programa)
+                    DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+                else
+                    DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
+            } catch (const EAbort&) {
+                cancelada = true;
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+            EXPECT_TRUE(salir.Hecho());
+            EXPECT_TRUE(cancelada);
+            EXPECT_LT(recibido, archivo.size());
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+            EXPECT_FALSE(ftp.Connected());
+        }
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty());
 }
 
 TEST(EjecutarActualizacionSistemaTest, MakesTheFileExecutableAndStartsItDetached)

@@ -245,7 +245,7 @@ TEST_F(FtpClientTest, WithoutAnAnnouncedSizeOnlyTheLimitIsTaken)
     for (const qint64 limit : {qint64(kPackage.size()) - 1, qint64(kPackage.size())}) {
         SCOPED_TRACE(limit);
         FtpSettings settings = settingsFor(*server);
-        settings.maxUnannouncedSize = limit;
+        settings.maxDownloadSize = limit;
         FtpClient ftp(settings);
         ftp.ChangeDir(QStringLiteral("WebSync"));
         writeFile(local(QStringLiteral("Update12.zip")), "viejo");
@@ -383,6 +383,47 @@ TEST_F(FtpClientTest, OnlyTheAnnouncedSizeIsTaken)
         EXPECT_TRUE(error.Message().contains(QString::number(announced))) << error.what();
         EXPECT_LE(most, announced);
         EXPECT_EQ(localFiles(), "");
+    }
+}
+
+// The limit holds whatever the server announces: a size above it is refused
+// before a byte travels, and the local file stays as it was.
+TEST_F(FtpClientTest, AnAnnouncedSizeAboveTheLimitIsRefusedBeforeTheTransfer)
+{
+    struct Case {
+        const char* name;
+        qint64 announced;  // -1: the file's own size
+        qint64 limit;
+    };
+    const Case cases[] = {
+        {"2 GiB announced, the usual limit", qint64(2147483648), kMaxDownloadSize},
+        {"its own size announced, above the limit", -1, qint64(kPackage.size()) - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = c.announced;
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        settings.maxDownloadSize = c.limit;
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        writeFile(local(QStringLiteral("Update12.zip")), "viejo");
+
+        int calls = 0;
+        const ENetError error = netError([&] {
+            ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")),
+                [&](qint64, qint64) {
+                    ++calls;
+                    return true;
+                });
+        });
+        const qint64 announced = c.announced >= 0 ? c.announced : kPackage.size();
+        EXPECT_TRUE(error.Message().contains(QString::number(announced))) << error.what();
+        EXPECT_TRUE(error.Message().contains(QString::number(c.limit))) << error.what();
+        EXPECT_EQ(calls, 0) << "a transfer was started";
+        EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("viejo"));
+        EXPECT_EQ(localFiles(), "Update12.zip");
     }
 }
 
