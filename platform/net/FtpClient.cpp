@@ -146,6 +146,7 @@ void FtpClient::prepare(const QByteArray& url)
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.responseTimeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_settings.lowSpeedLimit);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_settings.lowSpeedTime.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, long(m_settings.callTimeout.count()));
     curl_easy_setopt(h, CURLOPT_FTPPORT, m_settings.passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);

@@ -36,6 +36,10 @@ struct FtpSettings {
     // is given up: a server that drips a few bytes a second is stalled.
     long lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{60};
+    // Longest any one call may take, a whole download included: a server
+    // that drips just above the low-speed limit is given up here, so even a
+    // start-up that nobody watches goes on in the end.
+    std::chrono::seconds callTimeout{2 * 60 * 60};
     // A download announced larger than this is refused before it starts, and
     // any download fails once more than this arrives.
     qint64 maxDownloadSize = kMaxDownloadSize;

@@ -340,23 +340,43 @@ TEST_F(FtpClientTest, BrokenDownloadsKeepTheOldFileAndLeaveNoTemporary)
 // under the local name.
 TEST_F(FtpClientTest, ADrippingServerIsGivenUp)
 {
-    // A few bytes, then a pause of two seconds: about two bytes a second.
-    writeFile(served(QStringLiteral("drip.bin")), QByteArray(60, 'd'));
-    FtpTestServer::Options options = serverOptions();
-    options.writeLimit = 4;
-    auto server = startServer(options);
-    FtpSettings settings = settingsFor(*server);
-    // The default floor, over a shorter time than the default.
-    settings.lowSpeedLimit = FtpSettings().lowSpeedLimit;
-    settings.lowSpeedTime = std::chrono::seconds(3);
-    FtpClient ftp(settings);
-    ftp.ChangeDir(QStringLiteral("WebSync"));
+    writeFile(served(QStringLiteral("drip.bin")), QByteArray(64 * 1024, 'd'));
+    struct Case {
+        const char* name;
+        int writeLimit;
+        int dripBytes;
+        double dripPause;
+        std::chrono::seconds lowSpeedTime;
+        std::chrono::seconds callTimeout;
+    };
+    const Case cases[] = {
+        // A few bytes, then a pause of two seconds: about two bytes a second,
+        // below the default floor, over a shorter time than the default.
+        {"below the low-speed floor", 4, 0, 0, std::chrono::seconds(3), FtpSettings().callTimeout},
+        // 4 KiB every 1.5 s keeps above the floor for ever: only the bound
+        // of the whole call ends it.
+        {"above the floor, without end", 0, 4096, 1.5, FtpSettings().lowSpeedTime, std::chrono::seconds(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        options.writeLimit = c.writeLimit;
+        options.dripBytes = c.dripBytes;
+        options.dripPause = c.dripPause;
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        settings.lowSpeedLimit = FtpSettings().lowSpeedLimit;
+        settings.lowSpeedTime = c.lowSpeedTime;
+        settings.callTimeout = c.callTimeout;
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
 
-    const ENetError error = netError([&] {
-        ftp.Download(QStringLiteral("drip.bin"), local(QStringLiteral("drip.bin")));
-    });
-    EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT) << error.what();
-    EXPECT_EQ(localFiles(), "");
+        const ENetError error = netError([&] {
+            ftp.Download(QStringLiteral("drip.bin"), local(QStringLiteral("drip.bin")));
+        });
+        EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT) << error.what();
+        EXPECT_EQ(localFiles(), "");
+    }
 }
 
 // A file whose bytes do not match the size the server announced is not
