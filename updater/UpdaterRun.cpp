@@ -107,15 +107,10 @@ void UpdaterRun::btRealizarActualizacionClick()
         MostrarExcepcion(TextoDe(e));
     }
     m_bloqueo.reset();
-    // Whoever started the updater must not take a run cut short for one
-    // that had nothing to do.
-    if (Interrumpida() && !m_completa && !m_resultadoEscrito) {
-        try {
-            Resultado(QStringLiteral("Exitoso = No"));
-            m_resultadoEscrito = true;
-        } catch (const std::exception&) {
-        }
-    }
+    // Whoever started the updater must not take a run refused or cut short
+    // for one that had nothing to do.
+    if (!m_completa)
+        ResultadoFallido();
     m_enCurso = false;
     m_vista.EnCurso(false);
 }
@@ -151,6 +146,8 @@ void UpdaterRun::ComprobarInterrupcion() const
 
 void UpdaterRun::MensajeError(const QString& texto)
 {
+    if (m_enCurso)
+        ResultadoFallido();
     if (!Interrumpida())
         m_vista.MensajeError(texto);
 }
@@ -168,6 +165,8 @@ bool UpdaterRun::Confirmar(const QString& texto)
 
 void UpdaterRun::MostrarExcepcion(const QString& texto)
 {
+    if (m_enCurso)
+        ResultadoFallido();
     if (!Interrumpida())
         m_vista.MostrarExcepcion(texto);
 }
@@ -510,11 +509,7 @@ void UpdaterRun::FaseScripts()
         // result file, the message) may keep the database from its name.
         QString texto = TextoDe(e);
         const QString fallaRestauracion = RestaurarBackup();
-        try {
-            Resultado(QStringLiteral("Exitoso = No"));
-            m_resultadoEscrito = true;
-        } catch (const std::exception&) {
-        }
+        ResultadoFallido();
         if (!fallaRestauracion.isEmpty()) {
             LogSinFallar(fallaRestauracion);
             texto += QLatin1Char('\n') + fallaRestauracion;
@@ -602,4 +597,15 @@ void UpdaterRun::LogSinFallar(const QString& linea) noexcept
 void UpdaterRun::Resultado(const QString& linea)
 {
     EscribirLineaArchivoTexto(m_resultado, linea);
+}
+
+void UpdaterRun::ResultadoFallido() noexcept
+{
+    if (m_resultadoEscrito)
+        return;
+    try {
+        Resultado(QStringLiteral("Exitoso = No"));
+        m_resultadoEscrito = true;
+    } catch (const std::exception&) {
+    }
 }

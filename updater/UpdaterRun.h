@@ -101,7 +101,9 @@ private:
     QString TextoInterrupcion() const;
 
     // The view's message boxes, none once the run is interrupted (the
-    // confirmation then answers No).
+    // confirmation then answers No). An error shown during a run ends it
+    // without its work: the result file says so first, as for a failed
+    // script, so that whoever reads it need not wait for the box.
     void MensajeError(const QString& texto);
     void MensajeInformacion(const QString& texto);
     bool Confirmar(const QString& texto);
@@ -110,6 +112,8 @@ private:
     void Log(const QString& linea);
     void LogSinFallar(const QString& linea) noexcept;
     void Resultado(const QString& linea);
+    // "Exitoso = No", once per run.
+    void ResultadoFallido() noexcept;
 
     UpdaterView& m_vista;
     QString m_carpetaPrograma;

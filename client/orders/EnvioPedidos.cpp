@@ -27,13 +27,6 @@ struct EnvioEnCursoScope {
     ~EnvioEnCursoScope() { --s_envios; }
 };
 
-// Puts the query's views back on however the run ends.
-struct ControlesScope {
-    explicit ControlesScope(TDataSet& ds) : ds(ds) { ds.DisableControls(); }
-    ~ControlesScope() { ds.EnableControls(); }
-    TDataSet& ds;
-};
-
 QString Comillas(const QString& texto)
 {
     QString t = texto;
@@ -63,7 +56,7 @@ void TEnvioPedidos::EnviarPedidos(const QList<TBookmark>& seleccion)
     bool fallo = false;
     {
         const TBookmark posicion = m_qry.GetBookmark();
-        ControlesScope controles(m_qry);
+        const TDisabledControls controles(m_qry);
         const int cantidad = int(seleccion.size());
         std::unique_ptr<QProgressBar> barra;
         std::unique_ptr<TProgressWindow> form;

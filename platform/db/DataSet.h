@@ -201,3 +201,16 @@ private:
     int m_savedCur = -1;
     int m_disableCount = 0;
 };
+
+// The views of a dataset get no signal while it lives (DisableControls), and
+// are put back on however the scope ends.
+class TDisabledControls {
+public:
+    explicit TDisabledControls(TDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~TDisabledControls() { m_dataSet.EnableControls(); }
+    TDisabledControls(const TDisabledControls&) = delete;
+    TDisabledControls& operator=(const TDisabledControls&) = delete;
+
+private:
+    TDataSet& m_dataSet;
+};

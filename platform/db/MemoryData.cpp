@@ -28,10 +28,9 @@ void TMemoryData::InternalOpen() {
 void TMemoryData::EmptyTable() {
     CheckActive();
     Cancel();
-    DisableControls();
+    const TDisabledControls quiet(*this);
     while (!IsEmpty()) {
         First();
         Delete();
     }
-    EnableControls();
 }

@@ -33,10 +33,11 @@ public:
     bool ending = false;
     bool running = false;
 
+    // Throws when no thread can be made; the next call tries again.
     void startThread() {
         if (running) return;
-        running = true;
         std::thread([this] { run(); }).detach();
+        running = true;
     }
 
     // Holding the mutex. The remote client's abort only closes the socket:
@@ -105,6 +106,9 @@ void Forget(const TIBDatabase* db) {
 void Enter(const TIBDatabase* db, milliseconds limit, std::atomic<bool>* cut) {
     Watcher& wt = watcher();
     const std::lock_guard<std::mutex> lock(wt.mutex);
+    // What may throw comes before the mark: a stretch whose Enter throws is
+    // never left, and its mark would stay for ever.
+    if (!wt.ending) wt.startThread();
     Watched& w = wt.watched[db];
     w.limit = limit;
     w.cut = cut;
@@ -114,7 +118,6 @@ void Enter(const TIBDatabase* db, milliseconds limit, std::atomic<bool>* cut) {
         Watcher::cut(w);
         return;
     }
-    wt.startThread();
     if (w.depth == 1) wt.wake.notify_one();
 }
 

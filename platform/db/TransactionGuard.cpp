@@ -8,21 +8,34 @@ TransactionGuard::~TransactionGuard() {
     } catch (...) {
         // Never throw from a destructor; the engine rolls back on detach.
     }
-    if (m_transaction) m_transaction->RemoveClient(this);
+    forget();
 }
 
 bool TransactionGuard::Begin(TIBTransaction& transaction) {
     if (m_transaction != &transaction) {
         Rollback();
-        if (m_transaction) m_transaction->RemoveClient(this);
+        forget();
+        transaction.AddClient(this);
         m_transaction = &transaction;
-        m_transaction->AddClient(this);
     }
     if (!transaction.InTransaction()) {
-        transaction.StartTransaction();
+        try {
+            transaction.StartTransaction();
+        } catch (...) {
+            // A guard whose constructor throws is never destroyed: the
+            // transaction must not keep it to call when it next ends.
+            forget();
+            throw;
+        }
         m_started = true;
     }
     return m_started;
+}
+
+void TransactionGuard::forget() noexcept {
+    if (m_transaction) m_transaction->RemoveClient(this);
+    m_transaction = nullptr;
+    m_started = false;
 }
 
 void TransactionGuard::end(bool commit) {

@@ -24,7 +24,8 @@ public:
 
     // Starts `transaction` when it is idle, and then owns it. A guard that
     // already owns it while it is active keeps it; what it owned of another
-    // transaction is rolled back first. Answers Started().
+    // transaction is rolled back first. Answers Started(). When the start
+    // throws (a lost connection), the guard is left holding nothing.
     bool Begin(TIBTransaction& transaction);
     // True while this guard owns the transaction: it started it and nobody
     // has ended it since.
@@ -41,6 +42,8 @@ private:
     void TransactionLost() override {}
     void TransactionDestroyed() override;
     void end(bool commit);
+    // Lets go of the transaction without ending it.
+    void forget() noexcept;
 
     TIBTransaction* m_transaction = nullptr;
     bool m_started = false;

@@ -1,13 +1,20 @@
 // Start-up of the program as the user meets it: the errors that end it before
-// any window opens, and a catalog that opens.
+// any window opens, a catalog that opens, and the program going on when the
+// catalog's server goes away under its windows.
 
+#include "ArticleCatalogFixture.h"
 #include "CatalogDatabase.h"
 #include "FirebirdTestServer.h"
 #include "TempDir.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,18 +109,30 @@ void instalar(const TempDir& dir, const QString& database)
                                        + "\n[Importar]\nZip=" + dir.file("descargas").toLocal8Bit() + "\n");
 }
 
-// Starts the program on the installation in `dir` and waits until its main
-// window has been made (a minute at most); answers whether it runs then.
-bool arrancarHastaLaVentana(QProcess& p, const TempDir& dir)
+// Starts the program on the installation in `dir`; with `pantalla`, its
+// windows show on that X display.
+bool arrancar(QProcess& p, const TempDir& dir, const QString& pantalla = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ARVENDIA_PROGRAM_DIR", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (pantalla.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", pantalla);
+    }
     env.remove("ARVENDIA_CAPTURA");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ARVENDIA_EXE, {});
-    if (!p.waitForStarted())
+    return p.waitForStarted();
+}
+
+// Starts the program on the installation in `dir` and waits until its main
+// window has been made (a minute at most); answers whether it runs then.
+bool arrancarHastaLaVentana(QProcess& p, const TempDir& dir)
+{
+    if (!arrancar(p, dir))
         return false;
     QElapsedTimer reloj;
     reloj.start();
@@ -124,8 +143,11 @@ bool arrancarHastaLaVentana(QProcess& p, const TempDir& dir)
 
 // An installation on a catalog held by a Firebird server of the test's own.
 struct InstalacionEnServidor {
-    InstalacionEnServidor()
+    // `filas`: a script of rows for the catalog.
+    explicit InstalacionEnServidor(const QByteArray& filas = {})
     {
+        if (!filas.isEmpty())
+            catalog.exec(filas);
         catalog.db().Close();
         servidor.Start();
         instalar(dir, servidor.Address(catalog.path()));
@@ -193,4 +215,112 @@ TEST(ArvendiaStart, ASignalEndsTheProgramWhileItsServerIsStalled)
     ASSERT_TRUE(termino) << "the program waited on the stalled server";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << p.readAll().toStdString();
+}
+
+namespace {
+
+std::function<bool(const XvfbDisplay::Window&)> titulada(const char* final)
+{
+    return [final](const XvfbDisplay::Window& w) { return w.title.endsWith(QString::fromUtf8(final)); };
+}
+
+// Picks entry `entrada` (0: the first) of the main window's menu "&Archivo".
+// Alt+A also names the navigation bar's group "&Ayuda", and Qt hands a key
+// that names two things to each of them in turn: it is pressed until the
+// menu shows.
+bool elegirEnArchivo(XvfbDisplay& pantalla, unsigned long principal, int entrada)
+{
+    using namespace std::chrono_literals;
+    for (int intento = 0; intento < 5; ++intento) {
+        std::vector<unsigned long> antes;
+        for (const XvfbDisplay::Window& w : pantalla.Windows())
+            antes.push_back(w.id);
+        pantalla.Type(principal, {"alt+a"});
+        // A menu is a window of its own, titled with the program's name.
+        const auto nueva = [&](const XvfbDisplay::Window& w) {
+            return w.title == QLatin1String("Arvendia") && std::find(antes.begin(), antes.end(), w.id) == antes.end();
+        };
+        if (!pantalla.WaitForWindow(nueva, 5s))
+            continue;
+        QStringList teclas;
+        for (int i = 0; i < entrada; ++i)
+            teclas << QStringLiteral("Down");
+        pantalla.Press(principal, teclas << QStringLiteral("Return"));
+        return true;
+    }
+    return false;
+}
+
+// Answers every message box the program shows from now on (Return) and
+// counts them; a box is looked for until none has come for a few seconds.
+int aceptarCajas(XvfbDisplay& pantalla)
+{
+    using namespace std::chrono_literals;
+    int cajas = 0;
+    while (const unsigned long caja = pantalla.WaitForWindow(titulada("Catálogo KVZ 4.1"), 5s)) {
+        pantalla.Type(caja, {"Return"});
+        if (!pantalla.WaitUntilGone(caja, 30s))
+            break;
+        ++cajas;
+    }
+    return cajas;
+}
+
+} // namespace
+
+// A lost connection as the user meets it, typed into the program on a display
+// of the test's own: the article list open, the catalog's server restarted
+// (or gone) under it, the list closed (the loss is said once), then the order
+// list opened and closed with Esc. The program goes on with its main window,
+// and a logout still ends it normally.
+TEST(ArvendiaStart, ListsClosedAfterTheServerRestartedLeaveTheProgramRunning)
+{
+    using namespace std::chrono_literals;
+    // A stalled server is given up only after the program's two minutes; the
+    // data layer's own tests hold that case.
+    for (const ServerLoss& perdida : {kServerRestarted, kServerDown}) {
+        SCOPED_TRACE(perdida.what);
+        InstalacionEnServidor inst(ArticleCatalogScript()
+                                   + "INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, FECHA_EMISION, ESTADO, ENVIADO)"
+                                     " VALUES (1, '00000001', 'Pedido Nº 00000001', CURRENT_DATE, 'A', 'N');\n");
+        XvfbDisplay pantalla;
+        QProcess p;
+        ASSERT_TRUE(arrancar(p, inst.dir, pantalla.Name()));
+        // The catalog's version is not the program's: the start says so first.
+        const unsigned long aviso = pantalla.WaitForWindow(titulada("Error"), 60s);
+        ASSERT_NE(aviso, 0u) << "the program did not start";
+        pantalla.Type(aviso, {"Return"});
+        ASSERT_TRUE(pantalla.WaitUntilGone(aviso, 30s));
+        const unsigned long principal = pantalla.WaitForWindow(titulada(" - Principal"), 30s);
+        ASSERT_NE(principal, 0u) << "the main window did not show";
+
+        // "&Archivo", its first entry: "Listado de Artículos".
+        ASSERT_TRUE(elegirEnArchivo(pantalla, principal, 0));
+        const unsigned long articulos = pantalla.WaitForWindow(titulada(" - Listado de Artículos"), 30s);
+        ASSERT_NE(articulos, 0u) << "the article list did not open";
+
+        perdida.away(inst.servidor);
+        pantalla.Type(articulos, {"Escape"});
+        EXPECT_EQ(aceptarCajas(pantalla), 1) << "the loss is to be said once";
+        EXPECT_TRUE(pantalla.WaitUntilGone(articulos, 30s)) << "the article list stayed open: " << pantalla.Titles();
+        perdida.back(inst.servidor);
+
+        // Its fifth entry: "Listado de Pedidos".
+        ASSERT_TRUE(elegirEnArchivo(pantalla, principal, 4));
+        const unsigned long pedidos = pantalla.WaitForWindow(titulada(" - Listado de Pedidos"), 30s);
+        ASSERT_NE(pedidos, 0u) << "the order list did not open: " << pantalla.Titles();
+        pantalla.Type(pedidos, {"Escape"});
+        EXPECT_TRUE(pantalla.WaitUntilGone(pedidos, 30s)) << "the order list stayed open: " << pantalla.Titles();
+        EXPECT_EQ(pantalla.Titles(), "Catálogo KVZ 4.1 - Principal") << "the program is gone or says more";
+
+        ::kill(pid_t(p.processId()), SIGTERM);
+        p.waitForFinished(30000);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        const QString salida = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << salida.toStdString();
+        EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << salida.toStdString();
+    }
 }

@@ -71,6 +71,13 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+const ServerLoss kServerRestarted{"restarted", [](FirebirdTestServer& s) { s.Restart(); },
+                                  [](FirebirdTestServer&) {}};
+const ServerLoss kServerDown{"down", [](FirebirdTestServer& s) { s.Kill(); },
+                             [](FirebirdTestServer& s) { s.Start(); }};
+const ServerLoss kServerStalled{"stalled", [](FirebirdTestServer& s) { s.Pause(); },
+                                [](FirebirdTestServer& s) { s.Resume(); }};
+
 FirebirdTestServer::FirebirdTestServer()
 {
     writeConfiguration();

@@ -58,6 +58,17 @@ private:
     bool m_paused = false;
 };
 
+// A way for a server to go away under its clients (`away`), and to come back
+// (`back`; nothing to do for a restarted one).
+struct ServerLoss {
+    const char* what;
+    void (*away)(FirebirdTestServer&);
+    void (*back)(FirebirdTestServer&);
+};
+// Killed and started again at once; killed, and started again later;
+// stopped (it takes connections and never answers), and resumed later.
+extern const ServerLoss kServerRestarted, kServerDown, kServerStalled;
+
 // While it lives, wakes a paused server up once `after` has passed, so that a
 // test of a program that waits on it without a limit fails instead of
 // hanging. Woke() tells whether it had to.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class CatalogoFalso : public CatalogoActualizable {
 public:
     QString version = QStringLiteral("4.1");
     bool detenerAlLeer = false;  // LeerVersion throws "detenido"
+    std::function<void()> alLeer;  // runs in LeerVersion
     QStringList basesLeidas;
     QStringList paramsLeidos;
     QStringList scriptsEjecutados;
@@ -29,6 +31,8 @@ public:
     {
         basesLeidas << base;
         paramsLeidos = params;
+        if (alLeer)
+            alLeer();
         if (detenerAlLeer)
             throw Exception(QStringLiteral("detenido"));
         return version;

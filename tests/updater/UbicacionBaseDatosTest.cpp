@@ -155,7 +155,7 @@ TEST(UbicacionBaseDatos, TablaDeUbicaciones)
             EXPECT_EQ(inst.vista.Textos(), esperados);
             EXPECT_TRUE(inst.catalogoFalso.basesLeidas.isEmpty());
         }
-        EXPECT_EQ(inst.LineasResultado(), QStringList{"[Actualización]"});
+        EXPECT_EQ(inst.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
         EXPECT_EQ(QDir(inst.Datos()).entryList(QDir::Files), QStringList{"Catalogo.fdb"});
     }
 }

@@ -1,6 +1,8 @@
 #include "BaseDePrueba.h"
 #include "Instalacion.h"
 
+#include "FileLock.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -127,7 +129,7 @@ TEST(UpdaterRun, TablaDelRecorrido)
              EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
              EXPECT_EQ(LeerBasePrueba(e.Backup()), ContenidoInicial("4.1"));
              EXPECT_EQ(Escenario::Leer(e.Trabajo()), QByteArray("viejo"));
-             EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+             EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
              EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, kCopia}));
          }},
         {"base en uso", [](Escenario&) {},  // attached below
@@ -137,7 +139,7 @@ TEST(UpdaterRun, TablaDelRecorrido)
              EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
              EXPECT_EQ(e.vista.memo.last(), texto);
              EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
-             EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+             EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
              EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
          }},
         {"falta la base", [](Escenario& e) { QFile::remove(e.Base()); },
@@ -163,7 +165,7 @@ TEST(UpdaterRun, TablaDelRecorrido)
          [](Escenario& e) {
              EXPECT_EQ(e.vista.Textos(), QStringList{"excepcion: '4x' no es un valor entero válido"});
              EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
-             EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+             EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
              EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
          }},
         {"falta el índice de scripts", [](Escenario& e) { QFile::remove(e.RutaIndice()); },
@@ -296,7 +298,7 @@ TEST(UpdaterRun, ScriptsQueNoPuedenCorrerSonUnFallo)
 }
 
 // Script paths are checked, links resolved, before the database is copied:
-// a bad entry stops the run with nothing moved and no outcome line.
+// a bad entry stops the run with nothing moved, as a failed run.
 TEST(UpdaterRun, LasRutasDeLosScriptsSeCompruebanAntesDeLaCopia)
 {
     struct Caso {
@@ -356,7 +358,7 @@ TEST(UpdaterRun, LasRutasDeLosScriptsSeCompruebanAntesDeLaCopia)
                   QStringList{"excepcion: La ruta del script no está dentro de la carpeta Temp: " + ruta});
         EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
         EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
-        EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+        EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
         EXPECT_FALSE(QFile::exists(e.Run().RutaDiario()));
     }
 }
@@ -395,7 +397,7 @@ TEST(UpdaterRun, BaseConOtroEnlaceFisicoSeRechaza)
     EXPECT_EQ(e.vista.memo.last(), texto);
     EXPECT_EQ(e.ArchivosDatos(), (QStringList{"Catalogo.fdb", "otro.fdb"}));
     EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
-    EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+    EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
 }
 
 // A file system that refuses one move, or reports a nearly full disk.
@@ -519,8 +521,87 @@ TEST(UpdaterRun, SinEspacioNoSeTocaNada)
     EXPECT_EQ(Escenario::Leer(e.Backup()), QByteArray("copia anterior"));
     EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
     EXPECT_EQ(e.ArchivosDatos(), (QStringList{"BK_Catalogo.fdb", "Catalogo.fdb"}));
-    EXPECT_EQ(e.LineasResultado(), QStringList{"[Actualización]"});
+    EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
     EXPECT_FALSE(QFile::exists(e.Run().RutaDiario()));
+}
+
+// Whatever refuses a run before its scripts, the database stays as it was and
+// the result file says "Exitoso = No", already there when the message shows,
+// as for a run whose script failed.
+TEST(UpdaterRun, UnaCorridaRechazadaNoTuvoExito)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(Escenario&, os::FileLock&)> preparar;
+        QStringList archivos;  // in the data folder afterwards
+    };
+    const QStringList soloLaBase{"Catalogo.fdb"};
+    ArchivosConFallas sinEspacio;
+    sinEspacio.libre = 10;
+    const auto falso = [](Escenario& e) -> CatalogoFalso& {
+        e.catalogo = &e.catalogoFalso;
+        return e.catalogoFalso;
+    };
+    const Caso casos[] = {
+        {"base en un servidor", [](Escenario& e, os::FileLock&) { e.Configurar("localhost:" + e.Base(), e.Base()); },
+         soloLaBase},
+        {"sin dbxconnections.ini",
+         [](Escenario& e, os::FileLock&) { QFile::remove(e.Programa() + "dbxconnections.ini"); }, soloLaBase},
+        {"sin Firebird", [](Escenario& e, os::FileLock&) { QDir(e.Raiz()).removeRecursively(); }, soloLaBase},
+        {"sin archivo de alias", [](Escenario& e, os::FileLock&) { QFile::remove(e.Firebird() + "databases.conf"); },
+         soloLaBase},
+        {"alias desconocido", [](Escenario& e, os::FileLock&) { e.Configurar("servidor:OTRO", e.Base()); },
+         soloLaBase},
+        {"falta la base", [](Escenario& e, os::FileLock&) { QFile::remove(e.Base()); }, {}},
+        {"otro enlace físico",
+         [](Escenario& e, os::FileLock&) {
+             ASSERT_EQ(::link(QFile::encodeName(e.Base()).constData(),
+                              QFile::encodeName(e.Datos() + "otro.fdb").constData()), 0);
+         },
+         {"Catalogo.fdb", "otro.fdb"}},
+        {"solo lectura, No", [](Escenario& e, os::FileLock&) { ::chmod(QFile::encodeName(e.Base()).constData(), 0444); },
+         soloLaBase},
+        {"en uso", [](Escenario& e, os::FileLock& otro) { ASSERT_TRUE(otro.TryLock(e.Base())); }, soloLaBase},
+        {"falla la consulta de versión", [&](Escenario& e, os::FileLock&) { falso(e).detenerAlLeer = true; },
+         soloLaBase},
+        {"versión que no es un número", [&](Escenario& e, os::FileLock&) { falso(e).version = "4.x"; }, soloLaBase},
+        {"tomada antes de la copia",
+         [&](Escenario& e, os::FileLock& otro) { falso(e).alLeer = [&] { ASSERT_TRUE(otro.TryLock(e.Base())); }; },
+         soloLaBase},
+        {"falta el índice de scripts", [](Escenario& e, os::FileLock&) { QFile::remove(e.RutaIndice()); }, soloLaBase},
+        {"script fuera de Temp",
+         [](Escenario& e, os::FileLock&) { Escenario::Escribir(e.RutaIndice(), "[4.2]\r\n1=Archivo:..\\x.sql\r\n"); },
+         soloLaBase},
+        {"sin espacio para la copia", [&](Escenario& e, os::FileLock&) { e.archivos = &sinEspacio; }, soloLaBase},
+        {"archivo ACT_ de una corrida anterior",
+         [](Escenario& e, os::FileLock&) { Escenario::Escribir(e.Trabajo(), "viejo"); },
+         {"ACT_Catalogo.fdb", "BK_Catalogo.fdb", "Catalogo.fdb"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Escenario e;
+        QStringList alMostrar;
+        e.vista.alMostrar = [&](const VistaGrabadora::Mensaje& m) {
+            if (alMostrar.isEmpty() && (m.tipo == "error" || m.tipo == "excepcion"))
+                alMostrar = e.LineasResultado();
+        };
+        {
+            os::FileLock otro;
+            caso.preparar(e, otro);
+            e.Ejecutar();
+        }
+
+        const QStringList fallida{"[Actualización]", "Exitoso = No"};
+        EXPECT_EQ(e.LineasResultado(), fallida);
+        EXPECT_EQ(alMostrar, fallida) << e.vista.Textos().join('|').toStdString();
+        EXPECT_EQ(e.ArchivosDatos(), caso.archivos);
+        if (QFile::exists(e.Base())) {
+            // The engine reads only a file it may write.
+            ::chmod(QFile::encodeName(e.Base()).constData(), 0640);
+            EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
+        }
+        EXPECT_FALSE(QFile::exists(e.Run().RutaDiario()));
+    }
 }
 
 TEST(UpdaterRun, BaseVaciaYUnClicDuranteLaCorrida)

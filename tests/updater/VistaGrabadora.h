@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -32,6 +33,7 @@ public:
     std::deque<bool> respuestas;  // answers for Confirmar, in order; No when empty
     std::vector<bool> enCurso;    // every EnCurso call
     std::vector<int> progresoCopia;  // pbGeneral positions with maximum 100
+    std::function<void(const Mensaje&)> alMostrar;  // called as each message shows
 
     void AgregarMemo(const QString& linea) override { memo << linea; }
     void LimpiarMemo() override { memo.clear(); }
@@ -52,18 +54,25 @@ public:
     }
     void ProcesarMensajes() override {}
     void EnCurso(bool valor) override { enCurso.push_back(valor); }
-    void MensajeError(const QString& texto) override { mensajes.push_back({"error", texto}); }
-    void MensajeInformacion(const QString& texto) override { mensajes.push_back({"informacion", texto}); }
+    void MensajeError(const QString& texto) override { Mostrar({"error", texto}); }
+    void MensajeInformacion(const QString& texto) override { Mostrar({"informacion", texto}); }
     bool Confirmar(const QString& texto) override
     {
-        mensajes.push_back({"confirmacion", texto});
+        Mostrar({"confirmacion", texto});
         if (respuestas.empty())
             return false;
         const bool respuesta = respuestas.front();
         respuestas.pop_front();
         return respuesta;
     }
-    void MostrarExcepcion(const QString& texto) override { mensajes.push_back({"excepcion", texto}); }
+    void MostrarExcepcion(const QString& texto) override { Mostrar({"excepcion", texto}); }
+
+    void Mostrar(const Mensaje& m)
+    {
+        mensajes.push_back(m);
+        if (alMostrar)
+            alMostrar(m);
+    }
 
     QStringList Textos() const
     {

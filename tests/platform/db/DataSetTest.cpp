@@ -259,4 +259,28 @@ TEST(MemoryData, KeepsRowsWithTheSameFieldAndStateInterface) {
     EXPECT_TRUE(mem.IsEmpty());
 }
 
+// A delete refused half-way through emptying the table leaves the views
+// told of every change from then on.
+TEST(MemoryData, ARefusedDeleteWhileEmptyingLeavesTheViewsInformed) {
+    TMemoryData mem;
+    mem.AddFieldDef(QStringLiteral("Nombre"), TFieldType::ftString, 20);
+    mem.Open();
+    const auto agregar = [&mem](const char* nombre) {
+        mem.Append();
+        mem.FieldByName(QStringLiteral("Nombre")).SetAsString(QString::fromLatin1(nombre));
+        mem.Post();
+    };
+    agregar("uno");
+    agregar("dos");
+    mem.BeforeDelete = [](TDataSet&) { throw EDatabaseError(QStringLiteral("no se borra")); };
+    EXPECT_THROW(mem.EmptyTable(), EDatabaseError);
+    mem.BeforeDelete = nullptr;
+
+    int avisos = 0;
+    QObject::connect(&mem, &TDataSet::rowInserted, [&avisos](int) { ++avisos; });
+    agregar("tres");
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(mem.RecordCount(), 3);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "IBQuery.h"
 #include "IBTransaction.h"
 #include "TestDatabase.h"
+#include "TransactionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,30 @@ TEST_F(ServerConnection, UncommittedWorkIsNeverCommittedAfterALoss)
         insert.ExecSQL();
         write.Commit();
         EXPECT_EQ(countRows(db), before + 1);
+    }
+}
+
+// A guard whose start meets a lost connection (the server restarted, down or
+// stalled) throws it and leaves nothing behind: when the transaction is
+// started and ended again later, no guard that has gone is told.
+TEST_F(ServerConnection, AGuardWhoseStartMeetsALostConnectionLeavesNothingBehind)
+{
+    for (const ServerLoss& loss : {kServerRestarted, kServerDown, kServerStalled}) {
+        SCOPED_TRACE(loss.what);
+        TIBTransaction other(&db);
+        readCommitted(other);
+        loss.away(served.server());
+        {
+            const ServerWakeUp wakeUp(served.server());
+            EXPECT_THROW(TransactionGuard guard(other), EIBConnectionLost);
+            EXPECT_FALSE(wakeUp.Woke()) << "the start waited on the stalled server without a limit";
+        }
+        loss.back(served.server());
+        EXPECT_FALSE(other.InTransaction());
+
+        other.StartTransaction();
+        other.Rollback();
+        EXPECT_EQ(countRows(db), 3);
     }
 }
 
