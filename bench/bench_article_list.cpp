@@ -16,6 +16,11 @@
 //   order a customer uses, against the engine's first 50 rows of the same
 //   statement, and of the plain statement when the window runs another (a
 //   walk of an index, stretches of model names).
+// - Under each vehicle brand named with --marcas (all with "*"), ordered by
+//   "Nombre": the first screen as above, and the whole list (the refresh,
+//   then "Último" until the grid shows the last row) against the engine's
+//   full fetch of the plain statement and of the window's own; and the
+//   engine's full fetch of the window's statement against the plain one.
 // - The median time of moving to the next row and bringing the panes (name,
 //   applications, pictures) up to date.
 // - With --agrupar the grouped view of the whole list, from a fresh refresh
@@ -24,7 +29,11 @@
 //   back to the flat grid). --captura saves pictures.
 //
 //     bench_article_list DEMO_DIR [--rondas 5] [--movimientos 200] [--agrupar] [--captura archivo.png]
-//                        [--solo-datos]
+//                        [--solo-datos] [--marcas "Fiat,Scania"|*] [--solo-marcas]
+//
+// tools/make-catalog leaves the index statistics a restored catalog has;
+// --no-statistics makes a catalog without them, and bench/ampliar_catalogo
+// a copy of a demo installation with more models and applications.
 
 #include "ArticleListQuery.h"
 #include "DataGrid.h"
@@ -65,6 +74,8 @@ struct Opciones {
     int movimientos = 200;
     bool agrupar = false;
     bool soloDatos = false;
+    QStringList marcas;  // vehicle brands whose list by "Nombre" is measured alone
+    bool soloMarcas = false;
     QString captura;
     QString memoria;  // "motor" or "nuestro": one memory measurement, then exit
 };
@@ -298,6 +309,84 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
     QCoreApplication::processEvents();
 }
 
+// Under each vehicle brand asked for, ordered by "Nombre": the window's
+// first screen against the engine's first 50 rows of the window's statement
+// and of the plain one, and the whole list (refresh, then "Último") against
+// the engine reading every row of the plain statement.
+void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
+{
+    auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
+    auto* marcas = hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+    QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
+    QAction* ultimo = w->findChild<QAction*>(QStringLiteral("AcUltimo"));
+    QAction* primero = w->findChild<QAction*>(QStringLiteral("AcPrimero"));
+    hijo<QCheckBox>(w, "dxchbMV")->setChecked(true);  // fills the brands' box
+    QStringList nombres = o.marcas;
+    if (nombres == QStringList{QStringLiteral("*")}) {
+        nombres.clear();
+        for (int i = 0; i < marcas->count(); ++i)
+            nombres << marcas->itemText(i);
+    }
+    std::printf("vehicle brand ordered by \"Nombre\", %d interleaved rounds, medians:\n", o.rondas);
+    for (const QString& nombre : nombres) {
+        const int indice = marcas->findText(nombre);
+        if (indice < 0) {
+            std::printf("  %s: no such vehicle brand\n", qPrintable(nombre));
+            continue;
+        }
+        marcas->setCurrentIndex(indice);
+        hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const BoundStatement st = sentenciaDeLaVentana(w);
+        const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
+        const int tramos = int(st.sql.count(QStringLiteral(" union all"))) + (st.sql == plana.sql ? 0 : 1);
+        std::vector<double> primera, motorPrimeras, motorPrimerasPlana, todo, motorTodo, motorTodoVentana;
+        long filas = 0;
+        for (int i = 0; i < o.rondas; ++i) {
+            Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, motorPrimeras, [&] {
+                refrescar->trigger();
+                QCoreApplication::processEvents();
+                grilla->viewport()->repaint();
+            }, primera);
+            Alternadas(i, [&] { filas = motor.Leer(plana.sql, plana.params); }, motorTodo, [&] {
+                refrescar->trigger();
+                QCoreApplication::processEvents();
+                ultimo->trigger();
+                QCoreApplication::processEvents();
+                grilla->viewport()->repaint();
+            }, todo);
+            // A refresh goes back to the current row: the first one again.
+            primero->trigger();
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            motor.Leer(plana.sql, plana.params, 50);
+            motorPrimerasPlana.push_back(segundos(t));
+            t.start();
+            motor.Leer(st.sql, st.params);
+            motorTodoVentana.push_back(segundos(t));
+        }
+        if (w->DataSetGrilla()->RecordCount() != filas)
+            std::printf("  %s: the window holds %d rows, the plain statement gives %ld\n", qPrintable(nombre),
+                        w->DataSetGrilla()->RecordCount(), filas);
+        char que[96];
+        std::snprintf(que, sizeof que, "  %s (%ld rows, %d stretches)", qPrintable(nombre), filas, tramos);
+        std::printf("%s\n", que);
+        imprimir("    first screen", Mediana(primera), Mediana(motorPrimeras));
+        if (plana.sql != st.sql)
+            imprimir("    first screen / plain statement", Mediana(primera), Mediana(motorPrimerasPlana));
+        imprimir("    whole list / plain statement", Mediana(todo), Mediana(motorTodo));
+        if (plana.sql != st.sql) {
+            imprimir("    whole list / same statement", Mediana(todo), Mediana(motorTodoVentana));
+            imprimir("    engine: stretches / plain", Mediana(motorTodoVentana), Mediana(motorTodo));
+        }
+    }
+    hijo<QCheckBox>(w, "dxchbMV")->setChecked(false);
+    hijo<QComboBox>(w, "peOrden")->setCurrentIndex(0);
+    refrescar->trigger();
+    QCoreApplication::processEvents();
+}
+
 void movimientos(const Opciones& o, TfrmListadoArticulos* w)
 {
     auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
@@ -391,6 +480,10 @@ void medir(const Opciones& o, TfrmListadoArticulos* w)
         idRubro = rubroConHijos(tr);
         tr.Rollback();
     }
+    if (!o.marcas.isEmpty())
+        marcasPorNombre(o, w, motor);
+    if (o.soloMarcas)
+        return;
     double motorTodo = 0;
     capaDeDatos(o, motor, motorTodo);
     if (o.soloDatos)
@@ -409,7 +502,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: bench_article_list DEMO_DIR [--rondas N] [--movimientos N] [--agrupar] "
-                             "[--captura PNG] [--solo-datos]\n");
+                             "[--captura PNG] [--solo-datos] [--marcas M1,M2|*] [--solo-marcas]\n");
         return 2;
     }
     Opciones o;
@@ -425,12 +518,17 @@ int main(int argc, char** argv)
             o.captura = QString::fromLocal8Bit(argv[++i]);
         else if (qstrcmp(argv[i], "--solo-datos") == 0)
             o.soloDatos = true;
+        else if (qstrcmp(argv[i], "--marcas") == 0 && i + 1 < argc)
+            o.marcas = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        else if (qstrcmp(argv[i], "--solo-marcas") == 0)
+            o.soloMarcas = true;
         else if (qstrcmp(argv[i], "--memoria") == 0 && i + 1 < argc)
             o.memoria = QString::fromLocal8Bit(argv[++i]);
     }
     if (!o.memoria.isEmpty())
         return EnInstalacionDemo(o.carpeta, [&](int&) { medirMemoria(o.memoria); });
-    memorias(o);
+    if (!o.soloMarcas)
+        memorias(o);
     return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
         // A result without rows would stop the refresh on its message box.
         MessageRecorder mensajes;

@@ -2,6 +2,7 @@
 
 #include "IBDatabase.h"
 #include "IBError.h"
+#include "IBQuery.h"
 #include "IBScript.h"
 #include "IBTransaction.h"
 
@@ -48,4 +49,23 @@ void CreateCatalogDatabase(TIBDatabase& database, const QString& path) {
     database.SetDatabaseName(path);
     database.CreateDatabase(8192, QStringLiteral("ISO8859_1"));
     CreateCatalogSchema(database);
+}
+
+void UpdateIndexStatistics(TIBDatabase& database) {
+    TIBTransaction transaction(&database);
+    transaction.StartTransaction();
+    QStringList indexes;
+    TIBQuery q;
+    q.SetTransaction(&transaction);
+    q.SetSQL(QStringLiteral("select trim(rdb$index_name) from rdb$indices"
+                            " where coalesce(rdb$system_flag, 0) = 0 and coalesce(rdb$index_inactive, 0) = 0"));
+    for (q.Open(); !q.Eof(); q.Next())
+        indexes << q.Fields(0).AsString();
+    q.Close();
+    for (const QString& index : indexes) {
+        const QString quoted = QString(index).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        q.SetSQL(QStringLiteral("set statistics index \"%1\"").arg(quoted));
+        q.ExecSQL();
+    }
+    transaction.Commit();
 }

@@ -25,3 +25,8 @@ void CreateCatalogSchema(TIBDatabase& database);
 // catalog's character set and builds the catalog in it. The connection is
 // left open on `database`.
 void CreateCatalogDatabase(TIBDatabase& database, const QString& path);
+
+// Recomputes the selectivity of every index of the catalog's own tables, as
+// a restore leaves it. The scripts make the indexes on empty tables, and the
+// engine plans its reads by what it then found: nothing.
+void UpdateIndexStatistics(TIBDatabase& database);

@@ -824,6 +824,11 @@ void Builder::run() {
         CreateCatalogDatabase(db, building);
         say(QStringLiteral("Esquema creado en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
         fillDatabase(db);
+        if (m_o.statistics) {
+            clock.restart();
+            UpdateIndexStatistics(db);
+            say(QStringLiteral("Estadísticas de los índices en %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+        }
         db.Close();
         writeIniFiles();
         writePictures();

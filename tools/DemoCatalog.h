@@ -25,6 +25,9 @@ struct DemoCatalogOptions {
     int articles = 3000;
     QDate today = QDate::currentDate();  // news dates and the applied package count back from it
     QString version;             // CONFIGURACION.VERSION_APLICACION
+    // The index statistics recomputed once the rows are in, as a restored
+    // catalog has them; false leaves those of the empty tables (none).
+    bool statistics = true;
     // Progress lines ("Artículos: 3000", timings); may be empty.
     std::function<void(const QString&)> log;
 };

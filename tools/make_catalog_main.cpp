@@ -1,8 +1,10 @@
 // make-catalog: builds a demo installation of the catalog client.
 //
-//   make-catalog --output <folder> [--articles <count>]
+//   make-catalog --output <folder> [--articles <count>] [--no-statistics]
 //
 // A few thousand articles make a demo; 200000 make the benchmark catalog.
+// --no-statistics leaves the indexes without statistics, as a catalog
+// loaded after its indexes were made has them (for the benchmarks).
 
 #include "DemoCatalog.h"
 #include "Exception.h"
@@ -32,8 +34,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption articles({QStringLiteral("n"), QStringLiteral("articles")},
                                       QStringLiteral("Cantidad de artículos (3000 si se omite)."),
                                       QStringLiteral("cantidad"), QStringLiteral("3000"));
+    const QCommandLineOption noStatistics(QStringLiteral("no-statistics"),
+                                          QStringLiteral("Deja los índices sin estadísticas, como quedan al "
+                                                         "cargar las tablas después de crearlos."));
     parser.addOption(output);
     parser.addOption(articles);
+    parser.addOption(noStatistics);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
     DemoCatalogOptions options;
     options.folder = parser.value(output);
     options.articles = count;
+    options.statistics = !parser.isSet(noStatistics);
     options.version = QStringLiteral(ARVENDIA_FILE_VERSION);
     options.log = [&out](const QString& line) { out << line << '\n' << Qt::flush; };
     QElapsedTimer clock;

@@ -2,6 +2,9 @@
 
 #include "SqlParams.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kS = QStringLiteral("'S'");
@@ -413,34 +416,92 @@ BoundStatement ArticleListQuery::ArmarSondeo(int articulos, int filas)
 
 bool ArticleListQuery::TramosPosibles() const
 {
-    return m_filter.orden == ArticleListFilter::Orden::Nombre && m_filter.marcaVehiculo && m_filter.idMarcaVehiculo
-        && m_indices && m_indices->nombresVehiculoComoTexto;
+    if (m_filter.orden != ArticleListFilter::Orden::Nombre || !m_filter.marcaVehiculo || !m_filter.idMarcaVehiculo
+        || !m_indices || !m_indices->nombresVehiculoComoTexto || (rubroConHijos() && !rubrosEnLista()))
+        return false;
+    const IndicesCatalogo& ix = *m_indices;
+    for (const QString* i : {&ix.marcaVehiculoClave, &ix.modeloMarcaVehiculo, &ix.aplicacionModelo, &ix.articuloClave,
+                             &ix.marcaClave, &ix.rubroClave})
+        if (i->isEmpty())
+            return false;
+    return !m_filter.numeroPieza || !ix.numeroPiezaArticulo.isEmpty();
 }
+
+QString ArticleListQuery::planTramo() const
+{
+    // The brand's models by the brand, their applications by the model,
+    // every other row by its key: a stretch reads its own models' rows and
+    // no others, whatever the catalog's index statistics. Left to itself, on
+    // a catalog without statistics the engine reads every application in
+    // every stretch.
+    const IndicesCatalogo& ix = *m_indices;
+    QStringList flujos{QStringLiteral("MV INDEX (%1)").arg(indice(ix.marcaVehiculoClave)),
+                       QStringLiteral("M INDEX (%1)").arg(indice(ix.modeloMarcaVehiculo)),
+                       QStringLiteral("AP INDEX (%1)").arg(indice(ix.aplicacionModelo)),
+                       QStringLiteral("A INDEX (%1)").arg(indice(ix.articuloClave)),
+                       QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave)),
+                       QStringLiteral("R INDEX (%1)").arg(indice(ix.rubroClave))};
+    if (m_filter.numeroPieza)
+        flujos << QStringLiteral("NP INDEX (%1)").arg(indice(ix.numeroPiezaArticulo));
+    return QStringLiteral(" PLAN SORT (JOIN (%1))").arg(flujos.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// How many leading characters two names share when each goes on in blanks,
+// as the engine compares texts; INT_MAX when they compare equal.
+int comunes(const QString& a, const QString& b)
+{
+    const qsizetype largo = std::max(a.size(), b.size());
+    for (qsizetype k = 0; k < largo; ++k) {
+        const QChar x = k < a.size() ? a[k] : QLatin1Char(' ');
+        const QChar y = k < b.size() ? b[k] : QLatin1Char(' ');
+        if (x != y)
+            return int(k);
+    }
+    return std::numeric_limits<int>::max();
+}
+
+}  // namespace
 
 QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
 {
-    // Under one vehicle brand a row's name is "brand model article". Two
-    // models' rows keep the order of the models' names unless one name plus
-    // a blank begins the other name plus a blank: "Gol" and "Gol Trend"
-    // ("Gol Zafiro ..." comes after "Gol Trend ..."), "Gol" and "Gol ".
+    // Under one vehicle brand a row's name is "brand model article", and the
+    // engine compares texts as if the shorter went on in blanks. The rows of
+    // a model u interleave with those of the names that, so extended, begin
+    // with u and a blank: "Gol" with "Gol Trend" ("Gol Zafiro ..." comes
+    // after "Gol Trend ..."), "Gol" with "Gol ". In the database's order those
+    // names stand around u, each two neighbours sharing u's length plus one
+    // leading characters; a stretch ends between two neighbours only where no
+    // such run holds both. One pass finds what the neighbours share, one
+    // forward and one backward the runs of the names before and after them.
     const int n = int(nombres.size());
-    if (n > kMaxModelosEnTramos)
+    if (n < 2)
         return {};
-    std::vector<int> hasta(size_t(n), 0);  // the last name that may interleave with each
-    for (int i = 0; i < n; ++i) {
-        const QString a = nombres[i] + QLatin1Char(' ');
-        hasta[size_t(i)] = i;
-        for (int j = i + 1; j < n; ++j) {
-            const QString b = nombres[j] + QLatin1Char(' ');
-            if (a.startsWith(b) || b.startsWith(a))
-                hasta[size_t(i)] = j;
-        }
+    std::vector<int> comun(size_t(n - 1));
+    for (int i = 0; i + 1 < n; ++i)
+        comun[size_t(i)] = comunes(nombres[i], nombres[i + 1]);
+    auto clave = [&](int i) { return int(nombres[i].size()) + 1; };
+    std::vector<bool> juntos(size_t(n - 1), false);
+    constexpr int kNinguno = std::numeric_limits<int>::max();
+    for (int i = 0, menor = kNinguno; i + 1 < n; ++i) {
+        menor = std::min(menor, clave(i));
+        if (menor <= comun[size_t(i)])
+            juntos[size_t(i)] = true;
+        else
+            menor = kNinguno;
+    }
+    for (int i = n - 2, menor = kNinguno; i >= 0; --i) {
+        menor = std::min(menor, clave(i + 1));
+        if (menor <= comun[size_t(i)])
+            juntos[size_t(i)] = true;
+        else
+            menor = kNinguno;
     }
     QStringList limites;
-    int tamano = 1, desde = 0, alcance = -1;
-    for (int i = 0; i < n; ++i) {
-        alcance = std::max(alcance, hasta[size_t(i)]);
-        if (i == alcance && i + 1 < n && i + 1 - desde >= tamano) {
+    int tamano = 1, desde = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!juntos[size_t(i)] && i + 1 - desde >= tamano) {
             limites << nombres[i];
             desde = i + 1;
             if (limites.size() > 1)
@@ -466,6 +527,7 @@ BoundStatement ArticleListQuery::armarTramos()
         lista << QStringLiteral("t.") + QLatin1String(c);
     const QString consulta = armarSelect(true).join(QLatin1Char('\n')) + QLatin1Char('\n') + ArmarFrom()
         + QLatin1Char('\n') + ArmarWhere();
+    const QString plan = planTramo();
     QStringList limites;
     for (int i = 0; i < int(m_tramos.size()); ++i)
         limites << bindText(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]);
@@ -480,7 +542,9 @@ BoundStatement ArticleListQuery::armarTramos()
             // A model named since the limits were read is still listed.
             cond = QStringLiteral(" and (m.nombre > %1 or m.nombre is null)").arg(limites[i - 1]);
         // Each stretch sorted alone; the stretches follow one another.
-        ramas << QStringLiteral(" select * from (%1%2\n Order by %3)").arg(consulta, cond).arg(kPosNombreConVehiculo);
+        ramas << QStringLiteral(" select * from (%1%2\n%3\n Order by %4)")
+                     .arg(consulta, cond, plan)
+                     .arg(kPosNombreConVehiculo);
     }
     const QString sql = QStringLiteral(" Select %1\n from (%2) t").arg(lista.join(QStringLiteral(", ")),
                                                                          ramas.join(QStringLiteral("\n union all\n")));

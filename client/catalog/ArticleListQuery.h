@@ -65,9 +65,10 @@ struct ArticleListFilter {
 // (single-column, ascending, active), not by name: a catalog made elsewhere
 // may name them otherwise or lack some. Empty names: no walk.
 struct IndicesCatalogo {
-    QString articuloCodigo, articuloNombre, articuloMarca;
+    QString articuloCodigo, articuloNombre, articuloMarca, articuloClave;
     QString marcaClave, marcaNombre, rubroClave;
-    QString aplicacionArticulo, modeloClave, marcaVehiculoClave, numeroPiezaArticulo;
+    QString aplicacionArticulo, aplicacionModelo, modeloClave, modeloMarcaVehiculo, marcaVehiculoClave;
+    QString numeroPiezaArticulo;
     // ARTICULO.NOMBRE sorts as the list's name without vehicles (a cast of
     // it to the database's character set and default collation).
     bool nombreOrdenaComoCast = false;
@@ -142,9 +143,11 @@ public:
     // Under a vehicle brand the order "Nombre" is the model's name, then the
     // article's name, which no index gives. So the rows can be read in
     // stretches of the brand's model names, each sorted alone: the first
-    // screen waits only for the first stretch. True when the filters, the
-    // order and the catalog allow it (then the caller reads the brand's
-    // model names and hands the stretches' limits to PartirPorModelos).
+    // screen waits only for the first stretch. Each stretch reads its own
+    // models' rows by index, so reading them all costs what one sort of the
+    // whole result does. True when the filters, the order and the catalog
+    // (its names and indexes) allow it; then the caller reads the brand's
+    // model names and hands the stretches' limits to PartirPorModelos.
     bool TramosPosibles() const;
     // The stretches: each limit is the last model name of a stretch, in the
     // database's order; the last stretch takes the names after the last
@@ -184,9 +187,6 @@ public:
     // At most this many categories are named in the statement; a larger
     // subtree joins the subtree procedure.
     static constexpr int kMaxRubrosEnLista = 1000;
-    // A brand with more models is sorted whole: finding the names that
-    // interleave compares every two of them.
-    static constexpr int kMaxModelosEnTramos = 2000;
 
 private:
     bool filtraModelo() const;
@@ -199,6 +199,7 @@ private:
     bool rubrosEnLista() const;
     bool ordenNombreDeArticulo() const;
     QStringList armarSelect(bool nombresUnicos) const;
+    QString planTramo() const;
     BoundStatement armarTramos();
     QString armarFrom(const QString& articulos) const;
     QString bind(const QString& name, const QVariant& value);

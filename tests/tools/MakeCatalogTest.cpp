@@ -21,11 +21,11 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun makeCatalog(const QString& folder, int articles) {
+ToolRun makeCatalog(const QString& folder, int articles, const QStringList& more = {}) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(MAKE_CATALOG), {QStringLiteral("--output"), folder, QStringLiteral("--articles"),
-                                            QString::number(articles)});
+    p.start(QStringLiteral(MAKE_CATALOG), QStringList{QStringLiteral("--output"), folder, QStringLiteral("--articles"),
+                                                      QString::number(articles)} + more);
     if (!p.waitForFinished(120000))
         p.kill();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
@@ -67,6 +67,11 @@ private:
     TIBDatabase m_db;
     TIBTransaction m_tr{&m_db};
 };
+
+// The indexes of the article list's tables whose statistics say nothing.
+constexpr const char* kIndicesSinEstadisticas =
+    "select count(*) from rdb$indices where coalesce(rdb$statistics, 0) = 0 and rdb$relation_name in"
+    " ('ARTICULO', 'APLICACION_ARTICULO', 'MODELO', 'MARCAVEHICULO', 'MARCA', 'RUBRO', 'NUMERO_PIEZA')";
 
 bool isPicture(const QString& file) {
     return QFileInfo(file).isFile() && QImageReader(file).canRead();
@@ -154,13 +159,18 @@ TEST(MakeCatalog, BuildsAWorkingDemoInstallation) {
     EXPECT_EQ(c.column(QStringLiteral("select o_codigo from get_poxcodigo(1)")), QStringList{"5"});
     EXPECT_EQ(c.column(QStringLiteral("select o_codigo from get_poxcodigo(2)")), QStringList{"4"});
     EXPECT_EQ(c.column(QStringLiteral("select gen_id(gen_id_pedidos, 0) from rdb$database")), QStringList{"4"});
+
+    // The indexes of the article list's tables tell the engine what they
+    // select, as those of a restored catalog do.
+    EXPECT_EQ(c.column(QString::fromLatin1(kIndicesSinEstadisticas)), QStringList{"0"});
 }
 
 TEST(MakeCatalog, SameSizeGivesTheSameCatalogAndAnExistingOneIsKept) {
     TempDir dir;
     const QString first = dir.file(QStringLiteral("a")), second = dir.file(QStringLiteral("b"));
     ASSERT_EQ(makeCatalog(first, 120).exitCode, 0);
-    ASSERT_EQ(makeCatalog(second, 120).exitCode, 0);
+    // Without statistics: the same rows.
+    ASSERT_EQ(makeCatalog(second, 120, {QStringLiteral("--no-statistics")}).exitCode, 0);
     const QString sql = QStringLiteral(
         "select a.id_articulo, a.nombre, a.codigo, a.precio_compra, a.pv_neto1, a.id_rubro, a.id_marca,"
         " (select list(ap.id_modelo) from aplicacion_articulo ap where ap.id_articulo = a.id_articulo),"
@@ -174,6 +184,7 @@ TEST(MakeCatalog, SameSizeGivesTheSameCatalogAndAnExistingOneIsKept) {
     {
         Catalog b(second + QStringLiteral("/datos/catalogo.fdb"));
         two = b.digest(sql);
+        EXPECT_NE(b.column(QString::fromLatin1(kIndicesSinEstadisticas)), QStringList{"0"});
     }
     EXPECT_EQ(one, two);
 

@@ -304,11 +304,99 @@ TEST(ArticleListQueryText, StretchesOfModelNamesKeepInterleavingNamesTogether)
         {{"Gol", "Gol Trend", "Gol!", "Golf"}, {"Gol Trend", "Gol!"}},
         {{"A", "A B", "A C", "B"}, {"A C"}},
         {{"A", "B", "B C", "D", "E"}, {"A", "B C"}},
+        {{"Gol", "Gol", "Gol", "Golf", "Uno"}, {"Gol", "Golf"}},
+        // Empty and blank names compare equal.
+        {{"", " ", "A", "B"}, {" ", "A"}},
+        // A name may sort after the names it begins: "Gol" goes on in blanks,
+        // which come after the control character.
+        {{"Gol \x01", "Gol", "Gol A", "Golf"}, {"Gol A"}},
+        {{"A \x01", "A", "A B", "B \x01", "B", "C"}, {"A B", "B"}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(ArticleListQuery::LimitesDeTramos(c.nombres).join(QLatin1Char('|')).toStdString(),
                   c.limites.join(QLatin1Char('|')).toStdString())
             << c.nombres.join(QLatin1Char('|')).toStdString();
+
+    // Many names: one that begins all the others keeps them in one stretch;
+    // unrelated ones, however many, make stretches of 1, 1, 2, 4, ... names.
+    QStringList empiezanIgual{QStringLiteral("FH")}, sueltos;
+    for (int i = 0; i < 2500; ++i) {
+        empiezanIgual << QStringLiteral("FH %1").arg(i, 4, 10, QLatin1Char('0'));
+        sueltos << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+    }
+    EXPECT_TRUE(ArticleListQuery::LimitesDeTramos(empiezanIgual).isEmpty());
+    EXPECT_EQ(ArticleListQuery::LimitesDeTramos(sueltos),
+              (QStringList{"N0000", "N0001", "N0003", "N0007", "N0015", "N0031", "N0063", "N0127", "N0255", "N0511",
+                           "N1023", "N2047"}));
+}
+
+// True when the engine sorts `a` before `b`: the shorter text goes on in
+// blanks, then character by character.
+bool antes(const QString& a, const QString& b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QChar x = i < a.size() ? a[i] : QLatin1Char(' '), y = i < b.size() ? b[i] : QLatin1Char(' ');
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+TEST(ArticleListQueryText, StretchesSortedOneAfterAnotherGiveTheWholeListsOrder)
+{
+    // Random lists of the model names of up to three blanks, control
+    // characters and letters (so that names begin one another), sorted as
+    // the engine sorts them; under each model the same article names. The
+    // rows of the stretches, each sorted alone, one after another, must be
+    // the rows of the list sorted whole.
+    QStringList nombres{QString()};
+    for (int largo = 0; largo < 3; ++largo)
+        for (const QString& n : QStringList(nombres))
+            if (n.size() == largo)
+                for (const QChar c : {QChar(u' '), QChar(1), QChar(u'A')})
+                    nombres << n + c;
+    const QStringList articulos{"", " ", "\x01", "A", "A \x01"};
+    unsigned azar = 7;
+    auto siguiente = [&azar](int n) {
+        azar = azar * 1103515245u + 12345u;
+        return int((azar >> 16) % unsigned(n));
+    };
+    int partidas = 0;
+    for (int vuelta = 0; vuelta < 3000; ++vuelta) {
+        QStringList modelos;
+        for (int m = 2 + siguiente(7); m > 0; --m)
+            modelos << nombres[siguiente(int(nombres.size()))];
+        std::stable_sort(modelos.begin(), modelos.end(), antes);
+        const QStringList limites = ArticleListQuery::LimitesDeTramos(modelos);
+        partidas += limites.isEmpty() ? 0 : 1;
+        std::vector<std::vector<QString>> tramos(size_t(limites.size() + 1));
+        std::vector<QString> todas;
+        for (const QString& m : modelos) {
+            // As the statement takes a stretch: the names after the last
+            // limit and up to its own.
+            size_t t = 0;
+            while (t < size_t(limites.size()) && antes(limites[qsizetype(t)], m))
+                ++t;
+            for (const QString& a : articulos) {
+                const QString fila = QStringLiteral("Marca ") + m + QLatin1Char(' ') + a;
+                tramos[t].push_back(fila);
+                todas.push_back(fila);
+            }
+        }
+        std::vector<QString> leidas;
+        for (std::vector<QString>& t : tramos) {
+            std::stable_sort(t.begin(), t.end(), antes);
+            leidas.insert(leidas.end(), t.begin(), t.end());
+        }
+        std::stable_sort(todas.begin(), todas.end(), antes);
+        auto mostrar = [](const QStringList& l) {
+            return l.join(QLatin1Char('|')).replace(QChar(1), QStringLiteral("^A")).toStdString();
+        };
+        ASSERT_TRUE(std::equal(leidas.begin(), leidas.end(), todas.begin(), todas.end(),
+                               [](const QString& x, const QString& y) { return !antes(x, y) && !antes(y, x); }))
+            << mostrar(modelos) << " / " << mostrar(limites);
+    }
+    EXPECT_GT(partidas, 1000);
 }
 
 }  // namespace

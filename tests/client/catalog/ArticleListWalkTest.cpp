@@ -54,6 +54,8 @@ protected:
         s_catalogos[0].Abrir(demo);
         s_catalogos[1].Abrir(huerfanos);
         s_catalogos[1].Ejecutar(kSinClavesDeVehiculos);
+        for (Catalogo& c : s_catalogos)
+            c.Ejecutar(kMuchosModelos);
     }
     static void TearDownTestSuite()
     {
@@ -89,6 +91,38 @@ INSERT INTO MODELO (ID_MODELO, NOMBRE, DESCRIPCION, ID_MARCAVEHICULO) VALUES (91
 INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
   SELECT 1000000 * (M.ID_MODELO - 9100) + A.ID_ARTICULO, A.ID_ARTICULO, M.ID_MODELO, 'todos los modelos'
   FROM ARTICULO A CROSS JOIN MODELO M WHERE A.ID_ARTICULO <= 300 AND M.ID_MARCAVEHICULO = 13;
+COMMIT;
+)SQL";
+
+    // A vehicle brand of more than 2,000 models: one name that begins a
+    // thousand others and a name that sorts before it though it begins with
+    // it (a control character after the blank), names that begin nothing,
+    // two equal names, an empty and a blank one; an application or two each.
+    static constexpr const char* kMuchosModelos = R"SQL(
+INSERT INTO MARCAVEHICULO (ID_MARCAVEHICULO, NOMBRE) VALUES (14, 'Muchos');
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE I INTEGER = 0;
+BEGIN
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20000, 'A', 14);
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20001, 'A ' || ASCII_CHAR(1), 14);
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20002, 'C', 14);
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20003, 'C', 14);
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20004, '', 14);
+  INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (20005, ' ', 14);
+  WHILE (I < 1000) DO BEGIN
+    INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (21000 + :I, 'A ' || LPAD(:I, 4, '0'), 14);
+    INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (22000 + :I, 'B' || LPAD(:I, 4, '0'), 14);
+    I = I + 1;
+  END
+  INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+    SELECT 3000000 + M.ID_MODELO, 1 + MOD(M.ID_MODELO * 7, 3000), M.ID_MODELO, 'muchos' FROM MODELO M
+    WHERE M.ID_MARCAVEHICULO = 14;
+  INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION)
+    SELECT 4000000 + M.ID_MODELO, 1 + MOD(M.ID_MODELO * 13, 3000), M.ID_MODELO, NULL FROM MODELO M
+    WHERE M.ID_MARCAVEHICULO = 14 AND MOD(M.ID_MODELO, 3) = 0;
+END^
+SET TERM ; ^
 COMMIT;
 )SQL";
 
@@ -205,6 +239,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
         {"vehicle brand with few applications", [](F& f) { marcaVehiculo(f, 12); }},
         {"vehicle brand without applications", [](F& f) { marcaVehiculo(f, 999); }},
         {"vehicle brand whose model names begin alike", [](F& f) { marcaVehiculo(f, 13); }},
+        {"vehicle brand of more than 2,000 models", [](F& f) { marcaVehiculo(f, 14); }},
         {"model", [](F& f) { f.modelo = true; f.modeloTexto = QStringLiteral("Palio"); }},
         {"model box empty (outer joins)", [](F& f) { f.modelo = true; }},
         {"application description", [](F& f) { f.descAplicacion = true; f.descAplicacionTexto = QStringLiteral("izquierdo"); }},
@@ -284,7 +319,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
         EXPECT_GT(filas, 10000) << cual;
         // Every vehicle brand of the table ordered by "Nombre" is read in
         // stretches of its model names, but the one without models.
-        EXPECT_EQ(porTramos, n == 0 ? 4 : 5) << cual;
+        EXPECT_EQ(porTramos, n == 0 ? 5 : 6) << cual;
         // Only the copy has applications whose model or vehicle brand is
         // missing, and the model and description filters reach them.
         if (n == 0)
@@ -303,6 +338,9 @@ TEST_F(ArticleListWalkTest, TheCatalogsIndexesAreFoundByWhatTheyIndex)
     EXPECT_EQ(ix.marcaNombre, QStringLiteral("IDX_MARCA_NOMBRE"));
     EXPECT_EQ(ix.marcaClave, QStringLiteral("PK_MARCA"));
     EXPECT_EQ(ix.aplicacionArticulo, QStringLiteral("IDX_APLICACION_ARTICULO"));
+    EXPECT_EQ(ix.aplicacionModelo, QStringLiteral("IDX_APLICACION_MODELO"));
+    EXPECT_EQ(ix.modeloMarcaVehiculo, QStringLiteral("IDX_MODELO_MARCAVEHICULO"));
+    EXPECT_EQ(ix.articuloClave, QStringLiteral("PK_ARTICULO"));
     EXPECT_TRUE(ix.nombreOrdenaComoCast);
     EXPECT_TRUE(ix.aplicacionConModelo);
     EXPECT_TRUE(ix.modeloConMarcaVehiculo);
@@ -311,6 +349,20 @@ TEST_F(ArticleListWalkTest, TheCatalogsIndexesAreFoundByWhatTheyIndex)
     EXPECT_FALSE(sinClaves.aplicacionConModelo);
     EXPECT_FALSE(sinClaves.modeloConMarcaVehiculo);
     EXPECT_EQ(sinClaves.aplicacionArticulo, QStringLiteral("IDX_APLICACION_ARTICULO"));
+    EXPECT_EQ(sinClaves.aplicacionModelo, QStringLiteral("IDX_APLICACION_MODELO"));
+
+    // Without an index of the applications by model a stretch would read
+    // them all: "Nombre" under a vehicle brand is then sorted whole.
+    F v;
+    marcaVehiculo(v, 1);
+    v.orden = F::Orden::Nombre;
+    ArticleListQuery tramos(v);
+    tramos.UsarIndices(ix);
+    EXPECT_TRUE(tramos.TramosPosibles());
+    IndicesCatalogo sinModelo = ix;
+    sinModelo.aplicacionModelo.clear();
+    tramos.UsarIndices(sinModelo);
+    EXPECT_FALSE(tramos.TramosPosibles());
 
     // A catalog without the name indexes: "Marca" and "Nombre" are sorted
     // by the engine as before, with the column position of the name.

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include "VentanasCliente.h"
 #include "dm_lectura.h"
+#include "dm_principal.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -782,6 +783,79 @@ TEST_F(ListadoArticulosTest, UnderAVehicleBrandTheNameOrderIsReadModelByModel)
         EXPECT_FALSE(consulta->SQL().contains(QStringLiteral(" union all")));
         EXPECT_EQ(consulta->RecordCount(), esperadas.size());
         Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+// The applications of APLICACION_ARTICULO that this connection has read so
+// far, whole-table and by index: a transaction of its own sees the latest.
+std::pair<qint64, qint64> AplicacionesLeidas(TIBDatabase& db)
+{
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(QStringLiteral(
+        "select r.mon$record_seq_reads, r.mon$record_idx_reads from mon$attachments a"
+        " join mon$table_stats t on (t.mon$stat_id = a.mon$stat_id)"
+        " join mon$record_stats r on (r.mon$stat_id = t.mon$record_stat_id)"
+        " where a.mon$attachment_id = current_connection and t.mon$table_name = 'APLICACION_ARTICULO'"));
+    q.Open();
+    const std::pair<qint64, qint64> leidas{q.IsEmpty() ? 0 : q.Fields(0).AsInt64(),
+                                           q.IsEmpty() ? 0 : q.Fields(1).AsInt64()};
+    q.Close();
+    tr.Commit();
+    return leidas;
+}
+
+TEST_F(ListadoArticulosTest, UnderAVehicleBrandOfManyModelsTheWholeListReadsOnlyItsApplications)
+{
+    // A vehicle brand of 1,500 models, one application each of 3,000
+    // articles, which have two of another brand too; the indexes keep the
+    // statistics of the empty tables they were made on, as on a catalog
+    // loaded after them.
+    cliente->catalog().exec(R"SQL(
+INSERT INTO MARCAVEHICULO (ID_MARCAVEHICULO, NOMBRE) VALUES (3, 'GRANDE');
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE I INTEGER = 1;
+BEGIN
+  WHILE (I <= 1500) DO BEGIN
+    INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (100 + :I, 'SERIE ' || LPAD(:I, 4, '0'), 3);
+    I = I + 1;
+  END
+  I = 1;
+  WHILE (I <= 3000) DO BEGIN
+    INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+      VALUES (1000 + :I, 'REPUESTO ' || :I, 'REPUESTO', 'R-' || :I, 1, 1, 1, 'N');
+    INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO)
+      VALUES (1000 + :I, 1000 + :I, 101 + MOD(:I, 1500));
+    INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO) VALUES (5000 + :I, 1000 + :I, 3);
+    INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO) VALUES (9000 + :I, 1000 + :I, 3);
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+)SQL");
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        Hijo<QCheckBox>(w, "dxchbMV")->setChecked(true);
+        auto* marcas = Hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+        marcas->setCurrentIndex(marcas->findText(QStringLiteral("GRANDE")));
+        ASSERT_GE(marcas->currentIndex(), 0);
+        Hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
+        const auto antes = AplicacionesLeidas(dmprincipal->IBD);
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QAction>(w, "AcUltimo")->trigger();
+        const auto despues = AplicacionesLeidas(dmprincipal->IBD);
+        TDataSet* ds = w->DataSetGrilla();
+        EXPECT_EQ(ds->RecordCount(), 3000);
+        EXPECT_EQ(ds->RecNo(), 3000);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(), QStringLiteral("GRANDE SERIE 1500 REPUESTO 2999"));
+        // No stretch reads the table whole; by index, the brand's 3,000
+        // applications once and the few that the applications pane shows.
+        EXPECT_EQ(despues.first - antes.first, 0);
+        EXPECT_GE(despues.second - antes.second, 3000);
+        EXPECT_LT(despues.second - antes.second, 3100);
     });
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
