@@ -18,9 +18,10 @@
 //   walk of an index, stretches of model names).
 // - Under each vehicle brand named with --marcas (all with "*"), ordered by
 //   "Nombre": the first screen as above, and the whole list (the refresh,
-//   then "Último" until the grid shows the last row) against the engine's
-//   full fetch of the plain statement and of the window's own; and the
-//   engine's full fetch of the window's statement against the plain one.
+//   then "Último" until the grid shows the last row; and "Último" alone,
+//   from the first screen) against the engine's full fetch of the plain
+//   statement; and the engine's full fetch of the window's statements (the
+//   first rows' and the whole read's) against the plain one.
 // - The median time of moving to the next row and bringing the panes (name,
 //   applications, pictures) up to date.
 // - With --agrupar the grouped view of the whole list, from a fresh refresh
@@ -208,12 +209,12 @@ double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
 
 // The statement the window runs: its categories named and its walk decided
 // as at a refresh.
-BoundStatement sentenciaDeLaVentana(TfrmListadoArticulos* w)
+BoundStatement sentenciaDeLaVentana(TfrmListadoArticulos* w, bool entera = false)
 {
     TIBTransaction tr(&dmprincipal->IBD);
     ArticleListQuery consulta(w->Filtro());
     TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(consulta);
-    return consulta.Build();
+    return entera ? consulta.BuildWhole() : consulta.Build();
 }
 
 // One thing a customer does before refreshing: puts the window's controls
@@ -338,9 +339,11 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
         hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
         QCoreApplication::processEvents();
         const BoundStatement st = sentenciaDeLaVentana(w);
+        const BoundStatement entera = sentenciaDeLaVentana(w, true);
         const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
         const int tramos = int(st.sql.count(QStringLiteral(" union all"))) + (st.sql == plana.sql ? 0 : 1);
-        std::vector<double> primera, motorPrimeras, motorPrimerasPlana, todo, motorTodo, motorTodoVentana;
+        std::vector<double> primera, motorPrimeras, motorPrimerasPlana, todo, motorTodo, motorTodoVentana, soloUltimo,
+            motorTodoOtra, motorEntera;
         long filas = 0;
         for (int i = 0; i < o.rondas; ++i) {
             Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, motorPrimeras, [&] {
@@ -358,6 +361,17 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
             // A refresh goes back to the current row: the first one again.
             primero->trigger();
             QCoreApplication::processEvents();
+            // "Último" pressed on the first screen: what the user waits for.
+            refrescar->trigger();
+            QCoreApplication::processEvents();
+            grilla->viewport()->repaint();
+            Alternadas(i, [&] { motor.Leer(plana.sql, plana.params); }, motorTodoOtra, [&] {
+                ultimo->trigger();
+                QCoreApplication::processEvents();
+                grilla->viewport()->repaint();
+            }, soloUltimo);
+            primero->trigger();
+            QCoreApplication::processEvents();
             QElapsedTimer t;
             t.start();
             motor.Leer(plana.sql, plana.params, 50);
@@ -365,6 +379,9 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
             t.start();
             motor.Leer(st.sql, st.params);
             motorTodoVentana.push_back(segundos(t));
+            t.start();
+            motor.Leer(entera.sql, entera.params);
+            motorEntera.push_back(segundos(t));
         }
         if (w->DataSetGrilla()->RecordCount() != filas)
             std::printf("  %s: the window holds %d rows, the plain statement gives %ld\n", qPrintable(nombre),
@@ -376,10 +393,11 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
         if (plana.sql != st.sql)
             imprimir("    first screen / plain statement", Mediana(primera), Mediana(motorPrimerasPlana));
         imprimir("    whole list / plain statement", Mediana(todo), Mediana(motorTodo));
-        if (plana.sql != st.sql) {
-            imprimir("    whole list / same statement", Mediana(todo), Mediana(motorTodoVentana));
+        imprimir("    \"Último\" alone / plain statement", Mediana(soloUltimo), Mediana(motorTodoOtra));
+        if (plana.sql != st.sql)
             imprimir("    engine: stretches / plain", Mediana(motorTodoVentana), Mediana(motorTodo));
-        }
+        if (entera.sql != plana.sql)
+            imprimir("    engine: whole read / plain", Mediana(motorEntera), Mediana(motorTodo));
     }
     hijo<QCheckBox>(w, "dxchbMV")->setChecked(false);
     hijo<QComboBox>(w, "peOrden")->setCurrentIndex(0);

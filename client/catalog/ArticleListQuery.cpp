@@ -348,6 +348,10 @@ bool ArticleListQuery::ConFiltros()
 
 QString ArticleListQuery::ArmarPlan() const
 {
+    // Read whole under a vehicle brand by "Nombre": one sort of the rows the
+    // stretches would read, found the same way.
+    if (TramosPosibles())
+        return planTramo();
     if (!m_recorrer || !RecorridoPosible())
         return QString();
     const IndicesCatalogo& ix = *m_indices;
@@ -549,6 +553,13 @@ BoundStatement ArticleListQuery::armarTramos()
     const QString sql = QStringLiteral(" Select %1\n from (%2) t").arg(lista.join(QStringLiteral(", ")),
                                                                          ramas.join(QStringLiteral("\n union all\n")));
     return BoundStatement{sql, m_params};
+}
+
+BoundStatement ArticleListQuery::BuildWhole() const
+{
+    ArticleListQuery whole(*this);
+    whole.m_tramos.clear();
+    return whole.Build();
 }
 
 BoundStatement ArticleListQuery::Build()

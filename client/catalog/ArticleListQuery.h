@@ -174,6 +174,11 @@ public:
     // The steps in order (with the plan before the ordering), lines joined
     // by line breaks.
     BoundStatement Build();
+    // The statement that reads the whole list at least cost: the stretches
+    // are quick to the first rows, but read whole they cost more than one
+    // sort of the same rows (their parameters are Build()'s, less the
+    // stretches' limits). Otherwise Build()'s statement.
+    BoundStatement BuildWhole() const;
 
     const std::vector<std::pair<QString, QVariant>>& params() const { return m_params; }
     const ArticleListFilter& filter() const { return m_filter; }

@@ -292,6 +292,8 @@ void TfrmListadoArticulos::ArmarSelect()
         AgregarSQL(st.sql);
         for (const auto& [nombre, valor] : st.params)
             Qry->ParamByName(nombre).SetValue(valor);
+        // "Último", an export: every row in one sort.
+        Qry->SetWholeReadSQL(m_consulta->BuildWhole().sql);
         return;
     }
     for (const QString& linea : m_consulta->ArmarSelect())

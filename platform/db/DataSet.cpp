@@ -138,14 +138,43 @@ int TDataSet::FetchMore(int n) {
     return RecordCount() - before;
 }
 
-void TDataSet::FetchAll() {
-    CheckActive();
+void TDataSet::fetchRest() {
     while (InternalCanFetch()) {
         const int before = RecordCount();
         const int got = InternalFetch(4096);
         if (got > 0 && !ControlsDisabled()) emit rowsAdded(before, before + got - 1);
         if (got <= 0) break;
     }
+}
+
+void TDataSet::FetchAll() {
+    CheckActive();
+    if (m_state != TDataSetState::dsBrowse || !InternalCanFetch() || !InternalRestartFetch()) {
+        fetchRest();
+        return;
+    }
+    // Every row again from the first: the views hear of them once, and the
+    // current position stays where it was (or on the last row, should the
+    // list have become shorter meanwhile).
+    m_rows.Clear();
+    const auto keepCurrent = [this] {
+        if (m_cur < m_rows.Count()) return false;
+        m_cur = m_rows.Count() - 1;
+        m_bof = m_rows.Empty();
+        m_eof = true;
+        return true;
+    };
+    DisableControls();
+    try {
+        fetchRest();
+    } catch (...) {
+        keepCurrent();
+        EnableControls();
+        throw;
+    }
+    const bool moved = keepCurrent();
+    EnableControls();
+    if (moved) scrolled();
 }
 
 int TDataSet::FetchNextBlock(int n) {

@@ -171,7 +171,12 @@ protected:
     void CheckActive() const;
     // Replaces the row at position row (used by a refresh).
     void ReplaceRow(int row, const QByteArray& data);
-    // Drops the cached rows and the cursor without closing (used by reopen logic).
+    // FetchAll asks this first, in browse mode with rows still to come: a
+    // subclass that can give the same rows more cheaply read whole may put
+    // a cursor that delivers them all from the first in place of its own
+    // and answer true; the rows fetched so far are then dropped and read
+    // again (the current position stays).
+    virtual bool InternalRestartFetch() { return false; }
     void fire(const Event& e) { if (e) e(*this); }
 
 private:
@@ -179,6 +184,7 @@ private:
     QVariant valueOf(int row, int field) const;
     std::vector<QVariant> valuesOf(int row) const;
     bool ensureRow(int index);
+    void fetchRest();
     void setState(TDataSetState s);
     void scrolled();
     void beginInsert(bool append);

@@ -7,6 +7,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 using namespace fbapi;
 
 IBStatement::IBStatement() = default;
@@ -80,7 +82,15 @@ void TIBQuery::SetSQL(const QString& sql) {
     Close();
     UnPrepare();
     m_sql = sql;
+    m_wholeSql.clear();
     rebuildParams();
+}
+
+void TIBQuery::SetWholeReadSQL(const QString& sql) {
+    if (sql == m_wholeSql) return;
+    if (m_readingWhole && m_cursor) Close();  // the open cursor is that statement's
+    m_wholeStmt.reset();
+    m_wholeSql = sql;
 }
 
 void TIBQuery::SetParamCheck(bool on) {
@@ -118,6 +128,7 @@ void TIBQuery::Prepare() {
 void TIBQuery::UnPrepare() {
     closeCursor();
     m_stmt.reset();
+    m_wholeStmt.reset();
 }
 
 bool TIBQuery::Prepared() const { return m_stmt && m_stmt->Prepared(); }
@@ -227,6 +238,49 @@ int TIBQuery::InternalFetch(int maxRows) {
     });
 }
 
+namespace {
+
+// Two row messages that PackRow reads alike.
+bool SameLayout(const std::vector<ibmsg::Column>& a, const std::vector<ibmsg::Column>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ibmsg::Column& x, const ibmsg::Column& y) {
+        return x.sqlType == y.sqlType && x.subType == y.subType && x.length == y.length && x.scale == y.scale &&
+               x.charSet == y.charSet && x.offset == y.offset && x.nullOffset == y.nullOffset &&
+               x.fieldType == y.fieldType;
+    });
+}
+
+}  // namespace
+
+bool TIBQuery::InternalRestartFetch() {
+    if (m_wholeSql.isEmpty() || !m_cursor || !m_columns || RecordCount() > kWholeReadRestartRows) return false;
+    TIBDatabase& db = CheckDatabase();
+    TIBTransaction& tra = CheckTransaction();
+    if (!m_wholeStmt) {
+        auto stmt = std::make_unique<IBStatement>();
+        stmt->Prepare(db, tra, m_wholeSql, m_paramCheck);
+        m_wholeStmt = std::move(stmt);
+    }
+    // Rows of another shape could not stand for these.
+    Status st;
+    Firebird::IMessageMetadata* out = m_wholeStmt->OutputMetadata();
+    if (m_wholeStmt->Type() != isc_info_sql_stmt_select || out->getMessageLength(&st) != m_outBuffer.size() ||
+        !SameLayout(ibmsg::DescribeColumns(out), *m_columns))
+        return false;
+    Firebird::IResultSet* cursor = db.OnServer([&] {
+        ibmsg::InputMessage in;
+        ibmsg::BuildInput(db, tra.Handle(), m_wholeStmt->InputMetadata(), ParamValues(*m_wholeStmt),
+                          m_wholeStmt->Markers(), in);
+        Firebird::IResultSet* rs = m_wholeStmt->Handle()->openCursor(&st, tra.Handle(), in.metadata(), in.data(),
+                                                                     out, 0);
+        st.check();
+        return rs;
+    });
+    closeCursor();
+    m_cursor = cursor;
+    m_readingWhole = true;
+    return true;
+}
+
 void TIBQuery::closeCursor() {
     if (!m_cursor) return;
     const TIBDatabase::Waiting waiting(Database());
@@ -239,6 +293,7 @@ void TIBQuery::closeCursor() {
 void TIBQuery::InternalClose() {
     forgetBlobs();
     closeCursor();
+    m_readingWhole = false;
     m_columns.reset();
     m_outBuffer.clear();
 }

@@ -58,6 +58,17 @@ public:
     // Changing the text closes the query, unprepares it and rebuilds Params.
     void SetSQL(const QString& sql);
     void SetSQL(const QStringList& lines) { SetSQL(lines.join(QLatin1Char('\n'))); }
+    // A statement that gives the same rows in the same order and costs less
+    // to read whole (the main one being quicker to its first rows): when
+    // every row is asked for (FetchAll, Last) before more than
+    // kWholeReadRestartRows rows have come, they are all read from it
+    // instead. Its ":name" markers take the values of the query's parameters
+    // of the same names. Changing the main text clears it.
+    QString WholeReadSQL() const { return m_wholeSql; }
+    void SetWholeReadSQL(const QString& sql);
+    static constexpr int kWholeReadRestartRows = 1000;
+    // True when the rows held were read by that statement (until closed).
+    bool ReadingWhole() const { return m_readingWhole; }
     // When false, ":name" is sent to the engine unchanged (PSQL blocks).
     bool ParamCheck() const { return m_paramCheck; }
     void SetParamCheck(bool on);
@@ -88,6 +99,7 @@ protected:
     void InternalClose() override;
     int InternalFetch(int maxRows) override;
     bool InternalCanFetch() const override { return m_cursor != nullptr; }
+    bool InternalRestartFetch() override;
 
     void ConnectionChanging() override { Close(); }
     void DatabaseClosing() override;
@@ -110,6 +122,9 @@ private:
     bool m_paramCheck = true;
     TParams m_params;
     std::unique_ptr<IBStatement> m_stmt;
+    QString m_wholeSql;
+    std::unique_ptr<IBStatement> m_wholeStmt;
+    bool m_readingWhole = false;  // the rows (and the open cursor, if any) are m_wholeStmt's
     Firebird::IResultSet* m_cursor = nullptr;
     std::unique_ptr<std::vector<ibmsg::Column>> m_columns;
     std::vector<unsigned char> m_outBuffer;

@@ -279,7 +279,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
     for (const int n : {0, 1}) {
         const Catalogo& catalogo = s_catalogos[n];
         const std::string cual = n == 0 ? "demo catalog: " : "catalog without vehicle keys: ";
-        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0, porTramos = 0;
+        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0, porTramos = 0, enteras = 0;
         for (const Caso& c : casos) {
             for (const auto& [orden, clave] : ordenes) {
                 F f;
@@ -301,6 +301,16 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
                 elegidos += st.sql.contains(QStringLiteral(" PLAN ")) ? 1 : 0;
                 porTramos += st.sql.contains(QStringLiteral(" union all")) ? 1 : 0;
                 comparar(esperado, leer(catalogo, st, clave), que + " (as chosen)");
+                // Read whole ("Último", an export): one sort where stretches were chosen.
+                const BoundStatement entera = elegida.BuildWhole();
+                if (st.sql.contains(QStringLiteral(" union all"))) {
+                    EXPECT_TRUE(entera.sql.contains(QStringLiteral(" PLAN SORT (JOIN ("))) << que;
+                    EXPECT_FALSE(entera.sql.contains(QStringLiteral(" union all"))) << que;
+                    comparar(esperado, leer(catalogo, entera, clave), que + " (whole read)");
+                    ++enteras;
+                } else {
+                    EXPECT_EQ(entera.sql, st.sql) << que;
+                }
 
                 // The walk whenever there is one, whatever the count says.
                 if (elegida.RecorridoPosible()) {
@@ -320,6 +330,7 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
         // Every vehicle brand of the table ordered by "Nombre" is read in
         // stretches of its model names, but the one without models.
         EXPECT_EQ(porTramos, n == 0 ? 5 : 6) << cual;
+        EXPECT_EQ(enteras, porTramos) << cual;
         // Only the copy has applications whose model or vehicle brand is
         // missing, and the model and description filters reach them.
         if (n == 0)

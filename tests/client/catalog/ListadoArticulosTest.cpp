@@ -851,6 +851,20 @@ SET TERM ; ^
         EXPECT_EQ(ds->RecordCount(), 3000);
         EXPECT_EQ(ds->RecNo(), 3000);
         EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString(), QStringLiteral("GRANDE SERIE 1500 REPUESTO 2999"));
+        // The rest came in one sort of the whole list, and the grid shows it.
+        auto* consulta = dynamic_cast<TIBQuery*>(ds);
+        ASSERT_TRUE(consulta);
+        EXPECT_TRUE(consulta->SQL().contains(QStringLiteral(" union all")));
+        EXPECT_TRUE(consulta->ReadingWhole());
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid1");
+        ASSERT_EQ(grilla->Model()->rowCount(), 3000);
+        const int nombre = grilla->Model()->ColumnOfField(QStringLiteral("NOMBRECOMPLETO"));
+        if (nombre >= 0) {
+            EXPECT_EQ(grilla->Model()->index(0, nombre).data().toString(), QStringLiteral("GRANDE SERIE 0001 REPUESTO 1500"));
+            EXPECT_EQ(grilla->Model()->index(2999, nombre).data().toString(),
+                      QStringLiteral("GRANDE SERIE 1500 REPUESTO 2999"));
+        }
+        EXPECT_EQ(grilla->currentIndex().row(), 2999);
         // No stretch reads the table whole; by index, the brand's 3,000
         // applications once and the few that the applications pane shows.
         EXPECT_EQ(despues.first - antes.first, 0);
