@@ -83,10 +83,7 @@ public:
     {
         if (auto* numero = qobject_cast<TNumberEdit*>(editor)) {
             const QVariant v = index.data(Qt::EditRole);
-            const TField* campo = field(index);
-            numero->setValue(!v.isValid()                                                 ? 0.0
-                             : campo && campo->DataType() == TFieldType::ftBCD ? DoubleFromScaled(v.toLongLong(), campo->Scale())
-                                                                               : v.toDouble());
+            numero->setValue(v.isValid() ? numeroDe(index, v) : 0.0);
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -124,6 +121,7 @@ private:
             return nullptr;
         return modelo->DataSet()->FindField(index.data(TDataSetTableModel::FieldNameRole).toString());
     }
+    // A cell's value as the number field holds it.
     double numeroDe(const QModelIndex& index, const QVariant& v) const
     {
         const TField* campo = field(index);
@@ -176,7 +174,6 @@ protected:
 
 private:
     TDataGrid* m_grid;
-    mutable bool m_committing = false;
 };
 
 // `amount` shared out in proportion to `weights` (whole pixels; what the
