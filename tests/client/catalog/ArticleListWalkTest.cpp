@@ -10,6 +10,7 @@
 // run of equal keys the rows are compared as a multiset.
 
 #include "ArticleListQuery.h"
+#include "CatalogoDemo.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBScript.h"
@@ -19,7 +20,6 @@
 #include "TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -42,14 +42,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<TempDir>();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(MAKE_CATALOG),
-                {QStringLiteral("--output"), s_dir->file(QStringLiteral("demo")), QStringLiteral("--articles"),
-                 QStringLiteral("3000")});
-        if (!p.waitForFinished(120000))
-            p.kill();
-        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        ASSERT_EQ(HacerCatalogoDemo(QStringLiteral(MAKE_CATALOG), s_dir->file(QStringLiteral("demo")),
+                                    {QStringLiteral("--articles"), QStringLiteral("3000")}),
+                  QString());
         const QString demo = s_dir->file(QStringLiteral("demo/datos/catalogo.fdb"));
         const QString huerfanos = s_dir->file(QStringLiteral("huerfanos.fdb"));
         ASSERT_TRUE(QFile::copy(demo, huerfanos));

@@ -7,6 +7,7 @@
 // the list reads a screen's worth of the catalog, whatever its statistics.
 
 #include "Application.h"
+#include "CatalogoDemo.h"
 #include "ArticleListQuery.h"
 #include "Clases.h"
 #include "DataSet.h"
@@ -29,7 +30,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,14 +48,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<TempDir>();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(MAKE_CATALOG),
-                {QStringLiteral("--output"), s_dir->file(QStringLiteral("demo")), QStringLiteral("--articles"),
-                 QStringLiteral("3000"), QStringLiteral("--no-statistics")});
-        if (!p.waitForFinished(120000))
-            p.kill();
-        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        ASSERT_EQ(HacerCatalogoDemo(QStringLiteral(MAKE_CATALOG), s_dir->file(QStringLiteral("demo")),
+                                    {QStringLiteral("--articles"), QStringLiteral("3000"),
+                                     QStringLiteral("--no-statistics")}),
+                  QString());
         const QString demo = s_dir->file(QStringLiteral("demo/datos/catalogo.fdb"));
         for (const Catalogo c : {kConEstadisticas, kSinIndices})
             ASSERT_TRUE(QFile::copy(demo, archivo(c)));
@@ -145,18 +141,14 @@ T* hijo(QWidget* w, const char* nombre)
     return h;
 }
 
+// The first column of the first row, read in the list's transaction.
 QVariant valor(const QString& sql)
 {
-    TIBTransaction tr(&dmprincipal->IBD);
-    tr.StartTransaction();
     TIBQuery q;
-    q.SetTransaction(&tr);
+    q.SetTransaction(&dmlectura->IBTRead);
     q.SetSQL(sql);
     q.Open();
-    const QVariant v = q.IsEmpty() ? QVariant() : q.Fields(0).Value();
-    q.Close();
-    tr.Commit();
-    return v;
+    return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
 }
 
 // A filter as the customer sets it (on) and takes it back (off).
@@ -309,29 +301,6 @@ TEST_F(ListadoPlanesTest, EveryOrderUnderEveryFilterShowsTheListsOwnRowsOnAnyCat
     }
 }
 
-// The records of a table that this connection has read so far, whole-table
-// and by index.
-std::pair<qint64, qint64> Leidas(const char* tabla)
-{
-    const QString sql = QStringLiteral(
-        "select r.mon$record_seq_reads, r.mon$record_idx_reads from mon$attachments a"
-        " join mon$table_stats t on (t.mon$stat_id = a.mon$stat_id)"
-        " join mon$record_stats r on (r.mon$stat_id = t.mon$record_stat_id)"
-        " where a.mon$attachment_id = current_connection and t.mon$table_name = '%1'")
-                            .arg(QLatin1String(tabla));
-    TIBTransaction tr(&dmprincipal->IBD);
-    tr.StartTransaction();
-    TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(sql);
-    q.Open();
-    const std::pair<qint64, qint64> leidas{q.IsEmpty() ? 0 : q.Fields(0).AsInt64(),
-                                           q.IsEmpty() ? 0 : q.Fields(1).AsInt64()};
-    q.Close();
-    tr.Commit();
-    return leidas;
-}
-
 TEST_F(ListadoPlanesTest, TheFirstScreenReadsAScreensWorthWhateverTheStatistics)
 {
     for (const Catalogo c : {kSinEstadisticas, kConEstadisticas}) {
@@ -344,9 +313,9 @@ TEST_F(ListadoPlanesTest, TheFirstScreenReadsAScreensWorthWhateverTheStatistics)
             for (int orden = 0; orden < 3; ++orden) {
                 SCOPED_TRACE(orden);
                 hijo<QComboBox>(w, "peOrden")->setCurrentIndex(orden);
-                const auto antes = Leidas("ARTICULO");
+                const auto antes = LecturasDeTabla(dmprincipal->IBD, "ARTICULO");
                 refrescar->trigger();
-                const auto despues = Leidas("ARTICULO");
+                const auto despues = LecturasDeTabla(dmprincipal->IBD, "ARTICULO");
                 EXPECT_LT(despues.first + despues.second - antes.first - antes.second, 500);
                 EXPECT_GT(w->DataSetGrilla()->RecordCount(), 0);
             }
@@ -355,9 +324,9 @@ TEST_F(ListadoPlanesTest, TheFirstScreenReadsAScreensWorthWhateverTheStatistics)
             // alone reads them all on a catalog without statistics).
             filtros()[4].poner(w, true);
             hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
-            const auto antes = Leidas("APLICACION_ARTICULO");
+            const auto antes = LecturasDeTabla(dmprincipal->IBD, "APLICACION_ARTICULO");
             refrescar->trigger();
-            const auto despues = Leidas("APLICACION_ARTICULO");
+            const auto despues = LecturasDeTabla(dmprincipal->IBD, "APLICACION_ARTICULO");
             EXPECT_EQ(despues.first - antes.first, 0);
             EXPECT_GT(w->DataSetGrilla()->RecordCount(), 0);
         });
