@@ -57,19 +57,71 @@ void TNumeracionComprobante::Leer(TIBDatabase& db, TIBTransaction& transaccion)
     FCodigo = qry.FieldByName(QStringLiteral("O_CODIGO")).AsString();
     FNroComprobante = qry.FieldByName(QStringLiteral("O_NRO_COMPROBANTE")).AsString();
     qry.Close();
+
+    // A kind without its numbering row counts from nothing, though the
+    // catalog may hold documents of it already: the number follows them.
+    if (!TieneFila(db, transaccion)) {
+        const qint64 siguiente = MayorNumeroGuardado(db, transaccion) + 1;
+        bool numerico = false;
+        const qint64 leido = FCodigo.trimmed().toLongLong(&numerico);
+        if (!numerico || leido < siguiente) {
+            FCodigo = QString::number(siguiente);
+            FNroComprobante = FCodigo;
+        }
+    }
+}
+
+bool TNumeracionComprobante::TieneFila(TIBDatabase& db, TIBTransaction& transaccion) const
+{
+    TIBQuery qry;
+    qry.SetDatabase(&db);
+    qry.SetTransaction(&transaccion);
+    qry.SetSQL(QStringLiteral("select 1 from numeracion where id_tabla = :id_tabla"));
+    qry.ParamByName(QStringLiteral("id_tabla")).SetAsInteger(FTabla);
+    qry.Open();
+    return !qry.Eof();
+}
+
+QString TNumeracionComprobante::MayorNumeroSQL() const
+{
+    // Only numbers: a document numbered by other means with other text
+    // takes no part, and 18 digits are the most a BIGINT holds whole.
+    return QStringLiteral("select coalesce(max(cast(trim(numero) as bigint)), 0) from %1 "
+                          "where trim(numero) similar to '[0-9]{1,18}'")
+        .arg(FTabla == Presupuesto ? QStringLiteral("presupuesto") : QStringLiteral("pedido"));
+}
+
+qint64 TNumeracionComprobante::MayorNumeroGuardado(TIBDatabase& db, TIBTransaction& transaccion) const
+{
+    TIBQuery qry;
+    qry.SetDatabase(&db);
+    qry.SetTransaction(&transaccion);
+    qry.SetSQL(MayorNumeroSQL());
+    qry.Open();
+    return qry.Fields(0).AsScaled(0);
 }
 
 void TNumeracionComprobante::Bloquear(TIBDatabase& db, TIBTransaction& escritura)
 {
-    // Changing the row to what it holds takes its lock; a kind without a row
-    // gets one that counts nothing used yet, as the numbering reads a
-    // missing row.
+    // Changing the row to what it holds takes its lock.
     TIBQuery qry;
     qry.SetDatabase(&db);
     qry.SetTransaction(&escritura);
-    qry.SetSQL(QStringLiteral("update or insert into numeracion (id_tabla) values (:id_tabla) matching (id_tabla)"));
+    qry.SetSQL(QStringLiteral("update numeracion set id_tabla = id_tabla where id_tabla = :id_tabla"));
     qry.ParamByName(QStringLiteral("id_tabla")).SetAsInteger(FTabla);
     qry.ExecSQL();
+    if (qry.RowsAffected() > 0)
+        return;
+    // A kind without a row gets one that counts the documents already
+    // stored; two saves creating it at once meet on its key, and the one
+    // that loses reads again.
+    TIBQuery alta;
+    alta.SetDatabase(&db);
+    alta.SetTransaction(&escritura);
+    alta.SetSQL(QStringLiteral("insert into numeracion (id_tabla, ultimo_numero) values (:id_tabla, (%1))")
+                    .arg(MayorNumeroSQL()));
+    alta.ParamByName(QStringLiteral("id_tabla")).SetAsInteger(FTabla);
+    alta.ExecSQL();
 }
 
 bool TNumeracionComprobante::Reservar(TIBDatabase& db, TIBTransaction& escritura, TIBStoredProc& setNro)

@@ -50,8 +50,14 @@ public:
 
 private:
     // Takes the lock of the kind's numbering row in `escritura` (creating
-    // the row when the kind has none) until that transaction ends.
+    // the row when the kind has none, after the highest number stored) until
+    // that transaction ends.
     void Bloquear(TIBDatabase& db, TIBTransaction& escritura);
+    bool TieneFila(TIBDatabase& db, TIBTransaction& transaccion) const;
+    // The highest all-digit number among the kind's stored documents, 0 when
+    // there is none.
+    qint64 MayorNumeroGuardado(TIBDatabase& db, TIBTransaction& transaccion) const;
+    QString MayorNumeroSQL() const;
 
     int FTabla;
     QString FCodigo;

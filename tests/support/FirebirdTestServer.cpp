@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -206,6 +207,7 @@ void FirebirdTestServer::Start()
     }
     m_pid = pid;
     m_paused = false;
+    startWatch(pid);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!accepts(m_port)) {
@@ -221,8 +223,71 @@ void FirebirdTestServer::Start()
     }
 }
 
+// The watch's end of the pipe reads end-of-file only when every copy of the
+// other end is closed: the one of this process, which is close-on-exec, so no
+// program the test starts carries it. Whatever ends this process closes it.
+void FirebirdTestServer::startWatch(pid_t server)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        Kill();
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t watch = fork();
+    if (watch < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        Kill();
+        throw std::runtime_error("fork failed");
+    }
+    if (watch == 0) {
+        // A signal meant for the test's whole process group must not take
+        // the watch away before the test's end of the pipe closes.
+        signal(SIGINT, SIG_IGN);
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int end = ends[0];
+        dup2(end, 3);
+        if (syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
+            for (int fd = 4; fd < 4096; ++fd)
+                close(fd);
+        for (int fd = 0; fd < 3; ++fd)
+            close(fd);
+        char byte;
+        for (;;) {
+            const ssize_t got = read(3, &byte, 1);
+            if (got == 0 || (got < 0 && errno != EINTR))
+                break;
+        }
+        kill(server, SIGKILL);
+        _exit(0);
+    }
+    close(ends[0]);
+    m_watchPid = watch;
+    m_watchPipe = ends[1];
+}
+
+// The watch goes before the server, so that it never kills a process that
+// took the server's number after it ended.
+void FirebirdTestServer::endWatch()
+{
+    if (m_watchPid > 0) {
+        kill(m_watchPid, SIGKILL);
+        waitpid(m_watchPid, nullptr, 0);
+        m_watchPid = -1;
+    }
+    if (m_watchPipe >= 0) {
+        close(m_watchPipe);
+        m_watchPipe = -1;
+    }
+}
+
 void FirebirdTestServer::Kill()
 {
+    endWatch();
     if (!Running())
         return;
     kill(m_pid, SIGKILL);

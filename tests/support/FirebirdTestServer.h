@@ -17,7 +17,10 @@
 // configuration, lock, temporary and security folder of its own in a
 // temporary folder: no system service and no systemd. SYSDBA's password is
 // "masterkey". The server is killed when the object goes, also when a test
-// fails half-way.
+// fails half-way, and when the test's process ends in any way at all (a
+// crash, a signal, a time-out's kill): a watch process of its own holds one
+// end of a pipe whose other end only the test's process holds, and kills the
+// server when that end closes.
 //
 // A database file served by it must not be open in the test's own embedded
 // engine at the same time (each takes the file for itself).
@@ -51,9 +54,13 @@ public:
 
 private:
     void writeConfiguration();
+    void startWatch(pid_t server);
+    void endWatch();
 
     TempDir m_dir;
     pid_t m_pid = -1;
+    pid_t m_watchPid = -1;
+    int m_watchPipe = -1;
     int m_port = 0;
     bool m_paused = false;
 };

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -189,6 +191,38 @@ TEST_F(NumeracionTest, ARolledBackSaveConsumesNoNumberAndQuotesCountApart)
     EXPECT_EQ(otra.Numero(), QStringLiteral("00000001"));
     EXPECT_EQ(presupuesto.Numero(), QStringLiteral("00000001"));
     EXPECT_TRUE(numeros().isEmpty());
+}
+
+// A catalog kept by other means may hold documents of a kind that has no
+// numbering row: the number shown and the one saved come after the highest
+// stored, whatever else the stored numbers hold.
+TEST_F(NumeracionTest, AKindWithoutItsNumberingRowGoesOnAfterTheDocumentsStored)
+{
+    catalogo.exec("delete from numeracion;"
+                  "insert into pedido (id_pedido, numero, nombre) values (901, '00000007', 'a');"
+                  "insert into pedido (id_pedido, numero, nombre) values (902, '00000041', 'b');"
+                  "insert into pedido (id_pedido, numero, nombre) values (903, 'A-900', 'a mano');"
+                  "insert into pedido (id_pedido, numero, nombre) values (904, '9999999999999999999999', 'largo');"
+                  "insert into presupuesto (id_presupuesto, numero, nombre, cliente) "
+                  "values (901, ' 00000012 ', 'c', 'Cliente');");
+    struct Caso {
+        int tabla;
+        const char* siguiente;
+    };
+    for (const Caso c : {Caso{TNumeracionComprobante::Pedido, "00000042"},
+                         Caso{TNumeracionComprobante::Presupuesto, "00000013"}}) {
+        SCOPED_TRACE(c.tabla);
+        TNumeracionComprobante n(c.tabla);
+        a.abrir(n);
+        EXPECT_EQ(n.Numero(), QString::fromLatin1(c.siguiente));
+        a.guardar(n, 1);
+        a.escritura.Commit();
+        EXPECT_EQ(n.Numero(), QString::fromLatin1(c.siguiente));
+        EXPECT_EQ(catalogo.value(QStringLiteral("select ultimo_numero from numeracion where id_tabla = %1")
+                                     .arg(c.tabla))
+                      .toString(),
+                  QString::fromLatin1(c.siguiente).remove(QRegularExpression(QStringLiteral("^0+"))));
+    }
 }
 
 namespace {
