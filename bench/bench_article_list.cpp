@@ -19,7 +19,9 @@
 //   rows of the same statement under its quickest plan (of the list's own
 //   statement as the engine plans it, the window's, the walk of the ordering
 //   index and each sort from a filter's index), with the bound
-//   max(100 ms, 1.1 x that + 20 ms); --detalle prints every plan's time.
+//   max(100 ms, 1.1 x that + 20 ms), and the refresh alone (until it
+//   returns, before the grid paints) against the same; --detalle prints
+//   every plan's time.
 //   Given several installations (one made with index statistics, one with
 //   --no-statistics), each is measured in turn in a process of its own.
 // - The window: refresh until the grid shows its rows, for each filter and
@@ -449,9 +451,9 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
     std::printf("every order under every filter, catalog %s index statistics (model \"%s\", code \"%s\"), "
                 "%d interleaved rounds, medians [min-max]:\n",
                 conEstadisticas() ? "with" : "without", qPrintable(v.modelo), qPrintable(v.codigo), o.rondas);
-    std::printf("  %-7s %-17s %7s  %-22s %-26s %6s %8s  %s\n", "order", "filter", "rows", "window ms",
-                "engine's best ms (plan)", "ratio", "bound", "");
-    int fuera = 0;
+    std::printf("  %-7s %-17s %5s  %-22s %-9s %-26s %6s %6s %8s  %s\n", "order", "filter", "rows", "window ms",
+                "refresh", "engine's best ms (plan)", "ratio", "(refr)", "bound", "window's plan");
+    int fuera = 0, medidas = 0;
     for (const Caso& filtro : filtros) {
         if (!QString::fromLatin1(filtro.nombre).contains(o.soloFiltro))
             continue;
@@ -462,11 +464,14 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
             // The statements: the window's, the Part's as the engine plans
             // it, the walk and each source sorted.
             std::vector<std::pair<std::string, BoundStatement>> planes;
+            std::string elegido;
             {
                 TIBTransaction tr(&dmprincipal->IBD);
                 ArticleListQuery ventana(w->Filtro());
                 TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(ventana);
-                planes.emplace_back(std::string("window's: ") + camino(ventana.Build().sql), ventana.Build());
+                const BoundStatement suya = ventana.Build();
+                elegido = camino(suya.sql);
+                planes.emplace_back("window's: " + elegido, suya);
                 const BoundStatement propia = ArticleListQuery(ventana.filter()).Build();
                 if (propia.sql != planes.front().second.sql)
                     planes.emplace_back("engine's own", propia);
@@ -491,7 +496,7 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
                     otro(camino(st.sql), st);
                 }
             }
-            std::vector<double> ventana;
+            std::vector<double> ventana, refresco;  // refresco: until the refresh returns, before painting
             std::vector<std::vector<double>> motores(planes.size());
             int filas = 0;
             for (int i = 0; i < o.rondas; ++i) {
@@ -507,7 +512,10 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
                 };
                 std::vector<double> sinUso;
                 Alternadas(i, losMotores, sinUso, [&] {
+                    QElapsedTimer t;
+                    t.start();
                     refrescar->trigger();
+                    refresco.push_back(segundos(t));
                     QCoreApplication::processEvents();  // the grid's first fetch
                     grilla->viewport()->repaint();
                     filas = grilla->Model()->rowCount();
@@ -526,10 +534,13 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
             const double nuestro = Mediana(ventana), motorMejor = Mediana(motores[mejor]);
             const double cota = std::max(0.100, 1.1 * motorMejor + 0.020);
             fuera += nuestro > cota ? 1 : 0;
-            std::printf("  %-7s %-17s %7d  %-22s %-26s %6.2f %8.1f  %s\n", ordenes[orden], filtro.nombre, filas,
-                        rango(ventana).c_str(), (rango(motores[mejor]) + " (" + planes[mejor].first + ")").c_str(),
-                        motorMejor > 0 ? nuestro / motorMejor : 0.0, cota * 1e3,
-                        nuestro <= cota ? planes[0].first.c_str() : ("OVER, " + planes[0].first).c_str());
+            ++medidas;
+            std::printf("  %-7s %-17s %5d  %-22s %-9.1f %-26s %6.2f %6.2f %8.1f  %s\n", ordenes[orden], filtro.nombre,
+                        filas, rango(ventana).c_str(), Mediana(refresco) * 1e3,
+                        (rango(motores[mejor]) + " (" + planes[mejor].first + ")").c_str(),
+                        motorMejor > 0 ? nuestro / motorMejor : 0.0,
+                        motorMejor > 0 ? Mediana(refresco) / motorMejor : 0.0, cota * 1e3,
+                        (nuestro <= cota ? elegido : "OVER, " + elegido).c_str());
             if (o.detalle)
                 for (size_t p = 0; p < planes.size(); ++p)
                     std::printf("      %-30s %s\n", planes[p].first.c_str(), rango(motores[p]).c_str());
@@ -537,7 +548,7 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
             hijo<QComboBox>(w, "peOrden")->setCurrentIndex(0);
         }
     }
-    std::printf("  cells over their bound: %d of %zu\n", fuera, filtros.size() * 3);
+    std::printf("  cells over their bound: %d of %d\n", fuera, medidas);
     refrescar->trigger();
     QCoreApplication::processEvents();
 }
