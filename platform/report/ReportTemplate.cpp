@@ -300,8 +300,10 @@ ReportElement Parser::element(const QString& kind, const QString& rest, int line
         if (e.kind == ReportElement::Text && word == QLatin1String("bold")) e.bold = true;
         else if (e.kind == ReportElement::Text && word == QLatin1String("italic")) e.italic = true;
         else if (e.kind == ReportElement::Text && word == QLatin1String("wrap")) e.wrap = true;
+        else if (e.kind == ReportElement::Text && word == QLatin1String("fit")) e.fit = true;
         else fail(line, QStringLiteral("atributo desconocido «%1»").arg(word));
     }
+    if (e.wrap && e.fit) fail(line, QStringLiteral("un texto lleva «wrap» o «fit», no los dos"));
     if (!hasX || !hasY || !hasW || (!hasH && e.kind != ReportElement::Line))
         fail(line, QStringLiteral("el elemento necesita x, y, w y h"));
     if ((e.kind == ReportElement::Text || e.kind == ReportElement::Image) && !hasContent)
