@@ -126,10 +126,7 @@ void TIBDatabase::failed(const EIBInterBaseError& e) const {
                                                "conectarse.").arg(secs),
                                 e);
     }
-    throw EIBConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. "
-                                           "La operación no se completó; la próxima operación volverá a "
-                                           "conectarse."),
-                            e);
+    throw EIBConnectionLost(ConnectionLostText(), e);
 }
 
 void TIBDatabase::connectionLost() noexcept {

@@ -1,6 +1,7 @@
 #include "ReportTemplate.h"
 
 #include "SqlParams.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -436,7 +437,8 @@ ReportTemplate ReportTemplate::FromFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         throw EReportError(QStringLiteral("No se encontró el reporte \"%1\".").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EReportError(QStringLiteral("No se pudo leer el reporte \"%1\": %2").arg(path, file.errorString()));
+        throw EReportError(
+            QStringLiteral("No se pudo leer el reporte \"%1\": %2").arg(path, SystemReason(file.errorString())));
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);

@@ -159,12 +159,20 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
             ZipArchive zip(truncated);
             ADD_FAILURE() << "opened";
         } catch (const EZipError& error) {
-            EXPECT_TRUE(error.Message().contains(truncated)) << error.what();
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("No se pudo abrir el archivo comprimido %1: no es un archivo comprimido zip")
+                          .arg(truncated));
         }
     }
     {
         SCOPED_TRACE("missing");
-        EXPECT_THROW(ZipArchive(m_dir.filePath(QStringLiteral("nada.zip"))), EZipError);
+        const QString nada = m_dir.filePath(QStringLiteral("nada.zip"));
+        try {
+            ZipArchive zip(nada);
+            ADD_FAILURE() << "opened";
+        } catch (const EZipError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo abrir el archivo comprimido %1: no existe").arg(nada));
+        }
     }
     {
         SCOPED_TRACE("member damaged");
@@ -189,7 +197,8 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
 }
 
 // A member that cannot be written out whole (a full disk) is reported with
-// the system's own reason, never as an unknown error, and leaves no file.
+// the system's reason in Spanish, never as an unknown error, and leaves no
+// file.
 TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
 {
     const QString big = m_dir.filePath(QStringLiteral("big.zip"));
@@ -200,7 +209,7 @@ TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
         zip.Extract(QStringLiteral("*.jpg"), m_target);
         ADD_FAILURE() << "extracted";
     } catch (const EZipError& error) {
-        EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el archivo es demasiado grande"))) << error.what();
     }
     EXPECT_EQ(filesIn(m_target), "");
 }
