@@ -718,7 +718,7 @@ void TfrmConfGeneral::bActSistemaClick(QObject*)
         return;
     } catch (const std::exception& e) {
         FTP.OnWork = nullptr;
-        MessageDlg(ExceptionMessage(e), mtInformation, mbOK);
+        MessageDlg(ExceptionMessage(e), mtError, mbOK);
         return;
     }
     if (ruta.isEmpty()) {

@@ -26,7 +26,9 @@ public:
     // Runs the transfer; rethrows an exception captured by a callback,
     // otherwise returns libcurl's result.
     CURLcode Perform();
-    // The most specific failure text of the last Perform().
+    // The reason of a failure in the words of the program's messages.
+    static QString Reason(CURLcode code);
+    // libcurl's own text of the last Perform()'s failure, for the log.
     QString ErrorText(CURLcode code) const;
     long ResponseCode() const;
 

@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "CurlEasy.h"
+#include "SystemReason.h"
 #include "WriteAll.h"
 
 #include <QSaveFile>
@@ -73,7 +74,8 @@ size_t writeToFile(char* data, size_t size, size_t count, void* target)
     const QString failure = WriteAll(*state->file, data, length);
     if (!failure.isNull()) {
         state->easy->Capture(std::make_exception_ptr(ENetError(
-            QStringLiteral("No pudo escribirse en %1: %2").arg(state->file->fileName(), failure), 0, 0)));
+            QStringLiteral("No pudo escribirse en %1: %2").arg(state->file->fileName(), SystemReason(failure)), 0,
+            0)));
         return 0;
     }
     state->received += length;
@@ -165,15 +167,13 @@ void FtpClient::fail(const QString& what, int curlCode)
 {
     const CURLcode code = CURLcode(curlCode);
     const long response = m_easy ? m_easy->ResponseCode() : 0;
-    QString reason = m_easy ? m_easy->ErrorText(code) : QString::fromUtf8(curl_easy_strerror(code));
-    QString codes = QStringLiteral("curl %1").arg(curlCode);
-    if (response != 0)
-        codes += QStringLiteral(", FTP %1").arg(response);
-    throw ENetError(QStringLiteral("%1 (servidor FTP %2:%3): %4 [%5]")
-                        .arg(what, m_settings.host)
-                        .arg(m_settings.port)
-                        .arg(reason, codes),
-        curlCode, response);
+    const QString message = QStringLiteral("%1 (servidor FTP %2:%3): %4")
+                                .arg(what, m_settings.host, QString::number(m_settings.port), CurlEasy::Reason(code));
+    // The user reads the reason in Spanish; libcurl's own words are for whoever
+    // looks into the failure.
+    const QString technical = m_easy ? m_easy->ErrorText(code) : QString::fromUtf8(curl_easy_strerror(code));
+    qWarning("%s [curl %d: %s; FTP %ld]", qPrintable(message), curlCode, qPrintable(technical), response);
+    throw ENetError(message, curlCode, response);
 }
 
 void FtpClient::Connect()
@@ -221,9 +221,8 @@ QStringList FtpClient::ListNames()
     if (state.tooLong) {
         throw ENetError(QStringLiteral("No se pudo listar la carpeta %1 (servidor FTP %2:%3): el listado supera "
                                        "los %4 bytes")
-                            .arg(quoted(CurrentDir()), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(kMaxListingBytes),
+                            .arg(quoted(CurrentDir()), m_settings.host, QString::number(m_settings.port),
+                                QString::number(kMaxListingBytes)),
             code, 0);
     }
     if (code != CURLE_OK)
@@ -278,7 +277,8 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     file.setDirectWriteFallback(false);
     // Unbuffered, so that a failed write carries the system's reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+        throw ENetError(
+            QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, SystemReason(file.errorString())), 0, 0);
 
     DownloadState state;
     state.easy = &easy();
@@ -325,5 +325,6 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     if (progress && state.reported != state.received && !progress(state.received, state.total >= 0 ? state.total : -1))
         Abort();
     if (!file.commit())
-        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+        throw ENetError(
+            QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, SystemReason(file.errorString())), 0, 0);
 }

@@ -57,8 +57,8 @@ using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
 //
 // Folders are tracked here and entered on the server by every call, so the
 // current folder survives a reconnection. Every failure throws ENetError with
-// the operation, the server and libcurl's reason; a cancelled download throws
-// EAbort.
+// the operation, the server and the reason in the program's words (libcurl's
+// own text goes to the log); a cancelled download throws EAbort.
 class FtpClient {
 public:
     explicit FtpClient(FtpSettings settings);

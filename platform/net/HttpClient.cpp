@@ -83,13 +83,16 @@ HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpT
 
     const CURLcode code = easy.Perform();
     if (sink.exceeded || code == CURLE_FILESIZE_EXCEEDED)
-        throw ENetError(QStringLiteral("La respuesta de %1 supera el tamaño máximo de %2 bytes.").arg(url).arg(maxBody),
+        throw ENetError(QStringLiteral("La respuesta de %1 supera el tamaño máximo de %2 bytes.")
+                            .arg(url, QString::number(maxBody)),
             int(CURLE_FILESIZE_EXCEEDED), easy.ResponseCode());
-    if (code != CURLE_OK)
-        throw ENetError(QStringLiteral("No se pudo enviar la petición a %1: %2 [curl %3]")
-                            .arg(url, easy.ErrorText(code))
-                            .arg(int(code)),
-            int(code), easy.ResponseCode());
+    if (code != CURLE_OK) {
+        const QString message =
+            QStringLiteral("No se pudo enviar la petición a %1: %2").arg(url, CurlEasy::Reason(code));
+        // libcurl's own words, for whoever looks into the failure.
+        qWarning("%s [curl %d: %s]", qPrintable(message), int(code), qPrintable(easy.ErrorText(code)));
+        throw ENetError(message, int(code), easy.ResponseCode());
+    }
     response.status = int(easy.ResponseCode());
     return response;
 }

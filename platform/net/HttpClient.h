@@ -35,9 +35,11 @@ public:
     // POSTs body to url (http or https) with the given headers and returns
     // whatever the server answered: a status outside 2xx is a response, not
     // an error, so that a caller can read fault bodies. A header with an
-    // empty value is not sent and removes the default one of that name. Throws ENetError when no response came
-    // (refused or unreachable peer, time-out, broken connection), and when
-    // maxBody is above 0 and the response body would be longer than that.
+    // empty value is not sent and removes the default one of that name.
+    // Throws ENetError, with the reason in the program's words (libcurl's
+    // own text goes to the log), when no response came (refused or
+    // unreachable peer, time-out, broken connection), and when maxBody is
+    // above 0 and the response body would be longer than that.
     static HttpResponse Post(const QString& url, const QByteArray& body, const HttpHeaders& headers = {},
         const HttpTimeouts& timeouts = {}, qint64 maxBody = 0);
     // GETs url by the same rules (documents such as a service description).

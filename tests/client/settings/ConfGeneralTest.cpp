@@ -973,7 +973,8 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
         fx->messages().Clear();
         EXPECT_TRUE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        // An error, with the error's icon.
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_EQ(shell.requests.size(), 1u);
@@ -1050,7 +1051,7 @@ TEST_F(ProgramaEnServidorTest, AProgramLargerThanTheLimitIsNeitherTakenNorStarte
         shell.requests.clear();
         EXPECT_TRUE(c.limitePequeno ? abrir<ConfGeneralConLimite>(buscar) : abrir(buscar));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_TRUE(shell.requests.empty());

@@ -324,9 +324,11 @@ TEST_F(DescargaTest, FailuresBecomeTheDownloadError)
         SCOPED_TRACE("no WebSync folder");
         auto servidor = arrancar();
         ASSERT_TRUE(QDir(sitio.path() + QStringLiteral("/WebSync")).removeRecursively());
-        const QString mensaje = falla(QStringLiteral("Update13.zip"));
-        EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
-        EXPECT_GT(mensaje.size(), kErrorDescarga.size());
+        // The reason in the program's words.
+        EXPECT_EQ(falla(QStringLiteral("Update13.zip")),
+            kErrorDescarga + QStringLiteral("No se pudo entrar en la carpeta \"WebSync\" (servidor FTP 127.0.0.1:%1): "
+                                            "el servidor no da acceso a la carpeta o al archivo")
+                                 .arg(servidor->Port()));
     }
     {
         SCOPED_TRACE("null setting");
@@ -352,6 +354,11 @@ TEST_F(DescargaTest, AnInterruptedTransferLeavesNoPackage)
     };
     const QString mensaje = falla(QStringLiteral("Update13.zip"));
     EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
+    // Why, in the program's words ("Connection reset by peer" is libcurl's).
+    const QString motivo = mensaje.section(QStringLiteral("): "), -1);
+    EXPECT_TRUE(motivo == QStringLiteral("se cortó la conexión con el servidor")
+                || motivo == QStringLiteral("el servidor cortó la transferencia antes del final"))
+        << mensaje.toStdString();
     EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_EQ(barra.parentWidget(), nullptr);

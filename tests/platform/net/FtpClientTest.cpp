@@ -474,9 +474,41 @@ TEST_F(FtpClientTest, ALocalWriteFailureCarriesTheSystemsReason)
     const ENetError error = netError([&] {
         ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")));
     });
-    EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+    // In the program's words.
+    EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el archivo es demasiado grande"))) << error.what();
     EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("old"));
     EXPECT_EQ(localFiles(), "Update12.zip");
+}
+
+// Failures say their reason in Spanish, never in libcurl's words.
+TEST_F(FtpClientTest, ReasonsAreInTheProgramsWords)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.stalledCommands = {QStringLiteral("NLST")};
+    auto server = startServer(options);
+    const QString where = QStringLiteral(" (servidor FTP 127.0.0.1:%1): ").arg(server->Port());
+
+    FtpSettings wrongPassword = settingsFor(*server);
+    wrongPassword.password = QStringLiteral("wrong");
+    FtpClient refused(wrongPassword);
+    EXPECT_EQ(netError([&] { refused.Connect(); }).Message(),
+        QStringLiteral("No se pudo conectar") + where + QStringLiteral("el servidor rechazó el usuario o la contraseña"));
+
+    FtpSettings quick = settingsFor(*server);
+    quick.responseTimeout = std::chrono::seconds(1);
+    FtpClient ftp(quick);
+    EXPECT_EQ(netError([&] { ftp.ChangeDir(QStringLiteral("NoExiste")); }).Message(),
+        QStringLiteral("No se pudo entrar en la carpeta \"NoExiste\"") + where
+            + QStringLiteral("el servidor no da acceso a la carpeta o al archivo"));
+    EXPECT_EQ(netError([&] { ftp.ListNames(); }).Message(),
+        QStringLiteral("No se pudo listar la carpeta \"\"") + where + QStringLiteral("el servidor no respondió a tiempo"));
+
+    FtpSettings nobody = settingsFor(*server);
+    nobody.port = UnusedLoopbackPort();
+    FtpClient unreachable(nobody);
+    EXPECT_EQ(netError([&] { unreachable.Connect(); }).Message(),
+        QStringLiteral("No se pudo conectar (servidor FTP 127.0.0.1:%1): el servidor no acepta la conexión")
+            .arg(nobody.port));
 }
 
 TEST_F(FtpClientTest, SilentServerEndsInTimeOut)

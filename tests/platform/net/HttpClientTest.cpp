@@ -66,6 +66,8 @@ TEST(HttpClientTest, NoResponseThrows)
         } catch (const ENetError& error) {
             EXPECT_EQ(error.CurlCode(), CURLE_COULDNT_CONNECT);
             EXPECT_EQ(error.ResponseCode(), 0);
+            // In the program's words, not libcurl's.
+            EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el servidor no acepta la conexión"))) << error.what();
         }
     }
     {
@@ -79,7 +81,8 @@ TEST(HttpClientTest, NoResponseThrows)
             ADD_FAILURE() << "no error";
         } catch (const ENetError& error) {
             EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT);
-            EXPECT_TRUE(error.Message().contains(server.Url())) << error.what();
+            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo enviar la petición a %1: el servidor no respondió a tiempo")
+                                           .arg(server.Url()));
         }
         EXPECT_EQ(server.Requests().size(), 1u);
     }
