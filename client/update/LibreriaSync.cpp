@@ -34,6 +34,8 @@ void ConfigurarFTP(TIdFTP& FTP)
     FTP.Password = configuracionServer->FTP_ClaveUsuario();
     FTP.Port = configuracionServer->FTP_Puerto();
     FTP.Passive = configuracionServer->FTP_Tipo_Conexion();
+    // An empty file is never a package nor a program file.
+    FTP.Limits.acceptEmpty = false;
 }
 
 void ConectarFTP(TIdFTP& FTP)

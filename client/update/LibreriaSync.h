@@ -27,7 +27,8 @@ void CrearDirectorio(const QString& carpeta);
 void EliminarArchivo(const QString& ruta);
 
 // Copies server, user, password, port and passive mode ('S') from the system
-// configuration into the FTP client, read fresh.
+// configuration into the FTP client, read fresh; an empty file is refused
+// (Limits.acceptEmpty off): none is a package or a program file.
 void ConfigurarFTP(TIdFTP& FTP);
 // ConfigurarFTP, connect and log in. A failure throws Exception
 // "No se ha podido conectar con el servidor." followed by the host.
@@ -55,7 +56,8 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes);
 // "Descargando actualización"; the bar's maximum is the size in KiB (0 when the
 // server reports none) and FTP.OnWork moves it. Answers false, without error,
 // when the listing fails or holds no entry exactly equal to `nombre`. Any other
-// failure throws Exception "Se produjo un error al intentar descargar la
+// failure (an empty file, or more bytes than the server announced, among
+// them) throws Exception "Se produjo un error al intentar descargar la
 // actualización desde el servidor remoto." CR "Error interno: " + the cause. A
 // package left from an earlier run is deleted first; a broken transfer leaves
 // no package. The progress window's "Cancelar" (its Esc and close box too)

@@ -176,6 +176,13 @@ void FtpClient::fail(const QString& what, int curlCode)
     throw ENetError(message, curlCode, response);
 }
 
+void FtpClient::refuse(const QString& name, const QString& why, int curlCode)
+{
+    throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): %4")
+                        .arg(quoted(name), m_settings.host, QString::number(m_settings.port), why),
+        curlCode, 0);
+}
+
 void FtpClient::Connect()
 {
     prepare(urlFor({}, {}));
@@ -259,18 +266,18 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
 {
     // curl would stop reading at the announced size and call a download that
     // the server made longer complete; the size is asked here and enforced in
-    // writeToFile instead. A size beyond the limit is refused before a byte
-    // travels or a file is made.
+    // writeToFile instead. A size beyond the limit, or an empty file where
+    // none is wanted, is refused before a byte travels or a file is made.
     const qint64 announced = Size(name).value_or(-1);
     if (announced > m_settings.maxDownloadSize) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor anuncia %4 bytes, "
-                                       "más de los %5 que se admiten")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(announced)
-                            .arg(m_settings.maxDownloadSize),
-            CURLE_FILESIZE_EXCEEDED, 0);
+        refuse(name,
+            QStringLiteral("el servidor anuncia %1 bytes, más de los %2 que se admiten")
+                .arg(announced)
+                .arg(m_settings.maxDownloadSize),
+            CURLE_FILESIZE_EXCEEDED);
     }
+    if (announced == 0 && !m_settings.acceptEmpty)
+        refuse(name, QStringLiteral("el servidor anuncia un archivo vacío"), CURLE_PARTIAL_FILE);
 
     QSaveFile file(localPath);
     // The temporary file must be renamed, never copied, into place.
@@ -300,25 +307,28 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     const CURLcode code = easy().Perform(); // an exception leaves with the QSaveFile discarded
     if (state.cancelled)
         Abort();
-    if (code != CURLE_OK && !state.overrun)
+    // A byte too many fails the download whenever it comes: also after
+    // exactly the announced bytes, which alone would look complete.
+    if (state.overrun && state.announced < 0) {
+        refuse(name,
+            QStringLiteral("el servidor no anunció su tamaño y envía más de %1 bytes").arg(state.limit),
+            CURLE_FILESIZE_EXCEEDED);
+    }
+    if (state.overrun) {
+        refuse(name, QStringLiteral("el servidor envía más de los %1 bytes anunciados").arg(state.announced),
+            CURLE_WRITE_ERROR);
+    }
+    if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo descargar %1").arg(quoted(name)), code);
-    if (state.announced < 0 && state.overrun) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor no anunció su "
-                                       "tamaño y envía más de %4 bytes")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(state.limit),
-            CURLE_FILESIZE_EXCEEDED, 0);
-    }
     if (state.announced >= 0 && state.received != state.announced) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor envió %4 de los "
-                                       "%5 bytes anunciados")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(state.overrun ? QStringLiteral("más") : QString::number(state.received))
-                            .arg(state.announced),
-            state.overrun ? CURLE_WRITE_ERROR : CURLE_PARTIAL_FILE, 0);
+        refuse(name,
+            QStringLiteral("el servidor envió %1 de los %2 bytes anunciados")
+                .arg(state.received)
+                .arg(state.announced),
+            CURLE_PARTIAL_FILE);
     }
+    if (state.received == 0 && !m_settings.acceptEmpty)
+        refuse(name, QStringLiteral("el servidor envió un archivo vacío"), CURLE_PARTIAL_FILE);
 
     // The last progress call may come before the last bytes: end on the full
     // count. A cancellation there still keeps the file out of place.

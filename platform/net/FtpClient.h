@@ -43,6 +43,9 @@ struct FtpSettings {
     // A download announced larger than this is refused before it starts, and
     // any download fails once more than this arrives.
     qint64 maxDownloadSize = kMaxDownloadSize;
+    // Off: a file the server announces as empty is refused before it
+    // starts, and one that ends without a byte is not kept.
+    bool acceptEmpty = true;
 };
 
 // Bytes received so far and the file's size (-1 while unknown). Called on the
@@ -96,10 +99,13 @@ public:
     // exist. The data goes to a temporary file beside localPath that replaces
     // localPath only once the transfer is complete: after a failure or a
     // cancellation localPath is as it was and no temporary file remains. A
-    // size announced above Settings().maxDownloadSize fails the download
-    // before anything is transferred; a server that sends more bytes than it
-    // announced, or past that limit, fails it at the first byte too many; a
-    // local file that cannot be written fails it with the system's reason.
+    // size announced above Settings().maxDownloadSize (or an empty file,
+    // unless Settings().acceptEmpty) fails the download before anything is
+    // transferred; a server that sends more bytes than it announced, or past
+    // that limit, fails it at the first byte too many, also when they come
+    // after the announced ones; fewer bytes than announced, or none where an
+    // empty file is not accepted, fail it at the end; a local file that
+    // cannot be written fails it with the system's reason.
     // The progress call that ends a complete transfer can still cancel it.
     void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
 
@@ -108,6 +114,7 @@ private:
     QByteArray urlFor(const QStringList& dir, const QString& fileName) const;
     void prepare(const QByteArray& url);
     [[noreturn]] void fail(const QString& what, int curlCode);
+    [[noreturn]] void refuse(const QString& name, const QString& why, int curlCode);
 
     FtpSettings m_settings;
     QStringList m_dir;

@@ -1060,6 +1060,42 @@ TEST_F(ProgramaEnServidorTest, AProgramLargerThanTheLimitIsNeitherTakenNorStarte
     }
 }
 
+// A program file the server sends with more bytes than it announced (4096,
+// then more in a later write), or announces as empty, is neither kept nor
+// started: the download error is shown as an error and the window stays open.
+TEST_F(ProgramaEnServidorTest, AProgramNotAsAnnouncedIsNeitherKeptNorStarted)
+{
+    struct Caso {
+        const char* nombre;
+        qint64 anunciado;
+        int rafaga;
+    };
+    const Caso casos[] = {
+        {"more after the 4096 announced", 4096, 4096},
+        {"0 announced", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FtpTestServer::Options opciones;
+        opciones.announcedSize = c.anunciado;
+        opciones.dripBytes = c.rafaga;
+        opciones.dripPause = 0.2;
+        servir(programa(24 * 1024), opciones);
+        const QString inicial = fila();
+        fx->messages().Clear();
+        shell.requests.clear();
+        EXPECT_TRUE(abrir(buscar));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(
+            QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")))
+            << fx->messages().Last().text.toStdString();
+        EXPECT_TRUE(shell.requests.empty());
+        EXPECT_FALSE(QFileInfo::exists(descargado()));
+        EXPECT_EQ(fila(), inicial);
+    }
+}
+
 // A server that drips the program: the download window's "Cancelar", Esc and
 // close box, and "Cancelar" of the settings window itself, end the transfer
 // at once; nothing is shown, nothing of the program is left, nothing starts.

@@ -629,6 +629,93 @@ TEST_F(ActualizacionSistemaTest, LeavingTheDownloadWindowCancelsTheTransferAtOnc
     EXPECT_TRUE(cliente.messages().Shown().empty());
 }
 
+// Runs the package's download (DescargarActualizacion of Update13.zip) or
+// the program's (DescargarActualizacionSistema from 4.1.2.0).
+struct Descarga {
+    const char* nombre;
+    bool programa;
+};
+const Descarga kDescargas[] = {{"package", false}, {"program", true}};
+
+// A server that answers SIZE with 4096, sends 4096 bytes, then more (in the
+// next write, or after a pause of 1.5 s): neither a package nor a program is
+// kept, nothing is answered to be started, the download error says why.
+TEST_F(ActualizacionSistemaTest, MoreThanAnnouncedIsNeverKept)
+{
+    sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), bytesAlAzar(24 * 1024));
+    for (const Descarga& d : kDescargas) {
+        for (const double pausa : {0.2, 1.5}) {
+            SCOPED_TRACE(std::string(d.nombre) + ", pause " + std::to_string(pausa));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            opciones.announcedSize = 4096;
+            opciones.dripBytes = 4096;
+            opciones.dripPause = pausa;
+            auto servidor = arrancar(opciones);
+            QString ruta = QStringLiteral("<sin respuesta>");
+            try {
+                if (d.programa)
+                    ruta = DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+                else
+                    DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
+                ADD_FAILURE() << "taken";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().startsWith(kErrorDescarga)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().endsWith(QStringLiteral("el servidor envía más de los 4096 bytes anunciados")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(ruta, QStringLiteral("<sin respuesta>"));
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+            EXPECT_FALSE(ftp.Connected());
+        }
+    }
+}
+
+// An empty file is never a package nor a program, whatever the server says
+// of its size: the download error, nothing kept, nothing to start.
+TEST_F(ActualizacionSistemaTest, AnEmptyFileIsNeverAPackageNorAProgram)
+{
+    struct Caso {
+        const char* nombre;
+        bool vacio;          // the served files are empty
+        qint64 anunciado;    // -1: their own size
+        bool conTamano;
+    };
+    const Caso casos[] = {
+        {"0 announced, data sent", false, 0, true},
+        {"an empty file", true, -1, true},
+        {"an empty file, no size", true, -1, false},
+    };
+    for (const Descarga& d : kDescargas) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(d.nombre) + ", " + c.nombre);
+            sitio.write(QStringLiteral("WebSync/Update13.zip"), c.vacio ? QByteArray() : kPaquete);
+            sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), c.vacio ? QByteArray() : programa(QStringLiteral("x")));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            opciones.announcedSize = c.anunciado;
+            if (!c.conTamano)
+                opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+            auto servidor = arrancar(opciones);
+            try {
+                if (d.programa)
+                    DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+                else
+                    DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
+                ADD_FAILURE() << "taken";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().startsWith(kErrorDescarga)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("archivo vacío"))) << e.Message().toStdString();
+            }
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        }
+    }
+}
+
 TEST(EjecutarActualizacionSistemaTest, MakesTheFileExecutableAndStartsItDetached)
 {
     TempDir carpeta;

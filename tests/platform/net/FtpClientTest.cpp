@@ -406,6 +406,78 @@ TEST_F(FtpClientTest, OnlyTheAnnouncedSizeIsTaken)
     }
 }
 
+// More than announced is never kept, also when the first bytes are exactly
+// the announced ones and the rest comes in a later write (soon after, or
+// after a pause): the download fails and the local file stays as it was.
+TEST_F(FtpClientTest, MoreThanAnnouncedFailsAlsoAfterExactlyTheAnnouncedBytes)
+{
+    for (const double pause : {0.2, 1.5}) {
+        SCOPED_TRACE(pause);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = 4096;
+        options.dripBytes = 4096;
+        options.dripPause = pause;
+        auto server = startServer(options);
+        FtpClient ftp(settingsFor(*server));
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        writeFile(local(QStringLiteral("Update12.zip")), "old");
+
+        const ENetError error = netError([&] {
+            ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")));
+        });
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("el servidor envía más de los 4096 bytes anunciados")))
+            << error.what();
+        EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("old"));
+        EXPECT_EQ(localFiles(), "Update12.zip");
+    }
+}
+
+// Where an empty file is no file of ours, none is kept: an announced size of
+// 0 is refused before the transfer, and a file that ends without a byte is
+// refused when it ends. Elsewhere an empty file is a file.
+TEST_F(FtpClientTest, AnEmptyFileIsRefusedWhereNoneIsAccepted)
+{
+    writeFile(served(QStringLiteral("vacio.bin")), QByteArray());
+    struct Case {
+        const char* name;
+        const char* file;
+        qint64 announced;  // -1: its own
+        bool withSize;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"0 announced, data sent", "Update12.zip", 0, true, "el servidor anuncia un archivo vacío"},
+        {"an empty file", "vacio.bin", -1, true, "el servidor anuncia un archivo vacío"},
+        {"an empty file, no size", "vacio.bin", -1, false, "el servidor envió un archivo vacío"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = c.announced;
+        if (!c.withSize)
+            options.disabledCommands = {QStringLiteral("SIZE")};
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        settings.acceptEmpty = false;
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        const QString target = local(QStringLiteral("x.bin"));
+        const QString file = QString::fromLatin1(c.file);
+        const ENetError error = netError([&] { ftp.Download(file, target); });
+        EXPECT_EQ(error.Message(), QStringLiteral("No se pudo descargar \"%1\" (servidor FTP 127.0.0.1:%2): %3")
+                                       .arg(file, QString::number(server->Port()), QString::fromUtf8(c.reason)));
+        EXPECT_EQ(localFiles(), "");
+
+        if (c.announced < 0) {
+            FtpClient accepting(settingsFor(*server));
+            accepting.ChangeDir(QStringLiteral("WebSync"));
+            accepting.Download(file, target);
+            EXPECT_EQ(readFile(target), QByteArray());
+            QFile::remove(target);
+        }
+    }
+}
+
 // The limit holds whatever the server announces: a size above it is refused
 // before a byte travels, and the local file stays as it was.
 TEST_F(FtpClientTest, AnAnnouncedSizeAboveTheLimitIsRefusedBeforeTheTransfer)
