@@ -705,6 +705,10 @@ void TfrmConfGeneral::btActualizarPreciosClick(QObject*)
 
 void TfrmConfGeneral::bActSistemaClick(QObject*)
 {
+    // The button again while the download window takes events: the search
+    // under way goes on alone.
+    if (FTP.Ocupado())
+        return;
     const auto barra = std::make_unique<QProgressBar>();
     QString ruta;
     try {

@@ -11,14 +11,23 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// libcurl's own wait between two progress calls is a whole second, too long
+// for a window that must repaint and take a click; the handle is driven here
+// in steps of this length instead.
+constexpr int kTickMs = 50;
+
 } // namespace
 
 CurlEasy::CurlEasy()
 {
     initCurlOnce();
     m_handle = curl_easy_init();
-    if (!m_handle)
+    m_multi = curl_multi_init();
+    if (!m_handle || !m_multi) {
+        curl_easy_cleanup(m_handle);
+        curl_multi_cleanup(m_multi);
         throw std::bad_alloc();
+    }
     m_errorBuffer[0] = '\0';
     curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
@@ -31,13 +40,42 @@ CurlEasy::CurlEasy()
 CurlEasy::~CurlEasy()
 {
     curl_easy_cleanup(m_handle);
+    // Closes the connections kept for the next call.
+    curl_multi_cleanup(m_multi);
+}
+
+CURLcode CurlEasy::drive()
+{
+    const CURLMcode added = curl_multi_add_handle(m_multi, m_handle);
+    if (added != CURLM_OK)
+        return added == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    for (;;) {
+        int running = 0;
+        CURLMcode step = curl_multi_perform(m_multi, &running);
+        if (step == CURLM_OK && running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(m_multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == m_handle)
+                    result = message->data.result;
+            break;
+        }
+        if (step == CURLM_OK)
+            step = curl_multi_poll(m_multi, nullptr, 0, kTickMs, nullptr);
+        if (step != CURLM_OK) {
+            result = step == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(m_multi, m_handle);
+    return result;
 }
 
 CURLcode CurlEasy::Perform()
 {
     m_errorBuffer[0] = '\0';
     m_pending = nullptr;
-    const CURLcode code = curl_easy_perform(m_handle);
+    const CURLcode code = drive();
     if (m_pending) {
         std::exception_ptr pending = std::move(m_pending);
         m_pending = nullptr;

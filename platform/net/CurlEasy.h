@@ -24,7 +24,11 @@ public:
     CURL* Handle() const { return m_handle; }
 
     // Runs the transfer; rethrows an exception captured by a callback,
-    // otherwise returns libcurl's result.
+    // otherwise returns libcurl's result. The progress callback, when one is
+    // set, comes every few hundredths of a second also while the peer is
+    // silent (connecting, waiting for a reply), so that the window thread
+    // can keep its windows painted and end any wait at once. Connections
+    // stay open for the next Perform() of this handle.
     CURLcode Perform();
     // The reason of a failure in the words of the program's messages.
     static QString Reason(CURLcode code);
@@ -35,7 +39,11 @@ public:
     void Capture(std::exception_ptr error) { m_pending = std::move(error); }
 
 private:
+    CURLcode drive();
+
     CURL* m_handle;
+    // Keeps the connections between calls.
+    CURLM* m_multi;
     char m_errorBuffer[CURL_ERROR_SIZE];
     std::exception_ptr m_pending;
 };

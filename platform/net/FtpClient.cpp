@@ -47,6 +47,8 @@ struct DownloadState {
     CurlEasy* easy = nullptr;
     QSaveFile* file = nullptr;
     const FtpProgress* progress = nullptr;
+    // Called instead when there is no progress call.
+    const FtpWait* wait = nullptr;
     qint64 received = 0;
     qint64 total = -1;
     qint64 reported = -1;
@@ -87,12 +89,19 @@ int reportProgress(void* target, curl_off_t dltotal, curl_off_t, curl_off_t, cur
     auto* state = static_cast<DownloadState*>(target);
     if (dltotal > 0 && state->announced < 0)
         state->total = dltotal;
-    if (!state->progress || !*state->progress)
+    const bool hasProgress = state->progress && *state->progress;
+    if (!hasProgress && !(state->wait && *state->wait))
         return 0;
     try {
-        // What was taken, not what curl read off the wire.
-        state->reported = state->received;
-        if (!(*state->progress)(state->received, state->total)) {
+        bool goOn = true;
+        if (hasProgress) {
+            // What was taken, not what curl read off the wire.
+            state->reported = state->received;
+            goOn = (*state->progress)(state->received, state->total);
+        } else {
+            goOn = (*state->wait)();
+        }
+        if (!goOn) {
             state->cancelled = true;
             return 1;
         }
@@ -158,9 +167,31 @@ void FtpClient::prepare(const QByteArray& url)
     curl_easy_setopt(h, CURLOPT_FILETIME, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    // Every wait of the call, from the connection on, goes through m_wait.
+    using XferInfo = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    const XferInfo onWait = [](void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+        auto* client = static_cast<FtpClient*>(target);
+        try {
+            if (!client->m_wait())
+                client->m_waitEnded = true;
+        } catch (...) {
+            client->m_easy->Capture(std::current_exception());
+            return 1;
+        }
+        return client->m_waitEnded ? 1 : 0;
+    };
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, m_wait ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, m_wait ? onWait : nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_wait ? this : nullptr);
+}
+
+int FtpClient::perform()
+{
+    m_waitEnded = false;
+    const CURLcode code = easy().Perform();
+    if (m_waitEnded)
+        Abort();
+    return code;
 }
 
 void FtpClient::fail(const QString& what, int curlCode)
@@ -187,7 +218,7 @@ void FtpClient::Connect()
 {
     prepare(urlFor({}, {}));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo conectar"), code);
 }
@@ -209,7 +240,7 @@ void FtpClient::ChangeDir(const QString& folder)
     // which is the check that the folder exists.
     prepare(urlFor(target, {}));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo entrar en la carpeta %1").arg(quoted(folder)), code);
     m_dir = target;
@@ -224,7 +255,7 @@ QStringList FtpClient::ListNames()
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendListing);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (state.tooLong) {
         throw ENetError(QStringLiteral("No se pudo listar la carpeta %1 (servidor FTP %2:%3): el listado supera "
                                        "los %4 bytes")
@@ -248,7 +279,7 @@ std::optional<qint64> FtpClient::Size(const QString& name)
 {
     prepare(urlFor(m_dir, name));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     // curl reports a refused SIZE (550) as a missing file; for us it is only
     // a size the server does not tell.
     if (code == CURLE_REMOTE_FILE_NOT_FOUND)
@@ -291,6 +322,7 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     state.easy = &easy();
     state.file = &file;
     state.progress = &progress;
+    state.wait = &m_wait;
     state.announced = announced;
     state.total = announced;
     state.limit = m_settings.maxDownloadSize;

@@ -53,6 +53,12 @@ struct FtpSettings {
 // can keep its windows painted. Return false to cancel the download.
 using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
 
+// Called on the calling thread every few hundredths of a second while any
+// call waits on the server (connecting, logging in, a reply, a listing), so
+// the caller can keep its windows painted. Return false to end the call at
+// once: it throws EAbort.
+using FtpWait = std::function<bool()>;
+
 // A blocking FTP client for one server. The control connection is opened by
 // the first call and kept for the next ones until Disconnect() or the
 // client's destruction; a dropped connection is opened again by the next call.
@@ -61,7 +67,7 @@ using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
 // Folders are tracked here and entered on the server by every call, so the
 // current folder survives a reconnection. Every failure throws ENetError with
 // the operation, the server and the reason in the program's words (libcurl's
-// own text goes to the log); a cancelled download throws EAbort.
+// own text goes to the log); a cancelled call throws EAbort.
 class FtpClient {
 public:
     explicit FtpClient(FtpSettings settings);
@@ -70,6 +76,10 @@ public:
     FtpClient& operator=(const FtpClient&) = delete;
 
     const FtpSettings& Settings() const { return m_settings; }
+
+    // Called while any later call waits (see FtpWait); a download's own
+    // progress call takes its place during the transfer.
+    void SetWait(FtpWait wait) { m_wait = std::move(wait); }
 
     // Connects and logs in: checks that the server answers and accepts the
     // user. Harmless when already connected.
@@ -113,10 +123,16 @@ private:
     CurlEasy& easy();
     QByteArray urlFor(const QStringList& dir, const QString& fileName) const;
     void prepare(const QByteArray& url);
+    // Perform() of the prepared call, libcurl's result; EAbort when the
+    // wait call ended it.
+    int perform();
     [[noreturn]] void fail(const QString& what, int curlCode);
     [[noreturn]] void refuse(const QString& name, const QString& why, int curlCode);
 
     FtpSettings m_settings;
     QStringList m_dir;
     std::unique_ptr<CurlEasy> m_easy;
+    FtpWait m_wait;
+    // Set by the wait callback when m_wait asked to end the call.
+    bool m_waitEnded = false;
 };

@@ -7,6 +7,7 @@
 #include "EditMargen.h"
 #include "FConfiguracionGeneral.h"
 #include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "Margenes.h"
 #include "NumberEdit.h"
 #include "TempDir.h"
@@ -1094,6 +1095,22 @@ TEST_F(ProgramaEnServidorTest, AProgramNotAsAnnouncedIsNeitherKeptNorStarted)
         EXPECT_FALSE(QFileInfo::exists(descargado()));
         EXPECT_EQ(fila(), inicial);
     }
+}
+
+// A server that accepts the connection and never says a word: the download
+// window is on screen and alive from the start, and its "Cancelar" ends the
+// wait at once; nothing is shown or started, the settings stay open.
+TEST_F(ProgramaEnServidorTest, ASilentServerIsLeftFromTheDownloadWindow)
+{
+    SilentTcpServer mudo;
+    configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1").arg(mudo.Port()));
+    fx->messages().Clear();
+    AlEsperar salir([](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::Boton); });
+    EXPECT_TRUE(abrir(buscar));
+    EXPECT_TRUE(salir.Hecho());
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_TRUE(shell.requests.empty());
+    EXPECT_EQ(VentanaDeDescarga(), nullptr);
 }
 
 // A server that drips the program: the download window's "Cancelar", Esc and

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -581,6 +582,52 @@ TEST_F(FtpClientTest, ReasonsAreInTheProgramsWords)
     EXPECT_EQ(netError([&] { unreachable.Connect(); }).Message(),
         QStringLiteral("No se pudo conectar (servidor FTP 127.0.0.1:%1): el servidor no acepta la conexión")
             .arg(nobody.port));
+}
+
+// Every call lets the caller's wait call run while a server that stopped
+// answering holds it, and ends at once when the wait call says so: with the
+// time-outs far away, only the wait call can end these.
+TEST_F(FtpClientTest, TheWaitCallEndsAnyWait)
+{
+    struct Case {
+        const char* name;
+        const char* stalled;  // nullptr: a peer that accepts and never says a word
+        std::function<void(FtpClient&, const QString&)> call;
+    };
+    const Case cases[] = {
+        {"connecting", nullptr, [](FtpClient& ftp, const QString&) { ftp.Connect(); }},
+        {"logging in", "PASS", [](FtpClient& ftp, const QString&) { ftp.Connect(); }},
+        {"folder", "CWD", [](FtpClient& ftp, const QString&) { ftp.ChangeDir(QStringLiteral("WebSync")); }},
+        {"listing", "NLST", [](FtpClient& ftp, const QString&) { ftp.ListNames(); }},
+        {"size", "SIZE", [](FtpClient& ftp, const QString&) { ftp.Size(QStringLiteral("x")); }},
+        // Without a progress call of its own, the download waits through the
+        // wait call too.
+        {"download", "RETR",
+            [](FtpClient& ftp, const QString& target) {
+                ftp.ChangeDir(QStringLiteral("WebSync"));
+                ftp.Download(QStringLiteral("update13.zip"), target);
+            }},
+    };
+    SilentTcpServer silent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        if (c.stalled)
+            options.stalledCommands = {QString::fromLatin1(c.stalled)};
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        if (!c.stalled)
+            settings.port = silent.Port();
+        settings.connectTimeout = std::chrono::minutes(5);
+        settings.responseTimeout = std::chrono::minutes(5);
+        settings.lowSpeedTime = std::chrono::minutes(5);
+        FtpClient ftp(settings);
+        int calls = 0;
+        ftp.SetWait([&] { return ++calls < 20; });
+        EXPECT_THROW(c.call(ftp, local(QStringLiteral("x"))), EAbort);
+        EXPECT_EQ(calls, 20);
+        EXPECT_EQ(localFiles(), "");
+    }
 }
 
 TEST_F(FtpClientTest, SilentServerEndsInTimeOut)

@@ -88,6 +88,25 @@ TEST(HttpClientTest, NoResponseThrows)
     }
 }
 
+// The wait call runs while the call waits, on a peer that never answers or
+// never says a word, and ends it at once when it says so; with time-outs far
+// away, only the wait call can end these.
+TEST(HttpClientTest, TheWaitCallEndsTheWait)
+{
+    const HttpTimeouts patient{std::chrono::minutes(5), std::chrono::minutes(5)};
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply stall;
+    stall.stall = true;
+    server.Enqueue(stall);
+    SilentTcpServer silent;
+    for (const QString& url : {server.Url(), QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port())}) {
+        SCOPED_TRACE(url.toStdString());
+        int calls = 0;
+        EXPECT_THROW(HttpClient::Post(url, "x", {}, patient, 0, [&] { return ++calls < 20; }), EAbort);
+        EXPECT_EQ(calls, 20);
+    }
+}
+
 TEST(HttpClientTest, ProxyVariablesAreIgnored)
 {
     LoopbackHttpServer server;
