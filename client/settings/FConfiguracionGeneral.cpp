@@ -811,6 +811,10 @@ void TfrmConfGeneral::btActualizarPreciosClick(QObject*)
 
 void TfrmConfGeneral::bActSistemaClick(QObject*)
 {
+    // The button again while the download window takes events: the search
+    // under way goes on alone.
+    if (FTP.Ocupado())
+        return;
     const auto barra = std::make_unique<QProgressBar>();
     QString ruta;
     try {
@@ -824,7 +828,7 @@ void TfrmConfGeneral::bActSistemaClick(QObject*)
         return;
     } catch (const std::exception& e) {
         FTP.OnWork = nullptr;
-        MessageDlg(ExceptionMessage(e), mtInformation, mbOK);
+        MessageDlg(ExceptionMessage(e), mtError, mbOK);
         return;
     }
     if (ruta.isEmpty()) {

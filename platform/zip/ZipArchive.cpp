@@ -27,20 +27,24 @@ QChar folded(QChar c)
 ZipArchive::ZipArchive(const QString& path)
     : m_path(path), m_zip(nullptr)
 {
-    int code = 0;
+    // Opened through a source, whose error keeps the system's reason of a
+    // file that cannot be read.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
     // The consistency check catches truncated and patched archives before
     // anything is extracted from them.
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
     if (!m_zip) {
-        QString reason = ZipErrorText(code);
-        // zip_open gives no system reason: the file is asked for it.
-        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                reason = SystemReason(file.errorString());
-        }
+        const QString reason = ZipErrorText(&error);
+        zip_error_fini(&error);
         throw EZipError(QStringLiteral("No se pudo abrir el archivo comprimido %1: %2").arg(path, reason));
     }
+    zip_error_fini(&error);
 }
 
 ZipArchive::~ZipArchive()
@@ -133,8 +137,7 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
         out.setDirectWriteFallback(false);
         // Unbuffered, so that a failed write carries the system's reason.
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EZipError(
-                QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
+            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
         char buffer[64 * 1024];
         for (;;) {
             // libzip checks the member's CRC when the last bytes are read and
@@ -150,8 +153,7 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
                 throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(failure)));
         }
         if (!out.commit())
-            throw EZipError(
-                QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
+            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
         written.append(target);
     }
     return written;

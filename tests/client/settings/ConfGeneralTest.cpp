@@ -7,6 +7,7 @@
 #include "EditMargen.h"
 #include "FConfiguracionGeneral.h"
 #include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "Margenes.h"
 #include "NumberEdit.h"
 #include "TempDir.h"
@@ -1037,7 +1038,8 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
         fx->messages().Clear();
         EXPECT_TRUE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        // An error, with the error's icon.
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_EQ(shell.requests.size(), 1u);
@@ -1114,13 +1116,65 @@ TEST_F(ProgramaEnServidorTest, AProgramLargerThanTheLimitIsNeitherTakenNorStarte
         shell.requests.clear();
         EXPECT_TRUE(c.limitePequeno ? abrir<ConfGeneralConLimite>(buscar) : abrir(buscar));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_TRUE(shell.requests.empty());
         EXPECT_FALSE(QFileInfo::exists(descargado()));
         EXPECT_EQ(fila(), inicial);
     }
+}
+
+// A program file the server sends with more bytes than it announced (4096,
+// then more in a later write), or announces as empty, is neither kept nor
+// started: the download error is shown as an error and the window stays open.
+TEST_F(ProgramaEnServidorTest, AProgramNotAsAnnouncedIsNeitherKeptNorStarted)
+{
+    struct Caso {
+        const char* nombre;
+        qint64 anunciado;
+        int rafaga;
+    };
+    const Caso casos[] = {
+        {"more after the 4096 announced", 4096, 4096},
+        {"0 announced", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FtpTestServer::Options opciones;
+        opciones.announcedSize = c.anunciado;
+        opciones.dripBytes = c.rafaga;
+        opciones.dripPause = 0.2;
+        servir(programa(24 * 1024), opciones);
+        const QString inicial = fila();
+        fx->messages().Clear();
+        shell.requests.clear();
+        EXPECT_TRUE(abrir(buscar));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(
+            QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")))
+            << fx->messages().Last().text.toStdString();
+        EXPECT_TRUE(shell.requests.empty());
+        EXPECT_FALSE(QFileInfo::exists(descargado()));
+        EXPECT_EQ(fila(), inicial);
+    }
+}
+
+// A server that accepts the connection and never says a word: the download
+// window is on screen and alive from the start, and its "Cancelar" ends the
+// wait at once; nothing is shown or started, the settings stay open.
+TEST_F(ProgramaEnServidorTest, ASilentServerIsLeftFromTheDownloadWindow)
+{
+    SilentTcpServer mudo;
+    configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1").arg(mudo.Port()));
+    fx->messages().Clear();
+    AlEsperar salir([](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::Boton); });
+    EXPECT_TRUE(abrir(buscar));
+    EXPECT_TRUE(salir.Hecho());
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_TRUE(shell.requests.empty());
+    EXPECT_EQ(VentanaDeDescarga(), nullptr);
 }
 
 // A server that drips the program: the download window's "Cancelar", Esc and

@@ -185,10 +185,7 @@ TEST(ActualizarDescargaCanceladaTest, LeavingTheDownloadWindowEndsTheRun)
         AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
         w->acActualizar->trigger();
         EXPECT_TRUE(salir.Hecho());
-        EXPECT_EQ(inst.mensajes().Texts(), QStringList());
-        EXPECT_TRUE(inst.Aplicados().isEmpty());
-        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+        inst.SinRastro();
         EXPECT_TRUE(w->BotonesHabilitados());
         ASSERT_FALSE(w.Cerrada());
 
@@ -197,6 +194,43 @@ TEST(ActualizarDescargaCanceladaTest, LeavingTheDownloadWindowEndsTheRun)
         EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
         EXPECT_EQ(inst.mensajes().Texts(), QStringList({kExito}));
         EXPECT_TRUE(w.Cerrada());
+    }
+}
+
+// A distributor that stops answering before any transfer (its web service,
+// or its FTP server at the log-in or at the listing): leaving the download
+// window, on screen and alive while it waits, ends the run at once and
+// silently; the window stays open with its buttons back.
+TEST(ActualizarEsperaTest, LeavingTheDownloadWindowWhileTheDistributorIsSilentEndsTheRun)
+{
+    struct Caso {
+        const char* nombre;
+        bool servicioMudo;
+        const char* comandoFtp;
+        SalidaDescarga salida;
+    };
+    const Caso casos[] = {
+        {"web service", true, nullptr, SalidaDescarga::CuadroCerrar},
+        {"FTP log-in", false, "PASS", SalidaDescarga::Boton},
+        {"FTP listing", false, "NLST", SalidaDescarga::Esc},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        InstalacionActualizable inst;
+        inst.Distribuidor(QStringLiteral("2"));
+        if (c.servicioMudo)
+            inst.ServicioWebMudo();
+        else
+            inst.ServidorFtpMudo(QString::fromLatin1(c.comandoFtp));
+
+        Ventana w;
+        const SalidaDescarga salida = c.salida;
+        AlEsperar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+        w->acActualizar->trigger();
+        EXPECT_TRUE(salir.Hecho());
+        inst.SinRastro();
+        EXPECT_TRUE(w->BotonesHabilitados());
+        EXPECT_FALSE(w.Cerrada());
     }
 }
 

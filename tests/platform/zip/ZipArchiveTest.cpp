@@ -159,19 +159,20 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
             ZipArchive zip(truncated);
             ADD_FAILURE() << "opened";
         } catch (const EZipError& error) {
+            // libzip's reasons in the program's words.
             EXPECT_EQ(error.Message(),
-                      QStringLiteral("No se pudo abrir el archivo comprimido %1: no es un archivo comprimido zip")
-                          .arg(truncated));
+                QStringLiteral("No se pudo abrir el archivo comprimido %1: no es un archivo zip").arg(truncated));
         }
     }
     {
         SCOPED_TRACE("missing");
-        const QString nada = m_dir.filePath(QStringLiteral("nada.zip"));
+        const QString missing = m_dir.filePath(QStringLiteral("nada.zip"));
         try {
-            ZipArchive zip(nada);
+            ZipArchive zip(missing);
             ADD_FAILURE() << "opened";
         } catch (const EZipError& error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo abrir el archivo comprimido %1: no existe").arg(nada));
+            EXPECT_EQ(error.Message(),
+                QStringLiteral("No se pudo abrir el archivo comprimido %1: el archivo no existe").arg(missing));
         }
     }
     {
@@ -189,7 +190,9 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
             zip.Extract(QStringLiteral("123.jpg"), m_target);
             ADD_FAILURE() << "extracted";
         } catch (const EZipError& error) {
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("img/123.jpg"))) << error.what();
+            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo extraer img/123.jpg de %1: el contenido está dañado "
+                                                      "(su CRC no coincide)")
+                                           .arg(damaged));
         }
         EXPECT_EQ(readFile(m_target + QStringLiteral("/123.jpg")), QByteArray("old"));
         EXPECT_EQ(filesIn(m_target), "123.jpg");
@@ -209,6 +212,7 @@ TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
         zip.Extract(QStringLiteral("*.jpg"), m_target);
         ADD_FAILURE() << "extracted";
     } catch (const EZipError& error) {
+        // In the program's words.
         EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el archivo es demasiado grande"))) << error.what();
     }
     EXPECT_EQ(filesIn(m_target), "");
