@@ -293,6 +293,8 @@ QString ArticleListQuery::ArmarOrderBy() const
     case ArticleListFilter::Orden::Nombre:
         if (ordenNombreDeArticulo())
             return QStringLiteral(" Order by a.nombre");
+        if (TramosPosibles())
+            return QStringLiteral(" Order by ") + ordenTramos();
         return QStringLiteral(" Order by %1")
             .arg(ConFiltroVehiculo(m_filter) ? kPosNombreConVehiculo : kPosNombreSinVehiculo);
     case ArticleListFilter::Orden::Marca:
@@ -515,6 +517,17 @@ QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
     return limites;
 }
 
+QString ArticleListQuery::ordenTramos() const
+{
+    // Rows of one name come in the order of their keys, in the stretches as
+    // in the whole read: a row the user has seen keeps its place when the
+    // rest is read again from the other statement.
+    QString orden = QStringLiteral("%1, 1, ap.id_aplicacion_articulo").arg(kPosNombreConVehiculo);
+    if (m_filter.numeroPieza)
+        orden += QStringLiteral(", np.id_numero_pieza");
+    return orden;
+}
+
 BoundStatement ArticleListQuery::armarTramos()
 {
     // The result's columns by name, the model's short name under a name of
@@ -546,9 +559,7 @@ BoundStatement ArticleListQuery::armarTramos()
             // A model named since the limits were read is still listed.
             cond = QStringLiteral(" and (m.nombre > %1 or m.nombre is null)").arg(limites[i - 1]);
         // Each stretch sorted alone; the stretches follow one another.
-        ramas << QStringLiteral(" select * from (%1%2\n%3\n Order by %4)")
-                     .arg(consulta, cond, plan)
-                     .arg(kPosNombreConVehiculo);
+        ramas << QStringLiteral(" select * from (%1%2\n%3\n Order by %4)").arg(consulta, cond, plan, ordenTramos());
     }
     const QString sql = QStringLiteral(" Select %1\n from (%2) t").arg(lista.join(QStringLiteral(", ")),
                                                                          ramas.join(QStringLiteral("\n union all\n")));

@@ -205,6 +205,7 @@ private:
     bool ordenNombreDeArticulo() const;
     QStringList armarSelect(bool nombresUnicos) const;
     QString planTramo() const;
+    QString ordenTramos() const;
     BoundStatement armarTramos();
     QString armarFrom(const QString& articulos) const;
     QString bind(const QString& name, const QVariant& value);
