@@ -454,17 +454,18 @@ QString ArticleListQuery::planTramo() const
 
 namespace {
 
-// How many leading characters two names share when each goes on in blanks,
-// as the engine compares texts; INT_MAX when they compare equal.
+// How many leading characters two names share when each goes on in blanks
+// and every character up to the blank counts as a blank; INT_MAX when they
+// are alike so.
 int comunes(const QString& a, const QString& b)
 {
+    auto plegado = [](const QString& s, qsizetype k) {
+        return k < s.size() && s[k] > QLatin1Char(' ') ? s[k] : QLatin1Char(' ');
+    };
     const qsizetype largo = std::max(a.size(), b.size());
-    for (qsizetype k = 0; k < largo; ++k) {
-        const QChar x = k < a.size() ? a[k] : QLatin1Char(' ');
-        const QChar y = k < b.size() ? b[k] : QLatin1Char(' ');
-        if (x != y)
+    for (qsizetype k = 0; k < largo; ++k)
+        if (plegado(a, k) != plegado(b, k))
             return int(k);
-    }
     return std::numeric_limits<int>::max();
 }
 
@@ -472,13 +473,18 @@ int comunes(const QString& a, const QString& b)
 
 QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
 {
-    // Under one vehicle brand a row's name is "brand model article", and the
-    // engine compares texts as if the shorter went on in blanks. The rows of
-    // a model u interleave with those of the names that, so extended, begin
-    // with u and a blank: "Gol" with "Gol Trend" ("Gol Zafiro ..." comes
-    // after "Gol Trend ..."), "Gol" with "Gol ". In the database's order those
-    // names stand around u, each two neighbours sharing u's length plus one
-    // leading characters; a stretch ends between two neighbours only where no
+    // Under one vehicle brand a row's name is "brand model article". After a
+    // model u comes a blank, so the rows of a name that is u followed by a
+    // character up to the blank keep no order with u's: "Gol Trend ..." rows
+    // interleave with "Gol ..." rows, "Gol<TAB>X ..." rows come before them,
+    // and a "Gol" row without an article name may come first again (in a
+    // single-byte catalog trailing blanks do not count, and the shorter text
+    // comes first). That catalog sorts and compares "Gol" before "Gol<TAB>X",
+    // a UTF-8 one after it. So such names share a stretch, with the names
+    // the engine puts between them. In the database's order the names that
+    // so begin with u stand around u, each two neighbours sharing u's length
+    // plus one leading characters when every character up to the blank
+    // counts as a blank; a stretch ends between two neighbours only where no
     // such run holds both. One pass finds what the neighbours share, one
     // forward and one backward the runs of the names before and after them.
     const int n = int(nombres.size());
@@ -487,7 +493,14 @@ QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
     std::vector<int> comun(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         comun[size_t(i)] = comunes(nombres[i], nombres[i + 1]);
-    auto clave = [&](int i) { return int(nombres[i].size()) + 1; };
+    // A name's own length leaves out its trailing blanks: a row without an
+    // article name ends where the model's name does.
+    auto clave = [&](int i) {
+        qsizetype largo = nombres[i].size();
+        while (largo > 0 && nombres[i][largo - 1] == QLatin1Char(' '))
+            --largo;
+        return int(largo) + 1;
+    };
     std::vector<bool> juntos(size_t(n - 1), false);
     constexpr int kNinguno = std::numeric_limits<int>::max();
     for (int i = 0, menor = kNinguno; i + 1 < n; ++i) {
@@ -545,9 +558,13 @@ BoundStatement ArticleListQuery::armarTramos()
     const QString consulta = armarSelect(true).join(QLatin1Char('\n')) + QLatin1Char('\n') + ArmarFrom()
         + QLatin1Char('\n') + ArmarWhere();
     const QString plan = planTramo();
+    // A limit compares as the model names sort: in their own character set
+    // and collation (a text of the connection's compares otherwise against
+    // a UTF-8 column).
     QStringList limites;
     for (int i = 0; i < int(m_tramos.size()); ++i)
-        limites << bindText(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]);
+        limites << QStringLiteral("cast(%1 as type of column modelo.nombre)")
+                       .arg(bind(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]));
     QStringList ramas;
     for (int i = 0; i <= int(limites.size()); ++i) {
         QString cond;

@@ -159,7 +159,8 @@ public:
     // The limits of the stretches for the brand's model names, as the
     // database sorts them: stretches of 1, 1, 2, 4, ... names, so that the
     // first is small and there are few. Two names whose rows can interleave
-    // in the list's order (one name is the other followed by a blank and
+    // in the list's order or come in another order than the names' own
+    // (one name is the other followed by a blank or a control character and
     // more, or equal but for trailing blanks) stay in one stretch.
     static QStringList LimitesDeTramos(const QStringList& nombres);
     // True when a condition other than the base one applies (a walk then

@@ -1042,6 +1042,68 @@ TEST_F(ListadoArticulosTest, GroupingAfterARefreshReadsTheRestWhole)
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+TEST_F(ListadoArticulosTest, ModelNamesGoingOnInAControlCharacterComeInTheOrderOfTheWholeList)
+{
+    // "CONTROL A<TAB>B JUNTA" sorts before "CONTROL A JUNTA": the tab is
+    // below the blank after "A". So in the first screen, after "Último",
+    // in the export and in the grouped tree.
+    cliente->catalog().exec(NombresIguales());
+    ScriptedFileChooser archivos;
+    const QString archivo = imagenes->file(QStringLiteral("control.xls"));
+    archivos.Answer(archivo);
+    QStringList esperadas;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        ListarMarca(w, QStringLiteral("CONTROL"));
+        ASSERT_TRUE(consulta->SQL().contains(QStringLiteral(" union all")));
+        for (const char* modelo : {"A\tB", "A", "C"})
+            for (int i = 0; i < 80; ++i)
+                esperadas << QStringLiteral("CONTROL %1 JUNTA").arg(QString::fromLatin1(modelo));
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid1");
+        const int nombre = grilla->Model()->ColumnOfField(QStringLiteral("NOMBRECOMPLETO"));
+        auto nombres = [&] {
+            QStringList n;
+            for (int f = 0; f < grilla->Model()->rowCount(); ++f)
+                n << grilla->Model()->index(f, nombre).data().toString();
+            return n;
+        };
+        // The stretches, read one after another.
+        consulta->FetchMore(1000);
+        EXPECT_FALSE(consulta->ReadingWhole());
+        EXPECT_EQ(nombres(), esperadas);
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QAction>(w, "AcUltimo")->trigger();
+        EXPECT_TRUE(consulta->ReadingWhole());
+        EXPECT_EQ(nombres(), esperadas);
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QAction>(w, "AcExportar")->trigger();
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        const QAbstractItemModel* m = arbol->model();
+        ASSERT_TRUE(m);
+        int columna = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Nombre"))
+                columna = c;
+        ASSERT_EQ(m->rowCount(), 1);
+        const QModelIndex marca = m->index(0, 0, m->index(0, 0));
+        QStringList enElArbol;
+        for (int f = 0; f < m->rowCount(marca); ++f)
+            enElArbol << m->index(f, columna, marca).data().toString();
+        EXPECT_EQ(enElArbol, esperadas);
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    });
+    // The export: a title row, then the rows by name.
+    const QJsonArray filas = LeerXls(archivo)["sheets"].toArray()[0].toObject()["values"].toArray();
+    QStringList exportadas;
+    for (int f = 1; f < filas.size(); ++f)
+        exportadas << filas[f].toArray()[7].toString();
+    EXPECT_EQ(exportadas, esperadas);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
 {
     // 70,000 generated rows: more than one sheet holds.
