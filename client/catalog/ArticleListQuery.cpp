@@ -187,7 +187,9 @@ QString ArticleListQuery::armarFrom(const QString& articulos) const
     if (rubroConHijos() && !rubrosEnLista())
         from += QStringLiteral(" inner join get_rubropadreconhijos(:id_rubro) rh on (rh.id_rubro = a.id_rubro) ");
     if (ConFiltroVehiculo(m_filter)) {
-        auto join = [](bool interno) { return interno ? QStringLiteral(" inner join") : QStringLiteral(" left join"); };
+        auto join = [this](bool interno) {
+            return interno && !m_externos ? QStringLiteral(" inner join") : QStringLiteral(" left join");
+        };
         from += join(aplicacionInterna()) + QStringLiteral(" aplicacion_articulo ap on (ap.id_articulo = a.id_articulo) ");
         from += join(modeloInterno()) + QStringLiteral(" modelo m on (m.id_modelo = ap.id_modelo) ");
         from += join(marcaVehiculoInterna())
@@ -196,7 +198,8 @@ QString ArticleListQuery::armarFrom(const QString& articulos) const
     // The part-number condition is always present with its join, and it
     // rejects articles without a part number.
     if (m_filter.numeroPieza)
-        from += QStringLiteral(" inner join numero_pieza np on (np.id_articulo = a.id_articulo) ");
+        from += (m_externos ? QStringLiteral(" left join") : QStringLiteral(" inner join"))
+            + QStringLiteral(" numero_pieza np on (np.id_articulo = a.id_articulo) ");
     return from;
 }
 

@@ -136,6 +136,10 @@ public:
     // The subtree's categories (see ArticleListFilter::idsSubRubros).
     void NombrarSubRubros(std::vector<int> ids) { m_filter.idsSubRubros = std::move(ids); }
     void UsarIndices(IndicesCatalogo indices) { m_indices = std::move(indices); }
+    // Every vehicle and part-number join an outer join, as the list's steps
+    // have always written them: the same rows, which the engine may read
+    // much more slowly (the yardstick of the list's benchmark).
+    void JoinsExternos(bool si) { m_externos = si; }
     void Recorrer(bool si) { m_recorrer = si; }
     // True when there is such a walk for these filters, order and indexes.
     bool RecorridoPosible() const;
@@ -218,5 +222,6 @@ private:
     std::vector<std::pair<QString, QVariant>> m_params;
     std::optional<IndicesCatalogo> m_indices;
     bool m_recorrer = false;
+    bool m_externos = false;
     QStringList m_tramos;
 };
