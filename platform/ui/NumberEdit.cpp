@@ -29,31 +29,58 @@ QString limite(double valor, int decimales)
     return FormatFloat(QStringLiteral(",0.") + QString(decimales < 0 ? 4 : decimales, QLatin1Char('#')), valor);
 }
 
+bool soloDigitos(QStringView texto)
+{
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Thousands grouped by '.': a first group of one to three digits that is not
+// a lone 0, then groups of exactly three.
+bool agrupaMiles(QStringView entera)
+{
+    const QList<QStringView> grupos = entera.split(QLatin1Char('.'));
+    if (grupos.size() < 2 || grupos.front().isEmpty() || grupos.front().size() > 3 || grupos.front() == u"0")
+        return false;
+    for (qsizetype i = 0; i < grupos.size(); ++i)
+        if (!soloDigitos(grupos[i]) || (i > 0 && grupos[i].size() != 3))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool ReadTypedNumber(const QString& text, double& value)
 {
-    const QString t = text.trimmed();
+    QStringView t = QStringView(text).trimmed();
     std::string ascii;
-    bool digitos = false;
-    bool marca = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
-            digitos = true;
-            ascii += char(c);
-        } else if ((c == u'-' || c == u'+') && i == 0) {
-            if (c == u'-')
-                ascii += '-';
-        } else if ((c == u'.' || c == u',' || t.at(i) == FormatSettings().DecimalSeparator) && !marca) {
-            marca = true;
-            ascii += '.';
-        } else {
-            return false;
-        }
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        if (t.front() == QLatin1Char('-'))
+            ascii += '-';
+        t = t.mid(1);
     }
-    if (!digitos)
+    const qsizetype coma = t.indexOf(QLatin1Char(','));
+    if (coma >= 0 && t.indexOf(QLatin1Char(','), coma + 1) >= 0)
         return false;
+    QString entera = (coma >= 0 ? t.left(coma) : t).toString();
+    QStringView decimales = coma >= 0 ? t.mid(coma + 1) : QStringView();
+    bool marca = coma >= 0;
+    if (agrupaMiles(entera)) {
+        entera.remove(QLatin1Char('.'));
+    } else if (!marca && entera.count(QLatin1Char('.')) == 1) {
+        // A '.' that groups nothing is the decimal mark.
+        const qsizetype punto = entera.indexOf(QLatin1Char('.'));
+        decimales = t.mid(punto + 1);
+        entera.truncate(punto);
+        marca = true;
+    }
+    if (!soloDigitos(entera) || !soloDigitos(decimales) || (entera.isEmpty() && decimales.isEmpty()))
+        return false;
+    ascii += entera.isEmpty() ? std::string("0") : entera.toStdString();
+    if (marca && !decimales.isEmpty())
+        ascii += '.' + decimales.toString().toStdString();
     double leido = 0;
     const char* fin = ascii.data() + ascii.size();
     const auto r = std::from_chars(ascii.data(), fin, leido, std::chars_format::fixed);
@@ -242,8 +269,11 @@ void TNumberEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (!isReadOnly() && (event->text() == QLatin1String(".") || event->text() == QLatin1String(","))) {
-        insert(QString(FormatSettings().DecimalSeparator));
+    // The keypad's decimal key is the decimal comma, whatever the keyboard's
+    // layout puts on it; a '.' typed elsewhere stays what it is.
+    if (!isReadOnly() && (event->modifiers() & Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        insert(QStringLiteral(","));
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -124,9 +124,9 @@ TEST_F(ABMPedidoCompletoTest, ANewOrderFollowsItsLinesAndDiscountsIntoTheTotal)
         ASSERT_EQ(d->Lineas().RecordCount(), 2);
         EXPECT_EQ(total(d), QStringLiteral("$ 150,00"));
 
-        // A period typed in a number becomes the decimal comma; quantities
+        // A period that groups no thousands is the decimal mark; quantities
         // keep two decimals.
-        escribir(d, 0, "Cantidad", "2.504");
+        escribir(d, 0, "Cantidad", "2.5041");
         EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 2.5);
         escribir(d, 0, "Cantidad", "2");
         escribir(d, 0, "Descuento", "10");
@@ -449,8 +449,9 @@ TEST_F(ABMPedidoCompletoTest, ALineDiscountIsKeptAtTheScaleOfItsColumnSoTheStore
 }
 
 // The grid's cells and the header's discount read a number the same way:
-// '.' and ',' are the decimal mark; letters, exponents and thousands
-// separators are no number. The discount shows its "%".
+// ',' is the decimal mark, '.' groups thousands where it can and is the
+// decimal mark anywhere else; letters, exponents and mixed forms are no
+// number. The discount shows its "%".
 TEST_F(ABMPedidoCompletoTest, NumbersTypedIntoTheLinesAndTheHeaderReadAlikeAndTheDiscountShowsItsPercent)
 {
     const QStringList noEsNumero{QStringLiteral("El valor ingresado no es un número válido.")};
@@ -463,10 +464,13 @@ TEST_F(ABMPedidoCompletoTest, NumbersTypedIntoTheLinesAndTheHeaderReadAlikeAndTh
         };
         const Caso cantidades[] = {
             {"2.5", 2.5, {}},
+            {"1.000,5", 1000.5, {}},
+            {"1.000", 1000, {}},
+            {"1,000.5", 1000, noEsNumero},
             {"1,5", 1.5, {}},
             {"1e2", 1.5, noEsNumero},
             {"abc", 1.5, noEsNumero},
-            {"1.000,5", 1.5, noEsNumero},
+            {"1.00.0", 1.5, noEsNumero},
         };
         for (const Caso& c : cantidades) {
             SCOPED_TRACE(c.texto);
