@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <charconv>
 #include <cmath>
@@ -154,29 +155,39 @@ void TNumberEdit::present(bool editing)
         setText(m_shown);
 }
 
-bool TNumberEdit::refuse(const QString& message)
+bool TNumberEdit::interpretText()
 {
-    // The previous value is back before the box takes the focus away.
-    present(hasFocus());
-    if (!message.isEmpty())
-        MessageDlg(message, mtError, mbOK);
+    // While its box is up the field shows its previous value again.
+    if (m_refusing)
+        return true;
+    QString motivo;
+    if (TakeTyped(motivo))
+        return true;
+    if (!motivo.isEmpty()) {
+        // The box's event loop may close the field's window: nothing of the
+        // field is touched after it unless it is still there.
+        QPointer<TNumberEdit> campo(this);
+        m_refusing = true;
+        MessageDlg(motivo, mtError, mbOK);
+        if (campo)
+            m_refusing = false;
+    }
     return false;
 }
 
-bool TNumberEdit::interpretText()
+bool TNumberEdit::TakeTyped(QString& refusal)
 {
-    if (m_interpreting || text() == m_shown)
+    if (text() == m_shown)
         return true;
-    m_interpreting = true;
-    struct Fin {
-        bool& marca;
-        ~Fin() { marca = false; }
-    } fin{m_interpreting};
-
+    auto rechazar = [&](const QString& mensaje) {
+        present(hasFocus());
+        refusal = mensaje;
+        return false;
+    };
     const QString tecleado = text();
     double valor = 0;
     if (!tecleado.trimmed().isEmpty() && !ReadTypedNumber(tecleado, valor))
-        return refuse(QStringLiteral("El valor ingresado no es un número válido."));
+        return rechazar(QStringLiteral("El valor ingresado no es un número válido."));
     const QString campo = FieldCaption(this);
     auto controlar = [this](double& v) -> std::optional<QString> {
         if (!m_check)
@@ -195,8 +206,9 @@ bool TNumberEdit::interpretText()
         if (!escalado) {
             // Beyond any column: the window's check says so in its words.
             const std::optional<QString> motivo = controlar(valor);
-            return refuse(motivo ? *motivo
-                                 : QStringLiteral("El valor de \"%1\" supera el máximo que se puede guardar.").arg(campo));
+            return rechazar(motivo ? *motivo
+                                   : QStringLiteral("El valor de \"%1\" supera el máximo que se puede guardar.")
+                                         .arg(campo));
         }
         valor = DoubleFromScaled(*escalado, m_decimals);
     }
@@ -212,10 +224,10 @@ bool TNumberEdit::interpretText()
         else
             mensaje = QStringLiteral("El valor de \"%1\" no puede ser menor a %2.")
                           .arg(campo, limite(m_minimum, m_decimals));
-        return refuse(mensaje);
+        return rechazar(mensaje);
     }
     if (const std::optional<QString> motivo = controlar(valor))
-        return refuse(*motivo);
+        return rechazar(*motivo);
     const bool cambio = valor != m_value;
     m_value = valor;
     present(hasFocus());
@@ -226,9 +238,11 @@ bool TNumberEdit::interpretText()
 
 bool TNumberEdit::InterpretAll(QWidget* window)
 {
-    const auto campos = window->findChildren<TNumberEdit*>();
-    for (TNumberEdit* campo : campos) {
-        if (campo->isEnabled() && !campo->isReadOnly() && !campo->interpretText())
+    // A box may close fields (or the window) while it is up.
+    const auto hallados = window->findChildren<TNumberEdit*>();
+    const QList<QPointer<TNumberEdit>> campos(hallados.begin(), hallados.end());
+    for (const QPointer<TNumberEdit>& campo : campos) {
+        if (campo && campo->isEnabled() && !campo->isReadOnly() && !campo->interpretText())
             return false;
     }
     return true;
@@ -251,9 +265,9 @@ void TNumberEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // Taken when the user moves on; not when another window (a message box,
-    // a pop-up) takes the focus for a while, nor from a field being hidden
-    // (a grid's cell editor closing, which takes its value by itself).
-    if (m_interpreting || !isVisible() || event->reason() == Qt::PopupFocusReason
+    // a pop-up) takes the focus for a while, nor from a field being hidden,
+    // nor in a grid's cell (its grid takes it).
+    if (m_refusing || m_cellEditor || !isVisible() || event->reason() == Qt::PopupFocusReason
         || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     RunGuarded([this] {
@@ -265,7 +279,12 @@ void TNumberEdit::focusOutEvent(QFocusEvent* event)
 void TNumberEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        RunGuarded([this] { interpretText(); });
+        if (!m_cellEditor) {
+            QPointer<TNumberEdit> campo(this);
+            RunGuarded([this] { interpretText(); });
+            if (!campo)
+                return;
+        }
         QLineEdit::keyPressEvent(event);
         return;
     }

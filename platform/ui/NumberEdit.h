@@ -63,11 +63,22 @@ public:
     void SetCheck(Check check) { m_check = std::move(check); }
 
     // Takes what was typed, if anything: false, after the message, when it
-    // was refused (the previous value is back).
+    // was refused (the previous value is back). The field may be gone when
+    // it returns false (its window closed while the box was up): the caller
+    // holds a QPointer when it goes on with the field.
     bool interpretText();
-    // interpretText on every number field of `window` that may be edited,
-    // stopping at the first refusal (false).
+    // Takes what was typed as interpretText does, without a box: when it is
+    // refused, false with the message to tell (empty for the silent abort).
+    bool TakeTyped(QString& refusal);
+    // interpretText on every number field of `window` that may be edited (a
+    // grid's open cell editor too), stopping at the first refusal (false).
     static bool InterpretAll(QWidget* window);
+
+    // The editor of a grid's cell: the grid takes what was typed (TakeTyped)
+    // when the cell is left, and tells a refusal once the view is done with
+    // the editor; so neither Enter nor the focus leaving takes anything
+    // here, and no box comes from the field's own handlers.
+    void SetCellEditor(bool on) { m_cellEditor = on; }
 
 signals:
     // A value typed by the user was taken and differs from the previous one.
@@ -83,7 +94,6 @@ private:
     QString displayText() const;
     // The edit text (editing) or the display text, as the shown value.
     void present(bool editing);
-    bool refuse(const QString& message);
 
     double m_value = 0;
     int m_decimals = 2;
@@ -93,5 +103,7 @@ private:
     Check m_check;
     // The text the field shows for its value: anything else was typed.
     QString m_shown;
-    bool m_interpreting = false;
+    // True while the box of a refusal is up.
+    bool m_refusing = false;
+    bool m_cellEditor = false;
 };

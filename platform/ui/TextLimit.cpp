@@ -65,11 +65,11 @@ void avisar(const QWidget* editor, const QStringList& quitados)
         lista = QStringList(citados.mid(0, citados.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ")
             + citados.last();
     const QString campo = FieldCaption(editor);
-    MessageDlg(citados.size() == 1
-                   ? QStringLiteral("El campo \"%1\" no admite el carácter %2; se quitó del texto.").arg(campo, lista)
-                   : QStringLiteral("El campo \"%1\" no admite los caracteres %2; se quitaron del texto.")
-                         .arg(campo, lista),
-               mtError, mbOK);
+    MessageDlgLater(citados.size() == 1
+                        ? QStringLiteral("El campo \"%1\" no admite el carácter %2; se quitó del texto.").arg(campo, lista)
+                        : QStringLiteral("El campo \"%1\" no admite los caracteres %2; se quitaron del texto.")
+                              .arg(campo, lista),
+                    mtError);
 }
 
 } // namespace

@@ -16,6 +16,8 @@ void LimitarLongitud(QPlainTextEdit* editor, int maxLength);
 // `encoding` answers (asked each time: the catalog's ISO8859_1): characters
 // that it cannot carry ("—", "“", "€") are taken out as soon as they are typed
 // or pasted, and an error box names them and the field as the user sees it
-// (FieldCaption), so the text shown is the text that will be stored.
+// (FieldCaption), so the text shown is the text that will be stored. The box
+// comes once the editor's handler has returned (MessageDlgLater): a grid's
+// cell editor may be deleted while a box is up.
 void LimitarCaracteres(QLineEdit* editor, std::function<TextEncoding()> encoding);
 void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> encoding);

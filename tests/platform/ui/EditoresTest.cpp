@@ -1,11 +1,14 @@
 #include "Clock.h"
 #include "DateEdit.h"
 #include "Exception.h"
+#include "FieldCaption.h"
 #include "FileChooser.h"
 #include "MessageRecorder.h"
+#include "ModalMessageRecorder.h"
 #include "NumberEdit.h"
 #include "ProgressWindow.h"
 #include "TempDir.h"
+#include "TextLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -198,6 +203,56 @@ TEST(TNumberEdit, TakesWhatIsTypedOrTellsWhyAndKeepsThePreviousValue)
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(numero->value(), 7.5);
     EXPECT_EQ(cambios, 9);
+}
+
+// A field that tells something from its own key or text handling (a number
+// refused on Enter, a character the catalog cannot hold): the box runs its
+// own event loop, and the field's window closed meanwhile (deleted, as a
+// window the program ends) frees nothing under the field's handler.
+TEST(EditorBoxes, TheWindowClosedWhileAFieldsBoxIsUpFreesNothingUnderIt)
+{
+    enum Campo { Numero, Linea, Memo };
+    const struct {
+        Campo campo;
+        const char* tecleado;
+        QString mensaje;
+    } casos[] = {
+        {Numero, "abc", QStringLiteral("El valor ingresado no es un número válido.")},
+        {Linea, "a—b", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")},
+        {Memo, "a—b", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        ModalMessageRecorder cajas;
+        QPointer<QWidget> ventana = new QWidget;
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        QWidget* campo = nullptr;
+        if (c.campo == Numero) {
+            campo = new TNumberEdit(ventana);
+        } else if (c.campo == Linea) {
+            auto* linea = new QLineEdit(ventana);
+            LimitarCaracteres(linea, [] { return TextEncoding::Latin1; });
+            campo = linea;
+        } else {
+            auto* memo = new QPlainTextEdit(ventana);
+            LimitarCaracteres(memo, [] { return TextEncoding::Latin1; });
+            campo = memo;
+        }
+        SetFieldCaption(campo, QStringLiteral("Nombre"));
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        campo->setFocus();
+        cajas.WhileShown([&] { ventana->close(); });
+        const QPointer<QWidget> vigente = campo;
+        TypeKeyByKey(campo, QString::fromUtf8(c.tecleado));
+        if (vigente)
+            QTest::keyClick(campo, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(cajas.Texts(), QStringList{c.mensaje});
+        EXPECT_TRUE(ventana.isNull());
+        delete ventana.data();
+    }
 }
 
 // Save and open choosers without a folder start in the documents (or home)
