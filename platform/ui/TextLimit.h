@@ -21,3 +21,9 @@ void LimitarLongitud(QPlainTextEdit* editor, int maxLength);
 // cell editor may be deleted while a box is up.
 void LimitarCaracteres(QLineEdit* editor, std::function<TextEncoding()> encoding);
 void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> encoding);
+
+// A one-line editor takes no line break: one that is pasted or dropped into
+// it (or set as its text afterwards) becomes a blank, so what it shows on one line is
+// what is stored. Nothing is done to an editor with a validator or an input
+// mask of its own (a spin box's, a date editor's).
+void UnaLinea(QLineEdit* editor);

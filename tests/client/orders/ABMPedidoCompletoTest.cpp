@@ -21,6 +21,7 @@
 #include "dm_lectura.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -688,6 +689,32 @@ TEST_F(ABMPedidoCompletoTest, TheWindowClosedWhileACellsBoxIsUpLeavesNothingBehi
     }
     EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido")), 3);
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+// A line break pasted into a one-line field (the order's name, a text cell
+// of its lines) becomes a blank: what shows on one line is what is stored.
+TEST_F(ABMPedidoCompletoTest, ALineBreakPastedIntoAOneLineFieldBecomesABlank)
+{
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        auto* nombre = hijo<QLineEdit>(d, "dxdbeNombre");
+        QApplication::clipboard()->setText(QStringLiteral("Linea1\nLinea2"));
+        Teclear(nombre, QString());
+        QTest::keyClick(nombre, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(nombre->text(), QStringLiteral("Linea1 Linea2"));
+        QApplication::clipboard()->setText(QStringLiteral("Urgente\r\nmañana"));
+        QWidget* editor = teclearCelda(d, 0, "Tipo_Facturacion", "");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Procesar();
+        aceptar(d);
+    });
+    const int id = nuevoPedido();
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "NOMBRE"), QStringLiteral("Linea1 Linea2"));
+    EXPECT_EQ(columnaLinea(id, "tipo_facturacion"), QStringLiteral("Urgente mañana"));
 }
 
 // Esc while a cell is being edited cancels that cell's edit; the window, its
