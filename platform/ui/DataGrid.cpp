@@ -6,9 +6,11 @@
 #include "FormatSettings.h"
 #include "FieldCaption.h"
 #include "Guarded.h"
+#include "MessageDlg.h"
 #include "NumberEdit.h"
 #include "TextLimit.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -41,10 +44,15 @@ bool esNumero(TFieldType tipo)
 
 // The editors of the cells. A number is typed in the program's number field
 // (TNumberEdit: the same reading, rounding and messages as every number
-// field) and passes the grid's cell check before it is written. A text cell
-// takes no more characters than its field holds, and none that the
-// dataset's character set cannot carry, so a text is never refused by the
-// database when it is saved.
+// field; an integer within what its column holds) and passes the grid's cell
+// check before it is written. A text cell takes no more characters than its
+// field holds, and none that the dataset's character set cannot carry, so a
+// text is never refused by the database when it is saved.
+//
+// Nothing here shows a box while the view may delete the editor (it does so
+// as soon as the cell is left): a refused number is told once the commit has
+// returned, and an editor stays open while a box or another window has the
+// focus for a while.
 class TDataGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(TDataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -55,9 +63,14 @@ public:
         const QString titulo = index.model()->headerData(index.column(), Qt::Horizontal).toString();
         if (campo && esNumero(campo->DataType())) {
             auto* numero = new TNumberEdit(parent);
+            numero->SetCellEditor(true);
             numero->setDecimals(campo->DataType() == TFieldType::ftFloat ? -1
                                 : campo->DataType() == TFieldType::ftBCD ? campo->Scale()
                                                                           : 0);
+            if (campo->DataType() == TFieldType::ftSmallint)
+                numero->setRange(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+            else if (campo->DataType() == TFieldType::ftInteger)
+                numero->setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             SetFieldCaption(numero, titulo);
             const QString nombre = campo->FieldName();
             const int fila = index.row();
@@ -95,22 +108,38 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
-        // A message box shown meanwhile takes the focus from the editor,
-        // which commits it once more.
-        if (m_committing)
+        // Refused: the cell keeps its value, and the box comes once the
+        // view is done with the editor.
+        QString motivo;
+        if (!numero->TakeTyped(motivo)) {
+            if (!motivo.isEmpty())
+                MessageDlgLater(motivo, mtError);
             return;
-        m_committing = true;
-        RunGuarded([&] {
-            if (!numero->interpretText())
-                return;
-            const QVariant actual = index.data(Qt::EditRole);
-            if (!actual.isValid() || numero->value() != numeroDe(index, actual))
-                model->setData(index, numero->value(), Qt::EditRole);
-            const TField* campo = field(index);
-            if (campo)
-                emit m_grid->NumberEntered(index.row(), campo->FieldName());
-        });
-        m_committing = false;
+        }
+        const QVariant actual = index.data(Qt::EditRole);
+        if (!actual.isValid() || numero->value() != numeroDe(index, actual))
+            model->setData(index, numero->value(), Qt::EditRole);
+        // The window's handler may show boxes of its own: it runs once the
+        // commit has returned.
+        const TField* campo = field(index);
+        if (!campo)
+            return;
+        QMetaObject::invokeMethod(
+            m_grid,
+            [grid = m_grid, fila = index.row(), nombre = campo->FieldName()] { emit grid->NumberEntered(fila, nombre); },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // A box (or another program) taking the focus for a while leaves the
+        // cell being typed open, as any other field keeps what was typed;
+        // the view would commit and close it.
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -130,7 +159,6 @@ private:
     }
 
     TDataGrid* m_grid;
-    mutable bool m_committing = false;
 };
 
 namespace {

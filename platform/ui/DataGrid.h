@@ -47,8 +47,11 @@ public:
     bool MultiSelect() const;
 
     // Cells of editable columns may be edited. Off by default. A number is
-    // typed in the program's number field (TNumberEdit), a text within its
-    // field's size and character set.
+    // typed in the program's number field (TNumberEdit), an integer within
+    // what its field holds, a text within its field's size and character
+    // set. A number refused when its cell is left (Enter, Tab, a click
+    // elsewhere) leaves the cell as it was and is told in a box once the
+    // editor is done.
     void SetEditable(bool on);
     // The window's check of a number typed into a cell of `row` before it is
     // written: it may change the value and refuses it by throwing Exception
@@ -90,7 +93,8 @@ public:
 signals:
     // A double click anywhere on the grid.
     void DblClick();
-    // A number typed into a cell was taken (written when it changed).
+    // A number typed into a cell was taken (written when it changed); sent
+    // once the cell's editor is done, so its handler may show boxes.
     void NumberEntered(int row, const QString& fieldName);
 
 protected:

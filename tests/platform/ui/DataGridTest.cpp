@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "IBQuery.h"
 #include "MemoryData.h"
+#include "ModalMessageRecorder.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 
@@ -22,9 +24,11 @@
 
 #include <memory>
 
-namespace {
+// Readable texts in the failure messages (found by argument lookup, so
+// outside the unnamed namespace).
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+namespace {
 
 // A table of `filas` articles (id i, code "C<i>", name "Artículo <i>") and a
 // query over it, in id order, on a transaction of its own; not yet open.
@@ -264,9 +268,103 @@ TEST_F(MemoryGrid, EditableCellsWriteTheirFields)
     QStringList reported;
     Application().SetOnException([&](const std::exception& e) { reported << ExceptionMessage(e); });
     EXPECT_FALSE(model.setData(model.index(0, 3), QStringLiteral("dos")));
+    QCoreApplication::processEvents();  // once the editor would be done
     Application().SetOnException({});
     EXPECT_EQ(reported.size(), 1);
     mem.Cancel();
+}
+
+// Every kind of cell editor, left in every way while what was typed is
+// refused: the refusal is told in Spanish naming the column as its header
+// does, the cell keeps its value (a text loses only the characters the
+// catalog cannot hold), and nothing is freed under the editor while its box
+// is up, not even when the window goes meanwhile.
+TEST_F(MemoryGrid, ARefusedCellIsToldAndKeepsItsValueHoweverItsEditorIsLeft)
+{
+    mem.SetEncoding(TextEncoding::Latin1);
+    // Editable to the last column, so that Tab stays on the row.
+    std::vector<TGridColumn> columnas(5);
+    const char* campos[] = {"ID", "NOMBRE", "TOTAL", "PRECIO", "FECHA"};
+    const char* titulos[] = {"Número", "Nombre", "Total", "Precio", "Emisión"};
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        columnas[i].FieldName = QString::fromLatin1(campos[i]);
+        columnas[i].Caption = QString::fromUtf8(titulos[i]);
+        columnas[i].ReadOnly = false;
+    }
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    const struct {
+        const char* campo;
+        const char* tecleado;
+        QString mensaje;
+        QString queda;  // the field's text afterwards, when the cell was left with it
+    } celdas[] = {
+        {"ID", "3000000000", QStringLiteral("El valor de \"Número\" debe estar entre -2.147.483.648 y 2.147.483.647."),
+         QStringLiteral("1")},
+        {"TOTAL", "abc", noEsNumero, QStringLiteral("123.4567")},
+        {"PRECIO", "1e9", noEsNumero, QStringLiteral("2.675")},
+        {"NOMBRE", "ab—c", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto."),
+         QStringLiteral("abc")},
+    };
+    enum Salida { Enter, Tab, Clic, Esc, VentanaCerrada };
+    const char* nombres[] = {"Enter", "Tab", "clic afuera", "Esc", "ventana cerrada con la caja"};
+    for (const auto& c : celdas) for (const Salida salida : {Enter, Tab, Clic, Esc, VentanaCerrada}) {
+        SCOPED_TRACE(std::string(c.campo) + " / " + c.tecleado + " / " + nombres[salida]);
+        const QString campo = QString::fromLatin1(c.campo);
+        const QString antes = mem.FieldByName(campo).AsString();
+        ModalMessageRecorder cajas;
+        QPointer<QWidget> ventana = new QWidget;
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        ventana->resize(800, 300);
+        auto* grid = new TDataGrid(ventana);
+        grid->resize(800, 200);
+        auto* otro = new QLineEdit(ventana);
+        otro->move(0, 250);
+        grid->SetDataSet(&mem);
+        grid->SetColumns(columnas);
+        grid->SetEditable(true);
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        mem.First();
+        const QModelIndex celda = grid->Model()->index(0, grid->Model()->ColumnOfField(campo));
+        grid->setFocus();
+        grid->setCurrentIndex(celda);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(grid->viewport()->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (salida == VentanaCerrada)
+            cajas.WhileShown([&] { ventana->close(); });
+        const QPointer<QWidget> vigente = editor;
+        TypeKeyByKey(editor, QString::fromUtf8(c.tecleado));
+        if (vigente) switch (salida) {
+        case Enter:
+        case VentanaCerrada:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case Clic:
+            QTest::mouseClick(otro, Qt::LeftButton);
+            break;
+        case Esc:
+            QTest::keyClick(editor, Qt::Key_Escape);
+            break;
+        }
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        const bool texto = campo == QLatin1String("NOMBRE");
+        EXPECT_EQ(cajas.Texts(), salida == Esc && !texto ? QStringList() : QStringList{c.mensaje});
+        const QString queda = salida == Esc || (salida == VentanaCerrada && texto) ? antes : c.queda;
+        EXPECT_EQ(mem.FieldByName(campo).AsString(), queda);
+        if (salida == VentanaCerrada) {
+            EXPECT_TRUE(ventana.isNull()) << "the window went while the box was up";
+        }
+        delete ventana.data();
+        if (mem.State() != TDataSetState::dsBrowse)
+            mem.Cancel();
+    }
 }
 
 TEST_F(MemoryGrid, MultiSelectionKeepsTheUsersRows)
