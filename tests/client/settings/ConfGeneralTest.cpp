@@ -552,6 +552,8 @@ TEST_F(ConfGeneralTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreTyped)
             // One key a character, as the keyboard sends them.
             for (const QChar c : QString::fromUtf8(c.tecleado))
                 QTest::sendKeyEvent(QTest::Click, campo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            // The message comes once the field's key handler is done.
+            QCoreApplication::processEvents();
             EXPECT_EQ(fx->messages().Texts(), c.mensajes);
             EXPECT_EQ(campo->text(), QString::fromUtf8(c.queda));
         }
