@@ -8,6 +8,9 @@
 #include "Clock.h"
 #include "FirebirdTestServer.h"
 #include "EditorComprobantePasos.h"
+#include "FListaPedidos.h"
+#include "ListaAbierta.h"
+#include "ModalResult.h"
 #include "OrdersFixture.h"
 #include "VentanasPedidos.h"
 #include "dm_escritura.h"
@@ -115,5 +118,56 @@ TEST_F(ComprobantesServidorTest, AnOrderSavedAcrossALostConnectionIsStoredOnceWh
         EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido")), pedidos);
         EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(id)), 2);
         EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
+    }
+}
+
+// "Sí" to closing an order while the server is away: the user is told, in
+// Spanish, and once the server is back the next try closes it.
+TEST_F(ComprobantesServidorTest, ClosingAnOrderOnALostConnectionSaysSoAndTheNextTryClosesIt)
+{
+    const QString pregunta = QStringLiteral("Está por cerrar el pedido. ¿Desea continuar?");
+    struct Caso {
+        const ServerLoss& perdida;
+        QString mensaje;
+    };
+    const std::vector<Caso> casos = {{kServerRestarted, kPerdida}, {kServerDown, kPerdida},
+                                     {kServerStalled, kSinRespuesta}};
+    // Orders 1, 2 and 3 are the list's rows 0, 1 and 2.
+    int fila = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.perdida.what);
+        const int id = fila + 1;
+        errores.clear();
+        db->messages().Clear();
+        TListaAbierta<TfrmListadoPedidos> lista;
+        lista.irA(fila);
+        c.perdida.away(servidor);
+        db->messages().Answer(mrYes);
+        bool sinLimite = false;
+        {
+            const ServerWakeUp despertador(servidor);
+            lista.accion("acCerrarPedido").trigger();
+            sinLimite = despertador.Woke();
+        }
+        QStringList dicho = db->messages().Texts();
+        EXPECT_EQ(dicho.value(0), pregunta);
+        dicho = dicho.mid(1) + errores;
+        EXPECT_FALSE(sinLimite) << "the close waited on the stalled server without a limit";
+        EXPECT_EQ(dicho, QStringList{c.mensaje});
+        EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
+
+        c.perdida.back(servidor);
+        errores.clear();
+        db->messages().Clear();
+        lista.accion("acRefrescar").trigger();
+        lista.irA(fila);
+        ASSERT_EQ(lista.qry().FieldByName(QStringLiteral("ID_PEDIDO")).AsInteger(), id);
+        db->messages().Answer(mrYes);
+        lista.accion("acCerrarPedido").trigger();
+        EXPECT_EQ(db->messages().Texts(), QStringList{pregunta});
+        EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('|')).toStdString();
+        db->catalog().ConnectAs(db->catalog().db().DatabaseName());
+        EXPECT_EQ(db->pedido(id, "ESTADO"), QStringLiteral("C"));
+        ++fila;
     }
 }
