@@ -96,11 +96,7 @@ void TfrmListadoPedidos::acCerrarPedidoExecute(QObject*)
 
 void TfrmListadoPedidos::CerrarComprobante(int idPedido)
 {
-    try {
-        CerrarPedidoEnBase(idPedido, false);
-    } catch (...) {
-        // No message: the refreshed list shows the order as it still is.
-    }
+    CerrarPedidoEnBase(idPedido, false);
 }
 
 // ---- sending ----

@@ -12,12 +12,13 @@
 
 #include <zip.h>
 
-InstalacionActualizable::InstalacionActualizable()
+InstalacionActualizable::InstalacionActualizable(FirebirdTestServer* servidor)
     : cliente(QStringLiteral("[Importar]\nZip=%1/importar/\nArchivoImp=%1/importar/Update.sql\n"
                              "Update=%1/importar/Update.ini\n"
                              "[CATALOGO]\nubicacion=%1/catalogos/\n[IMAGENES]\nubicacion=%1/imagenes/\n")
                   .arg(carpetas.path())
-                  .toUtf8())
+                  .toUtf8(),
+              servidor)
 {
     QDir().mkpath(Descargas());
     QDir().mkpath(Catalogos());

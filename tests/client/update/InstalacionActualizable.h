@@ -20,7 +20,8 @@
 // and [Importar] Update its Update.ini.
 class InstalacionActualizable {
 public:
-    InstalacionActualizable();
+    // With a (started) server, the catalog is reached through it.
+    explicit InstalacionActualizable(FirebirdTestServer* servidor = nullptr);
 
     // Starts the stand-in serving the packages of `paquetes` ("2-3") and
     // points the configuration at it.
