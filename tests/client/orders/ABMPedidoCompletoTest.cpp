@@ -4,6 +4,7 @@
 #include "ABMPedidoCompleto.h"
 
 #include "Application.h"
+#include "ColumnasALaVista.h"
 #include "Clock.h"
 #include "DataGrid.h"
 #include "EditorComprobantePasos.h"
@@ -471,6 +472,54 @@ TEST_F(ABMPedidoCompletoTest, ALineDiscountIsKeptAtTheScaleOfItsColumnSoTheStore
     RecalcularTotalPedido(db.catalog().db(), t, id);
     t.Commit();
     EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), guardado);
+}
+
+// A discount shows every decimal it keeps, in its cell and in the header, so
+// the line's total is the one its visible discount gives; an amount typed
+// into a line, and the amounts it gives, show whole in the grid.
+TEST_F(ABMPedidoCompletoTest, ALineShowsTheDiscountItKeepsAndItsAmountsWhole)
+{
+    db.exec("UPDATE ARTICULO SET PRECIO_COSTO_NETO = 842081.542 WHERE ID_ARTICULO = 1;");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        // The width it opens with on a common screen (the test's is smaller).
+        d->resize(860, d->height());
+        TDataGrid* g = d->Grilla();
+        const auto mostrado = [&](const char* campo) {
+            return g->Model()->index(0, g->Model()->ColumnOfField(QString::fromLatin1(campo))).data().toString();
+        };
+        agregar(d, "A1");
+        struct Caso {
+            const char* tecleado;
+            const char* mostrado;
+            const char* total;
+        };
+        const Caso descuentos[] = {
+            {"33,33333", "33,3333", "$ 561.387,98"},
+            {"12.5", "12,50", "$ 736.821,35"},
+            {"0", "0,00", "$ 842.081,54"},
+        };
+        for (const Caso& c : descuentos) {
+            SCOPED_TRACE(c.tecleado);
+            escribir(d, 0, "Descuento", c.tecleado);
+            EXPECT_EQ(mostrado("Descuento"), QString::fromUtf8(c.mostrado));
+            EXPECT_EQ(mostrado("Total"), QString::fromUtf8(c.total));
+        }
+        auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
+        Teclear(descuento, QStringLiteral("2,3456"));
+        descuento->clearFocus();
+        EXPECT_EQ(descuento->text(), QStringLiteral("% 2,3456"));
+
+        escribir(d, 0, "Cantidad", "100000");
+        EXPECT_EQ(mostrado("Cantidad"), QStringLiteral("100000,00"));
+        EXPECT_EQ(mostrado("Total"), QStringLiteral("$ 84.208.154.200,00"));
+        Procesar();
+        for (const char* campo : {"Codigo", "Cantidad", "Descuento", "PrecioNetoConDescuento",
+                                  "PrecioFinalConDescuento", "Total"})
+            ValoresEnteros(g, g->Model()->ColumnOfField(QString::fromLatin1(campo)));
+        ColumnasALaVista(g);
+    });
+    TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido, QStringLiteral("Id_Pedido"));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
 // The grid's cells and the header's discount read a number the same way:

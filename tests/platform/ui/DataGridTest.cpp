@@ -528,6 +528,97 @@ TEST_F(MemoryGrid, AColumnNarrowerThanItsValuesTakesWhatTheyNeedFromTheLongText)
     EXPECT_LT(grid.columnWidth(2), grid.fontMetrics().horizontalAdvance(QStringLiteral("$ 13.057.847,85")));
 }
 
+// A quote list in small: a free text (the customer) holding the longest text
+// its field takes, a long text that takes what is left, a document number,
+// an amount and a date, each holding its widest value. The customer keeps
+// the width it is given and is cut short; the number, the amount and the
+// date show whole, with and without a long text column, at any width that
+// leaves room for them. An amount that changes later, or one past the first
+// screens, widens its column once it shows.
+TEST(WholeValuesGrid, AFreeTextKeepsItsWidthWhileNumbersDatesAndCodesShowWhole)
+{
+    TMemoryData mem;
+    mem.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+    mem.AddFieldDef(QStringLiteral("NUMERO"), TFieldType::ftString, 13);
+    mem.AddFieldDef(QStringLiteral("NOMBRE"), TFieldType::ftString, 50);
+    mem.AddFieldDef(QStringLiteral("CLIENTE"), TFieldType::ftString, 200);
+    mem.AddFieldDef(QStringLiteral("FECHA"), TFieldType::ftDate);
+    mem.AddFieldDef(QStringLiteral("TOTAL"), TFieldType::ftBCD, 0, 4);
+    mem.Open();
+    const QString cliente = QStringLiteral("Transportes ") + QString(188, QLatin1Char('W'));
+    for (int i = 1; i <= 400; ++i) {
+        mem.Append();
+        mem.FieldByName(QStringLiteral("ID")).SetAsInteger(i);
+        mem.FieldByName(QStringLiteral("NUMERO")).SetAsString(QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')));
+        mem.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QString(50, QLatin1Char('M')));
+        mem.FieldByName(QStringLiteral("CLIENTE")).SetAsString(i == 1 ? cliente : QStringLiteral("Juan"));
+        mem.FieldByName(QStringLiteral("FECHA")).SetAsDate(QDate(2024, 12, 28));
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(i == 1 ? 130578478500 : 10000, 4);
+        mem.Post();
+    }
+    mem.First();
+
+    for (const bool conTextoLargo : {true, false}) {
+        SCOPED_TRACE(conTextoLargo ? "with a long text" : "without a long text");
+        std::vector<TGridColumn> c(6);
+        c[0].FieldName = QStringLiteral("ID");
+        c[0].Visible = false;
+        c[1] = {QStringLiteral("NUMERO"), QStringLiteral("Número"), 40};
+        c[1].Whole = true;
+        c[2] = {QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 200};
+        c[2].Elastic = conTextoLargo;
+        c[3] = {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 150};
+        c[4] = {QStringLiteral("FECHA"), QStringLiteral("Emisión"), 30};
+        c[5] = {QStringLiteral("TOTAL"), QStringLiteral("Total"), 50};
+        c[5].DisplayFormat = QStringLiteral("$ ,0.00;-$ ,0.00");
+        TDataGrid grid;
+        grid.SetDataSet(&mem);
+        grid.SetColumns(c);
+        grid.show();
+        for (const int ancho : {1400, 900, 700}) {
+            SCOPED_TRACE(ancho);
+            grid.resize(ancho, 300);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(grid.columnWidth(3), 150) << "the customer keeps its width";
+            for (const int columna : {1, 4, 5})
+                ValoresEnteros(&grid, columna);
+            if (conTextoLargo)
+                ColumnasALaVista(&grid);
+        }
+
+        // A total edited wider, and one in a row past the first screens.
+        mem.First();
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(9130578478500, 4);
+        mem.Post();
+        mem.SetRecNo(380);
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(-91305784785000, 4);
+        mem.Post();
+        mem.First();
+        QCoreApplication::processEvents();
+        ValoresEnteros(&grid, 5);
+        for (int i = 0; i < 20 && grid.Model()->rowCount() < 400; ++i) {
+            grid.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        grid.scrollTo(grid.Model()->index(379, 5));
+        QCoreApplication::processEvents();
+        ASSERT_GE(grid.rowAt(grid.viewport()->height() / 2), 300);
+        const QString lejano = grid.Model()->DisplayText(379, 5);
+        EXPECT_EQ(lejano, QStringLiteral("-$ 9.130.578.478,50"));
+        EXPECT_GE(grid.columnWidth(5), grid.fontMetrics().horizontalAdvance(lejano)) << "cut: " << lejano.toStdString();
+        mem.SetRecNo(380);
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(10000, 4);
+        mem.Post();
+        mem.First();
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(130578478500, 4);
+        mem.Post();
+    }
+}
+
 // A grid without a long text column keeps the widths it is given, however
 // narrow it is shown.
 TEST_F(MemoryGrid, WithoutALongTextColumnTheGivenWidthsStay)
