@@ -5,8 +5,13 @@
 // applications until it holds the count asked for, spread evenly over the
 // vehicle brands and within a brand over its models. The index statistics
 // stay as the demo had them unless --estadisticas recomputes them.
+// --nombres-dificiles adds a third vehicle brand, "Hostil", of 2,000 models
+// where names go on in a tab, a control character or a blank ("M0010",
+// "M0010<TAB>B", "M0010<1>", "M0010 Z"), and 1,000 articles of one name
+// ("JUNTA UNIVERSAL") applied to its models: runs of equal names in the
+// list ordered by "Nombre".
 //
-//     ampliar_catalogo DEMO_DIR COPY_DIR [--aplicaciones 650000] [--estadisticas]
+//     ampliar_catalogo DEMO_DIR COPY_DIR [--aplicaciones 650000] [--estadisticas] [--nombres-dificiles]
 
 #include "CatalogSchema.h"
 #include "Exception.h"
@@ -62,7 +67,20 @@ int entero(TIBTransaction& tr, const QString& sql)
     return q.Fields(0).AsInteger();
 }
 
-void ampliar(TIBDatabase& db, int aplicaciones)
+// Model i of the brand "Hostil": every tenth name goes on in the next
+// three, after a tab, a control character and a blank.
+QString nombreHostil(int i)
+{
+    const QString base = QStringLiteral("M%1").arg(i - i % 10, 4, 10, QLatin1Char('0'));
+    switch (i % 10) {
+    case 1: return base + QStringLiteral("\tB");
+    case 2: return base + QChar(1);
+    case 3: return base + QStringLiteral(" Z");
+    default: return QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+    }
+}
+
+void ampliar(TIBDatabase& db, int aplicaciones, bool dificiles)
 {
     TIBTransaction tr(&db);
     tr.StartTransaction();
@@ -75,13 +93,16 @@ void ampliar(TIBDatabase& db, int aplicaciones)
                                  " values (:id, :nombre, null, :marca)"));
     int idMarca = entero(tr, QStringLiteral("select max(id_marcavehiculo) from marcavehiculo"));
     int idModelo = entero(tr, QStringLiteral("select max(id_modelo) from modelo"));
-    const struct {
+    struct Marca {
         const char* marca;
         QString (*nombre)(int);
-    } marcas[] = {
+    };
+    std::vector<Marca> marcas{
         {"Scania", [](int i) { return QStringLiteral("Serie %1 %2").arg(QChar(u'G' + i % 5)).arg(100 + i, 4, 10, QLatin1Char('0')); }},
         {"Volvo", [](int i) { return i == 0 ? QStringLiteral("FH") : QStringLiteral("FH %1").arg(i, 4, 10, QLatin1Char('0')); }},
     };
+    if (dificiles)
+        marcas.push_back({"Hostil", nombreHostil});
     for (const auto& m : marcas) {
         q.ParamByName(QStringLiteral("id")).SetAsInteger(++idMarca);
         q.ParamByName(QStringLiteral("nombre")).SetAsString(QString::fromLatin1(m.marca));
@@ -102,9 +123,39 @@ void ampliar(TIBDatabase& db, int aplicaciones)
     std::vector<const std::vector<int>*> porMarca;
     for (const auto& [marca, ids] : modelos)
         porMarca.push_back(&ids);
-    const int articulos = entero(tr, QStringLiteral("select max(id_articulo) from articulo"));
-    const int hay = entero(tr, QStringLiteral("select count(*) from aplicacion_articulo"));
+    int articulos = entero(tr, QStringLiteral("select max(id_articulo) from articulo"));
     int id = entero(tr, QStringLiteral("select max(id_aplicacion_articulo) from aplicacion_articulo"));
+    if (dificiles) {
+        // Copies of the first article under one name, each applied to ten
+        // models of "Hostil".
+        TIBQuery igual;
+        igual.SetTransaction(&tr);
+        igual.SetSQL(QStringLiteral(
+            "insert into articulo (id_articulo, nombre, nombre_corto, codigo, descripcion, codigofabricante, pjeiva,"
+            " id_marca, id_rubro, id_proveedor, precio_compra, precio_costo_neto, pv_neto1, pv_neto2, pv_neto3,"
+            " pv_neto4, pv_final4, enoferta, novedad, baja, excluir, equivalente, parte_relacionada, cambio_precio)"
+            " select cast(:id as integer), 'JUNTA UNIVERSAL', 'JUNTA', cast(:codigo as varchar(50)),"
+            " 'Junta universal ' || cast(:codigo as varchar(50)), codigofabricante, pjeiva,"
+            " id_marca, id_rubro, id_proveedor, precio_compra, precio_costo_neto, pv_neto1, pv_neto2, pv_neto3,"
+            " pv_neto4, pv_final4, enoferta, novedad, baja, 'N', equivalente, parte_relacionada, cambio_precio"
+            " from articulo where id_articulo = 1"));
+        q.SetSQL(QStringLiteral("insert into aplicacion_articulo (id_aplicacion_articulo, id_articulo, id_modelo, descripcion)"
+                                " values (:id, :articulo, :modelo, 'Junta - todos los modelos')"));
+        const std::vector<int>& hostil = modelos.rbegin()->second;
+        for (int k = 1; k <= 1000; ++k) {
+            igual.ParamByName(QStringLiteral("id")).SetAsInteger(articulos + k);
+            igual.ParamByName(QStringLiteral("codigo")).SetAsString(QStringLiteral("U%1").arg(k, 6, 10, QLatin1Char('0')));
+            igual.ExecSQL();
+            for (int j = 0; j < 10; ++j) {
+                q.ParamByName(QStringLiteral("id")).SetAsInteger(++id);
+                q.ParamByName(QStringLiteral("articulo")).SetAsInteger(articulos + k);
+                q.ParamByName(QStringLiteral("modelo")).SetAsInteger(hostil[size_t((k * 7 + j * 211) % hostil.size())]);
+                q.ExecSQL();
+            }
+        }
+        articulos += 1000;
+    }
+    const int hay = entero(tr, QStringLiteral("select count(*) from aplicacion_articulo"));
     q.SetSQL(QStringLiteral("insert into aplicacion_articulo (id_aplicacion_articulo, id_articulo, id_modelo, descripcion)"
                             " values (:id, :articulo, :modelo, :descripcion)"));
     quint32 azar = 20240501;
@@ -130,17 +181,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: ampliar_catalogo DEMO_DIR COPY_DIR [--aplicaciones N] [--estadisticas]\n");
+        std::fprintf(stderr, "usage: ampliar_catalogo DEMO_DIR COPY_DIR [--aplicaciones N] [--estadisticas] [--nombres-dificiles]\n");
         return 2;
     }
     const QString desde = QString::fromLocal8Bit(argv[1]), hacia = QString::fromLocal8Bit(argv[2]);
     int aplicaciones = 650000;
-    bool estadisticas = false;
+    bool estadisticas = false, dificiles = false;
     for (int i = 3; i < argc; ++i) {
         if (qstrcmp(argv[i], "--aplicaciones") == 0 && i + 1 < argc)
             aplicaciones = std::atoi(argv[++i]);
         else if (qstrcmp(argv[i], "--estadisticas") == 0)
             estadisticas = true;
+        else if (qstrcmp(argv[i], "--nombres-dificiles") == 0)
+            dificiles = true;
     }
     try {
         QElapsedTimer reloj;
@@ -151,7 +204,7 @@ int main(int argc, char** argv)
         db.Params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=masterkey")
                     << QStringLiteral("lc_ctype=ISO8859_1");
         db.Open();
-        ampliar(db, aplicaciones);
+        ampliar(db, aplicaciones, dificiles);
         if (estadisticas)
             UpdateIndexStatistics(db);
         db.Close();

@@ -16,8 +16,8 @@
 //   under every filter (none, a category subtree, a leaf category, a vehicle
 //   brand, a model, words of the name, a code's fragment, a part number,
 //   news, offers): the window's first screen against the engine's first 50
-//   rows of the same statement under its quickest plan (of the list's own
-//   statement as the engine plans it, the window's, the walk of the ordering
+//   rows of the same statement under its quickest plan (of the yardsticks
+//   below as the engine plans them, the window's, the walk of the ordering
 //   index and each sort from a filter's index), with the bound
 //   max(100 ms, 1.1 x that + 20 ms), and the refresh alone (until it
 //   returns, before the grid paints) against the same; --detalle prints
@@ -26,14 +26,22 @@
 //   --no-statistics), each is measured in turn in a process of its own.
 // - The window: refresh until the grid shows its rows, for each filter and
 //   order a customer uses, against the engine's first 50 rows of the same
-//   statement, and of the plain statement when the window runs another (a
-//   walk of an index, stretches of model names).
+//   statement, and of the yardsticks when the window runs another (a walk
+//   of an index, stretches of model names).
 // - Under each vehicle brand named with --marcas (all with "*"), ordered by
-//   "Nombre": the first screen as above, and the whole list (the refresh,
-//   then "Último" until the grid shows the last row; and "Último" alone,
-//   from the first screen) against the engine's full fetch of the plain
-//   statement; and the engine's full fetch of the window's statements (the
-//   first rows' and the whole read's) against the plain one.
+//   "Nombre": the first screen as above, the whole list (the refresh, then
+//   "Último" until the grid shows the last row), "Último" alone from the
+//   first screen and, with --agrupar, the grouped view from the first
+//   screen, against the engine's full fetch of the window's whole-read
+//   statement and of the yardsticks; and the engine's full fetch of the
+//   window's statements (the first rows' and the whole read's) against the
+//   yardsticks.
+// - The yardsticks, each printed under its own name: "builder" is the query
+//   builder's plain statement (no plan, no stretches, a join inner where the
+//   filters reject the rows without its partner), "outer joins" the list's
+//   statement as written (every vehicle and part-number join outer), which
+//   the engine may read several times more slowly. Beside each median the
+//   spread of the rounds (fastest-slowest).
 // - The median time of moving to the next row and bringing the panes (name,
 //   applications, pictures) up to date.
 // - With --agrupar the grouped view of the whole list, from a fresh refresh
@@ -78,6 +86,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,10 +126,51 @@ int rubroConHijos(TIBTransaction& tr)
     return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
 }
 
-void imprimir(const char* que, double nuestro, double motor)
+// The median of the rounds in milliseconds and, beside it, their spread.
+std::string tiempo(const std::vector<double>& s)
 {
-    std::printf("%-36s %9.1f ms   engine %9.1f ms   ratio %5.2f\n", que, nuestro * 1e3, motor * 1e3,
-                motor > 0 ? nuestro / motor : 0.0);
+    if (s.empty())
+        return "-";
+    const auto [menor, mayor] = std::minmax_element(s.begin(), s.end());
+    char t[64];
+    std::snprintf(t, sizeof t, "%9.1f ms (%.1f-%.1f)", Mediana(s) * 1e3, *menor * 1e3, *mayor * 1e3);
+    return t;
+}
+
+void imprimir(const std::string& que, const std::vector<double>& nuestro, const std::vector<double>& motor)
+{
+    const double m = Mediana(motor);
+    std::printf("%-44s %-30s engine %-30s ratio %5.2f\n", que.c_str(), tiempo(nuestro).c_str(),
+                tiempo(motor).c_str(), m > 0 ? Mediana(nuestro) / m : 0.0);
+}
+
+// Times one run of `f` and adds it, in seconds, to `s`.
+void cronometrar(std::vector<double>& s, const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    s.push_back(segundos(t));
+}
+
+// The statements the window's figures are set against besides its own,
+// each under its name (see the top of this file); one when they are the
+// same text.
+struct Vara {
+    std::string nombre;
+    BoundStatement st;
+};
+
+std::vector<Vara> varas(const ArticleListFilter& f)
+{
+    ArticleListQuery escrita(f);
+    escrita.JoinsExternos(true);
+    std::vector<Vara> v{{"builder", ArticleListQuery(f).Build()}, {"outer joins", escrita.Build()}};
+    if (v[1].st.sql == v[0].st.sql) {
+        v.pop_back();
+        v[0].nombre = "builder = outer joins";
+    }
+    return v;
 }
 
 // Ours: the list's statement without filters through the data layer, the
@@ -215,11 +265,11 @@ double capaDeDatos(const Opciones& o, MotorFirebird& motor, double& motorTodo)
         Alternadas(i, [&] { motor.Leer(st.sql, st.params, -1, true); }, mBlobs,
                    [&] { leerNuestro(tr, st, true, false); }, pAnsioso);
     }
-    std::printf("data layer, no filter (%ld rows), %d interleaved rounds, medians:\n", filas, o.rondas);
-    imprimir("  first 50 rows (TIBQuery)", Mediana(p50), Mediana(m50));
-    imprimir("  every row (TIBQuery)", Mediana(pTodo), Mediana(mTodo));
-    imprimir("  every row / engine with blobs", Mediana(pTodo), Mediana(mBlobs));
-    imprimir("  every row, blobs as rows arrive", Mediana(pAnsioso), Mediana(mBlobs));
+    std::printf("data layer, no filter (%ld rows), %d interleaved rounds, medians and spread:\n", filas, o.rondas);
+    imprimir("  first 50 rows (TIBQuery)", p50, m50);
+    imprimir("  every row (TIBQuery)", pTodo, mTodo);
+    imprimir("  every row / engine with blobs", pTodo, mBlobs);
+    imprimir("  every row, blobs as rows arrive", pAnsioso, mBlobs);
     motorTodo = Mediana(mTodo);
     return Mediana(pTodo);
 }
@@ -294,12 +344,16 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
         {"vehicle brand sorted by \"Nombre\"", [](TfrmListadoArticulos* v, bool on) { marcaVehiculo(v, on, 1); }},
     };
     std::printf("window refresh until the grid shows rows, against the engine's first 50 rows "
-                "(%d interleaved rounds, medians):\n", o.rondas);
+                "(%d interleaved rounds, medians and spread):\n", o.rondas);
     for (const Caso& c : casos) {
         c.poner(w, true);
         QCoreApplication::processEvents();
         const BoundStatement st = sentenciaDeLaVentana(w);
+        std::vector<Vara> otras = varas(w->Filtro());
+        otras.erase(std::remove_if(otras.begin(), otras.end(), [&](const Vara& v) { return v.st.sql == st.sql; }),
+                    otras.end());
         std::vector<double> ventana, engine;
+        std::vector<std::vector<double>> engineOtras(otras.size());
         int filas = 0;
         for (int i = 0; i < o.rondas; ++i) {
             Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, engine, [&] {
@@ -308,23 +362,15 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
                 grilla->viewport()->repaint();
                 filas = grilla->Model()->rowCount();
             }, ventana);
+            for (size_t k = 0; k < otras.size(); ++k)
+                cronometrar(engineOtras[k], [&] { motor.Leer(otras[k].st.sql, otras[k].st.params, 50); });
         }
         char que[64];
         std::snprintf(que, sizeof que, "  %s (%d rows held)", c.nombre, filas);
-        imprimir(que, Mediana(ventana), Mediana(engine));
-        // A window statement other than the plain one: the window against
-        // the engine's first 50 rows of the plain statement too.
-        const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
-        if (plana.sql != st.sql) {
-            std::vector<double> enginePlana;
-            for (int i = 0; i < o.rondas; ++i) {
-                QElapsedTimer t;
-                t.start();
-                motor.Leer(plana.sql, plana.params, 50);
-                enginePlana.push_back(segundos(t));
-            }
-            imprimir("    against the plain statement", Mediana(ventana), Mediana(enginePlana));
-        }
+        imprimir(que, ventana, engine);
+        // A window statement other than the yardsticks: against them too.
+        for (size_t k = 0; k < otras.size(); ++k)
+            imprimir("    against " + otras[k].nombre, ventana, engineOtras[k]);
         c.poner(w, false);
     }
     refrescar->trigger();
@@ -407,13 +453,13 @@ const char* camino(const QString& sql)
         return "sort of vehicle brand";
     if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (A INDEX")))
         return "sort of categories/brand";
-    return "engine's own";
+    return "no plan";
 }
 
 // Every order the window offers under every filter, on this catalog: the
 // window's first screen (refresh until the grid shows its rows) against the
 // engine's first 50 rows of the same statement under its best plan: the
-// quickest of the Part's statement as the engine plans it, the window's
+// quickest of the yardsticks as the engine plans them, the window's
 // statement, the walk of the ordering index and the sort from each filter's
 // index. Rounds interleaved (window and engines in turn, which first
 // alternating), medians and their spread; a cell holds when the window
@@ -461,8 +507,8 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
             filtro.poner(w, true);
             hijo<QComboBox>(w, "peOrden")->setCurrentIndex(orden);
             QCoreApplication::processEvents();
-            // The statements: the window's, the Part's as the engine plans
-            // it, the walk and each source sorted.
+            // The statements: the window's, the yardsticks as the engine
+            // plans them, the walk and each source sorted.
             std::vector<std::pair<std::string, BoundStatement>> planes;
             std::string elegido;
             {
@@ -472,9 +518,6 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
                 const BoundStatement suya = ventana.Build();
                 elegido = camino(suya.sql);
                 planes.emplace_back("window's: " + elegido, suya);
-                const BoundStatement propia = ArticleListQuery(ventana.filter()).Build();
-                if (propia.sql != planes.front().second.sql)
-                    planes.emplace_back("engine's own", propia);
                 // Each statement once: the window's is one of them.
                 auto otro = [&](const std::string& nombre, const BoundStatement& st) {
                     for (const auto& p : planes)
@@ -482,6 +525,8 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
                             return;
                     planes.emplace_back(nombre, st);
                 };
+                for (const Vara& vara : varas(ventana.filter()))
+                    otro(vara.nombre, vara.st);
                 if (ventana.RecorridoPosible()) {
                     ArticleListQuery r(ventana);
                     r.PartirPorModelos({});
@@ -553,17 +598,181 @@ void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
     QCoreApplication::processEvents();
 }
 
-// Under each vehicle brand asked for, ordered by "Nombre": the window's
-// first screen against the engine's first 50 rows of the window's statement
-// and of the plain one, and the whole list (refresh, then "Último") against
-// the engine reading every row of the plain statement.
-void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
+// The names and articles of every row of a statement, in its order; names
+// trimmed of trailing blanks, which the engine does not tell apart.
+std::vector<std::pair<QString, int>> filasDe(const BoundStatement& st)
+{
+    TIBTransaction tr(&dmprincipal->IBD);
+    transaccionDeLectura(tr);
+    tr.StartTransaction();
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(st.sql);
+    for (const auto& [n, v] : st.params)
+        q.ParamByName(n).SetValue(v);
+    std::vector<std::pair<QString, int>> filas;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QString nombre = q.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString();
+        while (nombre.endsWith(QLatin1Char(' ')))
+            nombre.chop(1);
+        filas.emplace_back(nombre, q.FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger());
+    }
+    q.Close();
+    tr.Commit();
+    return filas;
+}
+
+// Before the clock: the rows of the window's statement read one after
+// another give the names of the engine's own sort of the whole list (the
+// builder's statement) and the articles of the whole read, row by row; and
+// the window reading the rest whole ("Exportar Listado") stays on the
+// article of its 500th row (or its last).
+void comprobarOrden(TfrmListadoArticulos* w, const BoundStatement& st, const BoundStatement& entera,
+                    const BoundStatement& motor)
+{
+    const auto primeras = filasDe(st), enteras = filasDe(entera), delMotor = filasDe(motor);
+    auto diferencia = [](const auto& a, const auto& b, auto igual) {
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (!igual(a[i], b[i]))
+                return long(i);
+        return a.size() == b.size() ? -1L : long(std::min(a.size(), b.size()));
+    };
+    const long nombres = diferencia(primeras, delMotor, [](const auto& x, const auto& y) { return x.first == y.first; });
+    const long articulos = diferencia(primeras, enteras, [](const auto& x, const auto& y) { return x == y; });
+    TDataSet* ds = w->DataSetGrilla();
+    w->findChild<QAction*>(QStringLiteral("AcPrimero"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("acRefrescar"))->trigger();
+    QCoreApplication::processEvents();
+    int fila = 0, antes = -1, despues = -1;
+    if (ds->Active() && !ds->IsEmpty()) {
+        fila = 1 + ds->MoveBy(499);
+        antes = ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger();
+        ds->FetchAll();
+        despues = ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger();
+    }
+    std::printf("    order: names as the engine sorts them %s, articles as the whole read %s, article of row %d "
+                "after reading whole %s\n",
+                nombres < 0 ? "yes" : qPrintable(QStringLiteral("NO (row %1)").arg(nombres + 1)),
+                articulos < 0 ? "yes" : qPrintable(QStringLiteral("NO (row %1)").arg(articulos + 1)), fila,
+                antes == despues ? "kept" : "CHANGED");
+    w->findChild<QAction*>(QStringLiteral("AcPrimero"))->trigger();
+    QCoreApplication::processEvents();
+}
+
+// The list as the window's controls stand: its first screen; the whole
+// list (a refresh, then "Último"); "Último" alone from the first screen and,
+// with --agrupar, the grouped view from the first screen; against the
+// engine reading the window's statements and the yardsticks. Each round
+// runs the window's side and the engine's, the first alternating.
+void listaEntera(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor, const QString& titulo)
 {
     auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
-    auto* marcas = hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+    auto* agrupar = hijo<QCheckBox>(w, "chbAgrupacion");
     QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
     QAction* ultimo = w->findChild<QAction*>(QStringLiteral("AcUltimo"));
     QAction* primero = w->findChild<QAction*>(QStringLiteral("AcPrimero"));
+    const BoundStatement st = sentenciaDeLaVentana(w);
+    const BoundStatement entera = sentenciaDeLaVentana(w, true);
+    const std::vector<Vara> otras = varas(w->Filtro());
+    const int tramos = int(st.sql.count(QStringLiteral(" union all"))) + (st.sql == entera.sql ? 0 : 1);
+    std::printf("  %s\n", qPrintable(titulo));
+    comprobarOrden(w, st, entera, otras[0].st);
+    auto esperar = [&] {
+        QCoreApplication::processEvents();
+        grilla->viewport()->repaint();
+    };
+    // A refresh goes back to the current row: the first one, before each.
+    auto primeraPantalla = [&] {
+        primero->trigger();
+        QCoreApplication::processEvents();
+        refrescar->trigger();
+        esperar();
+    };
+    std::vector<double> primera, todo, soloUltimo, enGrupos, motorPrimeras, motorVentana, motorEntera;
+    std::vector<std::vector<double>> primerasOtras(otras.size()), todoOtras(otras.size());
+    long filas = 0;
+    for (int i = 0; i < o.rondas; ++i) {
+        const auto ventana = [&] {
+            primero->trigger();
+            QCoreApplication::processEvents();
+            cronometrar(primera, [&] {
+                refrescar->trigger();
+                esperar();
+            });
+            cronometrar(todo, [&] {
+                refrescar->trigger();
+                QCoreApplication::processEvents();
+                ultimo->trigger();
+                esperar();
+            });
+            primeraPantalla();
+            cronometrar(soloUltimo, [&] {
+                ultimo->trigger();
+                esperar();
+            });
+            if (o.agrupar) {
+                primeraPantalla();
+                cronometrar(enGrupos, [&] {
+                    agrupar->setChecked(true);
+                    QCoreApplication::processEvents();
+                });
+                agrupar->setChecked(false);
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto engine = [&] {
+            cronometrar(motorPrimeras, [&] { motor.Leer(st.sql, st.params, 50); });
+            for (size_t k = 0; k < otras.size(); ++k) {
+                cronometrar(primerasOtras[k], [&] { motor.Leer(otras[k].st.sql, otras[k].st.params, 50); });
+                cronometrar(todoOtras[k], [&] { filas = motor.Leer(otras[k].st.sql, otras[k].st.params); });
+            }
+            cronometrar(motorVentana, [&] { motor.Leer(st.sql, st.params); });
+            cronometrar(motorEntera, [&] { motor.Leer(entera.sql, entera.params); });
+        };
+        if (i % 2 == 0) {
+            engine();
+            ventana();
+        } else {
+            ventana();
+            engine();
+        }
+    }
+    if (w->DataSetGrilla()->RecordCount() != filas)
+        std::printf("  %s: the window holds %d rows, the yardstick gives %ld\n", qPrintable(titulo),
+                    w->DataSetGrilla()->RecordCount(), filas);
+    std::printf("    %ld rows, %d stretches\n", filas, tramos);
+    imprimir("    first screen / window's statement", primera, motorPrimeras);
+    for (size_t k = 0; k < otras.size(); ++k)
+        imprimir("    first screen / " + otras[k].nombre, primera, primerasOtras[k]);
+    // The whole list, "Último" and the grouped view against every read of
+    // the whole list.
+    struct Figura {
+        std::string nombre;
+        const std::vector<double>* s;
+    };
+    std::vector<Figura> contra{{"whole-read statement", &motorEntera}};
+    for (size_t k = 0; k < otras.size(); ++k)
+        contra.push_back({otras[k].nombre, &todoOtras[k]});
+    const std::vector<Figura> figuras{
+        {"whole list", &todo}, {"\"Último\" alone", &soloUltimo}, {"grouped view", &enGrupos}};
+    for (const Figura& f : figuras)
+        for (const Figura& c : contra)
+            if (!f.s->empty() && (c.s != &motorEntera || entera.sql != st.sql))
+                imprimir("    " + f.nombre + " / " + c.nombre, *f.s, *c.s);
+    for (size_t k = 0; k < otras.size(); ++k) {
+        if (st.sql != otras[k].st.sql)
+            imprimir("    engine: window's statement / " + otras[k].nombre, motorVentana, todoOtras[k]);
+        if (entera.sql != st.sql)
+            imprimir("    engine: whole read / " + otras[k].nombre, motorEntera, todoOtras[k]);
+    }
+}
+
+// Under each vehicle brand asked for, ordered by "Nombre": the list whole
+// and in parts (listaEntera).
+void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
+{
+    auto* marcas = hijo<QComboBox>(w, "dxlckbMarcaVehiculo");
+    QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
     hijo<QCheckBox>(w, "dxchbMV")->setChecked(true);  // fills the brands' box
     QStringList nombres = o.marcas;
     if (nombres == QStringList{QStringLiteral("*")}) {
@@ -571,7 +780,7 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
         for (int i = 0; i < marcas->count(); ++i)
             nombres << marcas->itemText(i);
     }
-    std::printf("vehicle brand ordered by \"Nombre\", %d interleaved rounds, medians:\n", o.rondas);
+    std::printf("vehicle brand ordered by \"Nombre\", %d interleaved rounds, medians and spread:\n", o.rondas);
     for (const QString& nombre : nombres) {
         const int indice = marcas->findText(nombre);
         if (indice < 0) {
@@ -581,66 +790,7 @@ void marcasPorNombre(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& 
         marcas->setCurrentIndex(indice);
         hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        const BoundStatement st = sentenciaDeLaVentana(w);
-        const BoundStatement entera = sentenciaDeLaVentana(w, true);
-        const BoundStatement plana = ArticleListQuery(w->Filtro()).Build();
-        const int tramos = int(st.sql.count(QStringLiteral(" union all"))) + (st.sql == plana.sql ? 0 : 1);
-        std::vector<double> primera, motorPrimeras, motorPrimerasPlana, todo, motorTodo, motorTodoVentana, soloUltimo,
-            motorTodoOtra, motorEntera;
-        long filas = 0;
-        for (int i = 0; i < o.rondas; ++i) {
-            Alternadas(i, [&] { motor.Leer(st.sql, st.params, 50); }, motorPrimeras, [&] {
-                refrescar->trigger();
-                QCoreApplication::processEvents();
-                grilla->viewport()->repaint();
-            }, primera);
-            Alternadas(i, [&] { filas = motor.Leer(plana.sql, plana.params); }, motorTodo, [&] {
-                refrescar->trigger();
-                QCoreApplication::processEvents();
-                ultimo->trigger();
-                QCoreApplication::processEvents();
-                grilla->viewport()->repaint();
-            }, todo);
-            // A refresh goes back to the current row: the first one again.
-            primero->trigger();
-            QCoreApplication::processEvents();
-            // "Último" pressed on the first screen: what the user waits for.
-            refrescar->trigger();
-            QCoreApplication::processEvents();
-            grilla->viewport()->repaint();
-            Alternadas(i, [&] { motor.Leer(plana.sql, plana.params); }, motorTodoOtra, [&] {
-                ultimo->trigger();
-                QCoreApplication::processEvents();
-                grilla->viewport()->repaint();
-            }, soloUltimo);
-            primero->trigger();
-            QCoreApplication::processEvents();
-            QElapsedTimer t;
-            t.start();
-            motor.Leer(plana.sql, plana.params, 50);
-            motorPrimerasPlana.push_back(segundos(t));
-            t.start();
-            motor.Leer(st.sql, st.params);
-            motorTodoVentana.push_back(segundos(t));
-            t.start();
-            motor.Leer(entera.sql, entera.params);
-            motorEntera.push_back(segundos(t));
-        }
-        if (w->DataSetGrilla()->RecordCount() != filas)
-            std::printf("  %s: the window holds %d rows, the plain statement gives %ld\n", qPrintable(nombre),
-                        w->DataSetGrilla()->RecordCount(), filas);
-        char que[96];
-        std::snprintf(que, sizeof que, "  %s (%ld rows, %d stretches)", qPrintable(nombre), filas, tramos);
-        std::printf("%s\n", que);
-        imprimir("    first screen", Mediana(primera), Mediana(motorPrimeras));
-        if (plana.sql != st.sql)
-            imprimir("    first screen / plain statement", Mediana(primera), Mediana(motorPrimerasPlana));
-        imprimir("    whole list / plain statement", Mediana(todo), Mediana(motorTodo));
-        imprimir("    \"Último\" alone / plain statement", Mediana(soloUltimo), Mediana(motorTodoOtra));
-        if (plana.sql != st.sql)
-            imprimir("    engine: stretches / plain", Mediana(motorTodoVentana), Mediana(motorTodo));
-        if (entera.sql != plana.sql)
-            imprimir("    engine: whole read / plain", Mediana(motorEntera), Mediana(motorTodo));
+        listaEntera(o, w, motor, nombre);
     }
     hijo<QCheckBox>(w, "dxchbMV")->setChecked(false);
     hijo<QComboBox>(w, "peOrden")->setCurrentIndex(0);
@@ -725,7 +875,7 @@ void agrupada(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
     std::printf("grouped view of %d rows (%d interleaved rounds, medians): peak memory %.0f MB over %.0f MB before, "
                 "progress shown: %s\n", filas, o.rondas, (pico - antes) / 1024.0, antes / 1024.0,
                 avanceVisto ? "yes" : "no");
-    imprimir("  grouped view (engine: every row)", Mediana(nuestro), Mediana(engine));
+    imprimir("  grouped view (engine: every row)", nuestro, engine);
     std::printf("  back to the flat grid: median %.1f ms\n", Mediana(vuelta) * 1e3);
 }
 

@@ -5,6 +5,10 @@
 #include "Exception.h"
 #include "MessageDlg.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+
 TfrmZaqDlgABMDSForm::TfrmZaqDlgABMDSForm(QWidget* AOwner)
     : TfrmZaqDlgABMForm(AOwner)
 {
@@ -70,6 +74,11 @@ void TfrmZaqDlgABMDSForm::AntesDeEliminar() {}
 void TfrmZaqDlgABMDSForm::IniciarPuntoGuardado() {}
 void TfrmZaqDlgABMDSForm::DeshacerHastaPuntoGuardado() {}
 void TfrmZaqDlgABMDSForm::LiberarPuntoGuardado() {}
+bool TfrmZaqDlgABMDSForm::TrabajoPerdido() const { return false; }
+void TfrmZaqDlgABMDSForm::SoltarTrabajoPerdido() {}
+void TfrmZaqDlgABMDSForm::EsperarTrabajoPerdido() {}
+bool TfrmZaqDlgABMDSForm::RegistroGuardado(int) { return false; }
+void TfrmZaqDlgABMDSForm::AccionTerminada() {}
 
 int TfrmZaqDlgABMDSForm::ValorCampoRetorno() const
 {
@@ -79,12 +88,18 @@ int TfrmZaqDlgABMDSForm::ValorCampoRetorno() const
     return campo.AsInteger();
 }
 
+int TfrmZaqDlgABMDSForm::ClaveInsertada()
+{
+    FClaveIntento = ValorCampoRetorno();
+    return FClaveIntento;
+}
+
 void TfrmZaqDlgABMDSForm::Insertar()
 {
     TfrmZaqDlgABMForm::Insertar();
     AntesDeInsertar();
     FDataSet->Post();
-    const int clave = ValorCampoRetorno();
+    const int clave = ClaveInsertada();
     DespuesDeInsertar();
     if (FInicioTransaccion)
         ConfirmarTransaccion();
@@ -101,10 +116,16 @@ void TfrmZaqDlgABMDSForm::GuardarCambios()
         FDataSet->Post();
         clave = ValorCampoRetorno();
         guardado = true;
+    } else if (FCambioCortado) {
+        // The changes went in with a commit cut on the way that the server
+        // carried out: saved all the same.
+        clave = ValorCampoRetorno();
+        guardado = true;
     }
     DespuesDeModificar();
     if (FInicioTransaccion)
         ConfirmarTransaccion();
+    FCambioCortado = false;
     if (guardado)
         FValorRetorno = clave;
 }
@@ -139,28 +160,126 @@ void TfrmZaqDlgABMDSForm::EjecutarAccion()
     const QVariant resultadoPrevio = FValorRetorno;
     const bool enEdicion = FDataSet && FDataSet->Active()
         && (FDataSet->State() == TDataSetState::dsEdit || FDataSet->State() == TDataSetState::dsInsert);
+    const bool modificado = enEdicion && FDataSet->Modified();
     std::vector<QVariant> valores;
     if (enEdicion) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i)
             valores.push_back(FDataSet->Fields(i).Value());
     }
     IniciarPuntoGuardado();
+    // The attempt may close the data set (a commit, a lost connection): the
+    // editors keep showing the record until it is back.
+    TDataSet* const conjunto = FDataSet;
+    if (conjunto)
+        conjunto->DisableControls();
+    const auto mostrar = qScopeGuard([&] {
+        if (conjunto && !FRetenido)
+            conjunto->EnableControls();
+    });
+    FClaveIntento = -1;
     try {
         TfrmZaqDlgABMForm::EjecutarAccion();
     } catch (...) {
         FValorRetorno = resultadoPrevio;
-        try {
-            DeshacerHastaPuntoGuardado();
-            RestaurarRegistro(enEdicion, valores);
-        } catch (...) {
-            // The original failure is the one to report.
+        if (!TrabajoPerdido()) {
+            try {
+                DeshacerHastaPuntoGuardado();
+                RestaurarRegistro(enEdicion, valores);
+            } catch (...) {
+                // The original failure is the one to report.
+            }
+            throw;
         }
-        throw;
+        // Nothing of the attempt is left to undo: the connection took it.
+        const std::exception_ptr falla = std::current_exception();
+        SoltarTrabajoPerdido();
+        FPendiente.espera = true;
+        FPendiente.transaccion = true;
+        FPendiente.registro = !(FDataSet && FDataSet->Active()
+                                && (FDataSet->State() == TDataSetState::dsEdit
+                                    || FDataSet->State() == TDataSetState::dsInsert));
+        FPendiente.enEdicion = enEdicion;
+        FPendiente.valores = valores;
+        FPendiente.clave = FAccion == 0 ? FClaveIntento : -1;
+        FCambioCortado = FCambioCortado || (FAccion == 1 && modificado);
+        bool guardado = false;
+        try {
+            guardado = Reanudar();
+        } catch (...) {
+            // The server is still away: the next accept goes on from here.
+            if (FPendiente.registro)
+                Retener(true);
+        }
+        if (!guardado)
+            std::rethrow_exception(falla);
     }
     try {
         LiberarPuntoGuardado();
     } catch (...) {
     }
+    AccionTerminada();
+}
+
+void TfrmZaqDlgABMDSForm::bAceptarClick(QObject* Sender)
+{
+    // A connection lost while the window waited took the dialog's
+    // transaction along (with what earlier attempts undid in it).
+    if (TrabajoPerdido()) {
+        SoltarTrabajoPerdido();
+        FPendiente.espera = true;
+        FPendiente.transaccion = true;
+    }
+    const bool pendiente =
+        FPendiente.espera || FPendiente.transaccion || FPendiente.registro || FPendiente.clave >= 0;
+    if (pendiente && Reanudar()) {
+        AccionTerminada();
+        TerminarAceptar();
+        return;
+    }
+    TfrmZaqDlgABMForm::bAceptarClick(Sender);
+}
+
+bool TfrmZaqDlgABMDSForm::Reanudar()
+{
+    if (FPendiente.espera) {
+        EsperarTrabajoPerdido();
+        FPendiente.espera = false;
+    }
+    if (FPendiente.transaccion) {
+        IniciarTransaccion();
+        FPendiente.transaccion = false;
+    }
+    if (FPendiente.clave >= 0) {
+        const int clave = FPendiente.clave;
+        if (RegistroGuardado(clave)) {
+            if (FInicioTransaccion)
+                ConfirmarTransaccion();
+            FPendiente = {};
+            Retener(false);
+            FValorRetorno = clave;
+            return true;
+        }
+        FPendiente.clave = -1;
+    }
+    if (FPendiente.registro) {
+        RestaurarRegistro(FPendiente.enEdicion, FPendiente.valores);
+        FPendiente.registro = false;
+    }
+    FPendiente.valores.clear();
+    Retener(false);
+    return false;
+}
+
+void TfrmZaqDlgABMDSForm::Retener(bool on)
+{
+    if (on == FRetenido)
+        return;
+    FRetenido = on;
+    SoloLectura(on || FAccion >= 2);
+    // Held, the data set's views stay as the attempt left them (their
+    // controls disabled); let go, they show it again.
+    if (!on && FDataSet)
+        FDataSet->EnableControls();
 }
 
 // Puts the record back as the user left it before the failed attempt: the
@@ -244,6 +363,9 @@ void TfrmZaqDlgABMDSForm::CancelarRegistro()
 
 void TfrmZaqDlgABMDSForm::FinalizarForm()
 {
+    Retener(false);
+    FPendiente = {};
+    FCambioCortado = false;
     CancelarRegistro();
     if (FInicioTransaccion)
         CancelarTransaccion();
@@ -253,6 +375,8 @@ void TfrmZaqDlgABMDSForm::FinalizarForm()
 void TfrmZaqDlgABMDSForm::DeshacerInicializacion()
 {
     try {
+        Retener(false);
+        FPendiente = {};
         CancelarRegistro();
     } catch (...) {
     }

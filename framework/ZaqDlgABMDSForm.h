@@ -33,6 +33,17 @@ class TDataSet;
 // with the user's values and a second accept runs the whole save again,
 // inserting nothing twice.
 //
+// A save whose work went with a lost connection (TrabajoPerdido) lets that
+// work go, starts the dialog's transaction again and puts the record back,
+// so that the next accept saves what the window shows. What needs the server
+// and cannot be done yet (the server is still away) is left to the next
+// accept, which does it first; meanwhile the editors keep showing the record
+// and the dialog is read-only. The cut work may still hold its rows on the
+// server for a moment: it is waited for (EsperarTrabajoPerdido). A new
+// record whose commit was cut on the way may have been stored after all: the
+// next step asks (RegistroGuardado) before anything is written again, and
+// when it was, the save is over.
+//
 // Closing by any means: a record still being edited or inserted is
 // cancelled and the transaction rolled back when the dialog started it.
 class TfrmZaqDlgABMDSForm : public TfrmZaqDlgABMForm {
@@ -73,6 +84,10 @@ public:
 
     TDataSet* DataSet() const { return FDataSet; }
 
+    // First what a lost connection left undone (see above), then the
+    // inherited accept.
+    void bAceptarClick(QObject* Sender) override;
+
 protected:
     // Selects the record with the given id; here: close and reopen the data
     // set (descendants set the data set's key parameter first).
@@ -95,13 +110,28 @@ protected:
     virtual void IniciarPuntoGuardado();
     virtual void DeshacerHastaPuntoGuardado();
     virtual void LiberarPuntoGuardado();
+    // Whether the failed attempt's work went with a lost connection, in a
+    // transaction this dialog started; false here.
+    virtual bool TrabajoPerdido() const;
+    // Lets that work go without the server; nothing here.
+    virtual void SoltarTrabajoPerdido();
+    // Before anything is written again: waits, a few seconds at most, until
+    // that work has ended on the server too (a stalled one may still hold
+    // it), and throws a message saying to accept again when it has not;
+    // nothing here.
+    virtual void EsperarTrabajoPerdido();
+    // Whether the record of key `clave`, inserted by an attempt whose commit
+    // was cut, is stored; false here (nothing to ask).
+    virtual bool RegistroGuardado(int clave);
+    // After an action that succeeded; nothing here.
+    virtual void AccionTerminada();
 
     // Guardar; AntesDeInsertar; post; DespuesDeInsertar; commit when started
     // here; then the result := the return field.
     void Insertar() override;
     // Guardar; AntesDeModificar; post when the record holds changes;
     // DespuesDeModificar; commit when started here; then the result := the
-    // return field when something was posted.
+    // return field when something was posted (or went with a cut commit).
     void GuardarCambios() override;
     // Confirmation, hourglass, AntesDeEliminar, delete, DespuesDeEliminar,
     // commit when started here, then the result := the deleted key.
@@ -117,6 +147,9 @@ protected:
     // The value of the return field as an integer (EConvertError when it is
     // not one).
     int ValorCampoRetorno() const;
+    // ValorCampoRetorno of the record an insert has just posted, kept for
+    // the attempt: a commit cut after it may have stored that record.
+    int ClaveInsertada();
 
     // Ties the dialog's editors to fields of FDataSet.
     TDataBinder Enlace;
@@ -132,4 +165,27 @@ private:
                        int idItem, const int* idMaster, const QString* campoMaster, IAccesoVentana* pPermiso);
     void CancelarRegistro();
     void RestaurarRegistro(bool enEdicion, const std::vector<QVariant>& valores);
+    // Does what a lost connection left undone, in order; answers true when
+    // the save turned out stored. Throws (the state kept) when the server
+    // is still away.
+    bool Reanudar();
+    // The record stays on screen, read-only, while it cannot be put back.
+    void Retener(bool on);
+
+    // What a lost connection left to do before the next save.
+    struct Pendiente {
+        bool espera = false;
+        bool transaccion = false;
+        bool registro = false;
+        bool enEdicion = false;
+        std::vector<QVariant> valores;
+        // The key of a new record whose commit was cut; -1: none.
+        int clave = -1;
+    };
+    Pendiente FPendiente;
+    // An edit's changes were in an attempt whose commit was cut: the record
+    // read again may hold them already, and its save is still a save.
+    bool FCambioCortado = false;
+    bool FRetenido = false;
+    int FClaveIntento = -1;
 };

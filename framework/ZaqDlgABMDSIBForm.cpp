@@ -2,13 +2,23 @@
 
 #include "ZaqAccesoPermisos.h"
 
+#include "IBDataSet.h"
 #include "IBError.h"
 #include "IBQuery.h"
 #include "IBTransaction.h"
 #include "Savepoint.h"
+#include "TransactionGuard.h"
+
+#include "BusyCursor.h"
+#include "Exception.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 const QString kPunto = QStringLiteral("ZAQ_ABM_ACEPTAR");
+// How long the next accept waits for the server to end a cut transaction.
+constexpr std::chrono::seconds kEsperaTransaccionCortada{5};
 }
 
 TfrmZaqDlgABMDSIBForm::TfrmZaqDlgABMDSIBForm(QWidget* AOwner)
@@ -56,9 +66,9 @@ void TfrmZaqDlgABMDSIBForm::CancelarTransaccion()
     FInicioTransaccion = false;
 }
 
-void TfrmZaqDlgABMDSIBForm::EjecutarAccion()
+void TfrmZaqDlgABMDSIBForm::AccionTerminada()
 {
-    TfrmZaqDlgABMDSForm::EjecutarAccion();
+    TfrmZaqDlgABMDSForm::AccionTerminada();
     auto* acceso = dynamic_cast<IAccesoPermisos*>(FAccesoUsr);
     if (acceso && acceso->Hacer_Log_Seg())
         acceso->Registrar_Seg_Log_Usuario(FAccion, DescripcionLog());
@@ -76,6 +86,12 @@ void TfrmZaqDlgABMDSIBForm::IniciarPuntoGuardado()
         return;
     EjecutarEnTransaccion(QStringLiteral("SAVEPOINT ") + kPunto);
     FPuntoGuardado = true;
+    TIBQuery qry;
+    qry.SetDatabase(qobject_cast<TIBQuery*>(FDataSet)->Database());
+    qry.SetTransaction(&Transaccion());
+    qry.SetSQL(QStringLiteral("select current_transaction from rdb$database"));
+    qry.Open();
+    FTransaccionIntento = qry.Fields(0).AsInt64();
 }
 
 void TfrmZaqDlgABMDSIBForm::DeshacerHastaPuntoGuardado()
@@ -95,4 +111,71 @@ void TfrmZaqDlgABMDSIBForm::LiberarPuntoGuardado()
     // A committed transaction took its savepoints with it.
     if (Transaccion().InTransaction())
         EjecutarEnTransaccion(QStringLiteral("RELEASE SAVEPOINT ") + kPunto + QStringLiteral(" ONLY"));
+}
+
+bool TfrmZaqDlgABMDSIBForm::TrabajoPerdido() const
+{
+    auto* qry = qobject_cast<TIBQuery*>(FDataSet);
+    return qry && qry->Transaction() && FTransaccion.Started() && qry->Transaction()->Lost();
+}
+
+void TfrmZaqDlgABMDSIBForm::SoltarTrabajoPerdido()
+{
+    FPuntoGuardado = false;
+    FTransaccionCortada = FTransaccionIntento;
+    CancelarTransaccion();
+}
+
+void TfrmZaqDlgABMDSIBForm::EsperarTrabajoPerdido()
+{
+    if (FTransaccionCortada == 0)
+        return;
+    // A stalled server that goes on again first finishes what it had been
+    // sent (a commit, maybe) and only then sees the connection gone: until
+    // then the cut transaction holds its rows and may still commit.
+    TIBDatabase* base = qobject_cast<TIBQuery*>(FDataSet)->Database();
+    const BusyCursor reloj;
+    const auto limite = std::chrono::steady_clock::now() + kEsperaTransaccionCortada;
+    for (;;) {
+        TIBTransaction lectura(base);
+        lectura.Params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
+                         << QStringLiteral("nowait") << QStringLiteral("read");
+        TransactionGuard guarda(lectura);
+        TIBQuery qry;
+        qry.SetDatabase(base);
+        qry.SetTransaction(&lectura);
+        // Not this connection's: a restarted server may number anew.
+        qry.SetSQL(QStringLiteral("select count(*) from mon$transactions where mon$transaction_id = :id "
+                                  "and mon$attachment_id <> current_connection"));
+        qry.ParamByName(QStringLiteral("id")).SetAsInt64(FTransaccionCortada);
+        qry.Open();
+        const bool viva = qry.Fields(0).AsInteger() > 0;
+        qry.Close();
+        guarda.Rollback();
+        if (!viva)
+            break;
+        if (std::chrono::steady_clock::now() >= limite)
+            throw Exception(QStringLiteral("El servidor de la base de datos todavía no terminó lo que se estaba "
+                                           "guardando cuando se perdió la conexión. Intente aceptar nuevamente en "
+                                           "unos instantes."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FTransaccionCortada = 0;
+}
+
+bool TfrmZaqDlgABMDSIBForm::RegistroGuardado(int clave)
+{
+    auto* ds = qobject_cast<TIBDataSet*>(FDataSet);
+    if (!ds || ds->RefreshSQL().trimmed().isEmpty())
+        return false;
+    TIBQuery qry;
+    qry.SetDatabase(ds->Database());
+    qry.SetTransaction(&Transaccion());
+    qry.SetSQL(ds->RefreshSQL());
+    TParam* parametro = qry.Params().FindParam(FFieldReturn);
+    if (!parametro || qry.Params().Count() != 1)
+        return false;
+    parametro->SetAsInteger(clave);
+    qry.Open();
+    return !qry.IsEmpty();
 }

@@ -11,8 +11,10 @@ class TIBTransaction;
 // commits it on a successful save, or rolls it back when it closes without
 // one); a transaction found active is left to whoever started it. Each accept
 // runs under a savepoint, so a failed save undoes exactly its own work, in
-// either case. After each action an attached access object with the security
-// log switched on gets an entry (DescripcionLog).
+// either case; one whose work went with a lost connection rolls the
+// transaction back and starts it again (see TfrmZaqDlgABMDSForm). After each
+// action an attached access object with the security log switched on gets an
+// entry (DescripcionLog).
 class TfrmZaqDlgABMDSIBForm : public TfrmZaqDlgABMDSForm {
     Q_OBJECT
 public:
@@ -31,12 +33,21 @@ protected:
     void ConfirmarTransaccion() override;
     // Rolls back what IniciarTransaccion started, when still active.
     void CancelarTransaccion() override;
-    // The inherited dispatch, then the security-log entry.
-    void EjecutarAccion() override;
+    // The security-log entry.
+    void AccionTerminada() override;
 
     void IniciarPuntoGuardado() override;
     void DeshacerHastaPuntoGuardado() override;
     void LiberarPuntoGuardado() override;
+    // The transaction this dialog started lost its work with the connection.
+    bool TrabajoPerdido() const override;
+    // Rolls it back (the server drops it once it sees the connection gone).
+    void SoltarTrabajoPerdido() override;
+    // Until the server has ended the transaction of the cut attempt.
+    void EsperarTrabajoPerdido() override;
+    // Reads the row by its key with the data set's refresh statement (whose
+    // key parameter is named as the return field), in the transaction.
+    bool RegistroGuardado(int clave) override;
 
     // The data set's transaction; EDatabaseError when the data set is not a
     // Firebird one or has none.
@@ -46,6 +57,10 @@ private:
     void EjecutarEnTransaccion(const QString& sql);
 
     bool FPuntoGuardado = false;
+    // The engine's number of the transaction of the last attempt, and of one
+    // cut with the connection that the server may not have ended yet.
+    qint64 FTransaccionIntento = 0;
+    qint64 FTransaccionCortada = 0;
     // The transaction this dialog started, if any.
     TransactionGuard FTransaccion;
 };

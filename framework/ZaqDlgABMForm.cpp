@@ -128,6 +128,11 @@ void TfrmZaqDlgABMForm::bAceptarClick(QObject*)
     if (bAceptar->isVisible() && isVisible())
         bAceptar->setFocus();
     EjecutarAccion();
+    TerminarAceptar();
+}
+
+void TfrmZaqDlgABMForm::TerminarAceptar()
+{
     if (FCloseOnAccept || FAccion != 0) {
         Close();
         return;

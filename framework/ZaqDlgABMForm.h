@@ -90,6 +90,9 @@ protected:
 
     // Hides the cancel button and centres the accept button.
     void SoloAceptar();
+    // What follows a successful action: the dialog closes, or (a new record
+    // with CloseOnAccept off) gets ready for the next record.
+    void TerminarAceptar();
 
     bool FCloseOnAccept = false;
     int FAccion = 0;

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "DataGrid.h"
 #include "ProgramFolder.h"
+#include "TextLimit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
@@ -340,6 +342,10 @@ bool TfrmZaqForm::eventFilter(QObject* watched, QEvent* event)
         // names): they are never read as rich text.
         if (auto* etiqueta = qobject_cast<QLabel*>(watched); etiqueta && etiqueta->window() == this)
             etiqueta->setTextFormat(Qt::PlainText);
+        // A one-line field, a grid's cell editor included, stores no line
+        // break pasted into it.
+        if (auto* linea = qobject_cast<QLineEdit*>(watched); linea && linea->window() == this)
+            UnaLinea(linea);
         return TfrmZaqBaseForm::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)

@@ -1,5 +1,7 @@
 #include "ArchivoTexto.h"
 
+#include "SystemReason.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -8,11 +10,26 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+void FallaDeArchivo(const QString& ruta, int codigo)
+{
+    throw EInOutError(ruta + QStringLiteral(": ") + SystemReason(codigo),
+                      QString::fromLocal8Bit(std::strerror(codigo)), codigo);
+}
+
+void FallaDeArchivo(const QString& ruta, const QString& textoSistema)
+{
+    throw EInOutError(ruta + QStringLiteral(": ") + SystemReason(textoSistema), textoSistema);
+}
+
 namespace {
 
-[[noreturn]] void FallaSistema(const QString& ruta, int codigo)
+int BloquearSinEsperar(int fd)
 {
-    throw EInOutError(QString::fromLocal8Bit(std::strerror(codigo)) + QStringLiteral(": ") + ruta);
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc;
 }
 
 }  // namespace
@@ -30,11 +47,11 @@ void CrearArchivoTexto(ArchivoTexto& archivo, const QString& ruta)
     // before it finds the lock taken.
     const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        FallaSistema(ruta, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        FallaDeArchivo(ruta, errno);
+    if (BloquearSinEsperar(fd) != 0 || ::ftruncate(fd, 0) != 0) {
         const int codigo = errno;
         ::close(fd);
-        FallaSistema(ruta, codigo);
+        FallaDeArchivo(ruta, codigo);
     }
     archivo.m_fd = fd;
     archivo.m_ruta = ruta;
@@ -43,7 +60,7 @@ void CrearArchivoTexto(ArchivoTexto& archivo, const QString& ruta)
 void EscribirLineaArchivoTexto(ArchivoTexto& archivo, const QString& texto)
 {
     if (archivo.m_fd < 0)
-        FallaSistema(archivo.m_ruta, EBADF);
+        FallaDeArchivo(archivo.m_ruta, EBADF);
     const QByteArray linea = texto.toLatin1() + "\r\n";
     qsizetype hecho = 0;
     while (hecho < linea.size()) {
@@ -51,12 +68,12 @@ void EscribirLineaArchivoTexto(ArchivoTexto& archivo, const QString& texto)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            FallaSistema(archivo.m_ruta, errno);
+            FallaDeArchivo(archivo.m_ruta, errno);
         }
         hecho += n;
     }
     if (::fdatasync(archivo.m_fd) != 0)
-        FallaSistema(archivo.m_ruta, errno);
+        FallaDeArchivo(archivo.m_ruta, errno);
 }
 
 void CerrarArchivoTexto(ArchivoTexto& archivo)
@@ -64,4 +81,26 @@ void CerrarArchivoTexto(ArchivoTexto& archivo)
     if (archivo.m_fd >= 0)
         ::close(archivo.m_fd);
     archivo.m_fd = -1;
+}
+
+BloqueoInstancia::~BloqueoInstancia()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+BloqueoInstancia::Resultado BloqueoInstancia::Tomar(const QString& carpeta)
+{
+    if (m_fd >= 0)
+        return Resultado::Tomado;
+    const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Resultado::SinBloqueo;
+    if (BloquearSinEsperar(fd) != 0) {
+        const int codigo = errno;
+        ::close(fd);
+        return codigo == EWOULDBLOCK ? Resultado::OtraInstancia : Resultado::SinBloqueo;
+    }
+    m_fd = fd;
+    return Resultado::Tomado;
 }

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,16 +19,6 @@ namespace {
 QByteArray Nativo(const QString& ruta)
 {
     return QFile::encodeName(ruta);
-}
-
-[[noreturn]] void FallaSistema(const QString& ruta, const QString& texto)
-{
-    throw EInOutError(texto + QStringLiteral(": ") + ruta);
-}
-
-[[noreturn]] void FallaSistema(const QString& ruta, int codigo)
-{
-    FallaSistema(ruta, QString::fromLocal8Bit(std::strerror(codigo)));
 }
 
 class BloqueoFlock : public BloqueoArchivo {
@@ -43,7 +32,7 @@ void SincronizarCarpetaDe(const QString& ruta)
 {
     const QString carpeta = QFileInfo(ruta).absolutePath();
     if (!os::SyncFolder(carpeta))
-        FallaSistema(carpeta, errno);
+        FallaDeArchivo(carpeta, errno);
 }
 
 bool ArchivosBaseDatos::Existe(const QString& ruta) const
@@ -106,7 +95,7 @@ void ArchivosBaseDatos::Copiar(const QString& origen, const QString& destino,
 {
     struct stat datos {};
     if (::stat(Nativo(origen).constData(), &datos) != 0)
-        FallaSistema(origen, errno);
+        FallaDeArchivo(origen, errno);
     QString error;
     // What the progress throws stops the copy, which then removes its
     // unfinished file, and leaves here afterwards.
@@ -127,25 +116,25 @@ void ArchivosBaseDatos::Copiar(const QString& origen, const QString& destino,
     if (detenida)
         std::rethrow_exception(detenida);
     if (!copiado)
-        FallaSistema(destino, error);
+        FallaDeArchivo(destino, error);
     // The copy stands in for the database when it is put back: it keeps the
     // original's owner. Only root may give a file away; for anyone else it
     // stays the updater's user.
     if (::chown(Nativo(destino).constData(), datos.st_uid, datos.st_gid) != 0 && errno != EPERM)
-        FallaSistema(destino, errno);
+        FallaDeArchivo(destino, errno);
 }
 
 void ArchivosBaseDatos::Renombrar(const QString& origen, const QString& destino)
 {
     QString error;
     if (!os::RenameNoReplace(origen, destino, &error))
-        FallaSistema(origen, error);
+        FallaDeArchivo(origen, error);
 }
 
 void ArchivosBaseDatos::Borrar(const QString& ruta)
 {
     if (::unlink(Nativo(ruta).constData()) != 0 && errno != ENOENT)
-        FallaSistema(ruta, errno);
+        FallaDeArchivo(ruta, errno);
     SincronizarCarpetaDe(ruta);
 }
 

@@ -17,7 +17,7 @@ public:
 // The file operations the updater performs on the database and its copies.
 // Every method works on the real file system; tests override single methods
 // to provoke failures that a real disk rarely offers on demand. Failures throw
-// EInOutError with the system's text unless a method says otherwise.
+// EInOutError naming the file and the reason unless a method says otherwise.
 class ArchivosBaseDatos {
 public:
     virtual ~ArchivosBaseDatos() = default;

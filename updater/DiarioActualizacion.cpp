@@ -23,7 +23,7 @@ void DiarioActualizacion::Escribir(const EstadoDiario& estado)
     // and renames it over the old one.
     QSaveFile archivo(m_ruta);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() || !archivo.commit())
-        throw EInOutError(archivo.errorString() + QStringLiteral(": ") + m_ruta);
+        FallaDeArchivo(m_ruta, archivo.errorString());
     // The journal must be on disk before the database file moves.
     SincronizarCarpetaDe(m_ruta);
 }

@@ -4,9 +4,13 @@
 #include "IniFile.h"
 #include "PuntoDePrueba.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +23,21 @@ QString TextoDe(const std::exception& e)
         return propia->Message();
     return QString::fromLocal8Bit(e.what());
 }
+
+// The system's own text of a file operation that failed, for the log.
+QString TecnicoDe(const std::exception& e)
+{
+    const auto* archivo = dynamic_cast<const EInOutError*>(&e);
+    return archivo ? archivo->Tecnico() : QString();
+}
+
+// A script that failed has written its error to the log already.
+class EScriptFallido : public Exception {
+public:
+    using Exception::Exception;
+};
+
+const QString kOtraInstancia = QStringLiteral("Ya se tiene una instancia abierta del módulo actualizar.");
 
 }  // namespace
 
@@ -45,21 +64,74 @@ QString UpdaterRun::RutaDiario() const { return m_diario.Ruta(); }
 bool UpdaterRun::FormCreate()
 {
     m_closeFile = true;
+    // The folder's lock tells another updater; so does a file's lock, held
+    // by one that has not taken the folder's.
+    if (m_instancia.Tomar(m_carpetaPrograma) == BloqueoInstancia::Resultado::OtraInstancia)
+        return TerminarAlIniciar(kOtraInstancia, false);
+    QStringList fallas;
+    QStringList tecnicos;
+    const auto crear = [&](ArchivoTexto& archivo, const QString& ruta) {
+        try {
+            CrearArchivoTexto(archivo, ruta);
+            return true;
+        } catch (const EInOutError& e) {
+            if (e.Codigo() == EWOULDBLOCK)
+                throw;
+            fallas << QStringLiteral("No se puede escribir el archivo ") + e.Message() + QLatin1Char('.');
+            tecnicos << e.Tecnico();
+            return false;
+        }
+    };
     try {
-        CrearArchivoTexto(m_log, RutaLog());
-        CrearArchivoTexto(m_resultado, RutaResultado());
-        EscribirLineaArchivoTexto(m_resultado, QStringLiteral("[Actualización]"));
-    } catch (const Exception&) {
-        CerrarArchivoTexto(m_resultado);
-        CerrarArchivoTexto(m_log);
-        MensajeInformacion(QStringLiteral("Ya se tiene una instancia abierta del módulo actualizar."));
-        m_closeFile = false;
-        return false;
+        crear(m_log, RutaLog());
+        if (crear(m_resultado, RutaResultado())) {
+            EscribirLineaArchivoTexto(m_resultado, QStringLiteral("[Actualización]"));
+        } else {
+            // An earlier run's outcome must not be read as this one's: it
+            // goes, where the folder allows.
+            const QByteArray nombre = QFile::encodeName(RutaResultado());
+            struct stat datos {};
+            if (::lstat(nombre.constData(), &datos) == 0 && !S_ISDIR(datos.st_mode)
+                && ::unlink(nombre.constData()) != 0) {
+                fallas << QStringLiteral("El archivo ") + RutaResultado()
+                        + QStringLiteral(" conserva el resultado de una actualización anterior.");
+                tecnicos << QString();
+            }
+        }
+    } catch (const EInOutError& e) {
+        if (e.Codigo() != EWOULDBLOCK)
+            throw;
+        return TerminarAlIniciar(kOtraInstancia, false);
+    }
+    if (!fallas.isEmpty()) {
+        // This start runs nothing: the result file, when it could be made,
+        // says so, and the log, when it could be made, why.
+        if (m_resultado.Abierto()) {
+            try {
+                EscribirLineaArchivoTexto(m_resultado, QStringLiteral("Exitoso = No"));
+            } catch (const Exception&) {
+            }
+        }
+        for (int i = 0; i < fallas.size(); ++i)
+            LogSinFallar(LineaLog(fallas[i], tecnicos.value(i)));
+        return TerminarAlIniciar(fallas.join(QLatin1Char('\n')), true);
     }
     // Only now is this the one running updater: an interrupted run's files
     // may be touched.
     Recuperar();
     return true;
+}
+
+bool UpdaterRun::TerminarAlIniciar(const QString& texto, bool error)
+{
+    CerrarArchivoTexto(m_resultado);
+    CerrarArchivoTexto(m_log);
+    m_closeFile = false;
+    if (error)
+        MensajeError(texto);
+    else
+        MensajeInformacion(texto);
+    return false;
 }
 
 void UpdaterRun::FormClose()
@@ -104,7 +176,7 @@ void UpdaterRun::btRealizarActualizacionClick()
         Ejecutar();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        MostrarExcepcion(TextoDe(e));
+        MostrarExcepcion(TextoDe(e), TecnicoDe(e));
     }
     m_bloqueo.reset();
     // Whoever started the updater must not take a run refused or cut short
@@ -144,7 +216,13 @@ void UpdaterRun::ComprobarInterrupcion() const
         throw EInterrupcion(TextoInterrupcion());
 }
 
-void UpdaterRun::MensajeError(const QString& texto)
+void UpdaterRun::MensajeError(const QString& texto, const QString& tecnico)
+{
+    RegistrarRechazo(texto, tecnico);
+    MostrarError(texto);
+}
+
+void UpdaterRun::MostrarError(const QString& texto)
 {
     if (m_enCurso)
         ResultadoFallido();
@@ -163,12 +241,25 @@ bool UpdaterRun::Confirmar(const QString& texto)
     return !Interrumpida() && m_vista.Confirmar(texto);
 }
 
-void UpdaterRun::MostrarExcepcion(const QString& texto)
+void UpdaterRun::MostrarExcepcion(const QString& texto, const QString& tecnico)
 {
+    RegistrarRechazo(texto, tecnico);
     if (m_enCurso)
         ResultadoFallido();
     if (!Interrumpida())
         m_vista.MostrarExcepcion(texto);
+}
+
+void UpdaterRun::RegistrarRechazo(const QString& texto, const QString& tecnico)
+{
+    // A run cut short by a signal says so once, as the program ends.
+    if (m_enCurso && !Interrumpida())
+        LogSinFallar(LineaLog(texto, tecnico));
+}
+
+QString UpdaterRun::LineaLog(const QString& texto, const QString& tecnico)
+{
+    return tecnico.isEmpty() ? texto : texto + QStringLiteral(" (") + tecnico + QLatin1Char(')');
 }
 
 void UpdaterRun::Ejecutar()
@@ -416,7 +507,7 @@ bool UpdaterRun::CopiarArchivo(const QString& origen, const QString& destino)
     } catch (const EInterrupcion&) {
         throw;
     } catch (const Exception& e) {
-        MensajeError(e.Message());
+        MensajeError(e.Message(), TecnicoDe(e));
         return false;
     }
 }
@@ -510,11 +601,13 @@ void UpdaterRun::FaseScripts()
         QString texto = TextoDe(e);
         const QString fallaRestauracion = RestaurarBackup();
         ResultadoFallido();
+        if (!dynamic_cast<const EScriptFallido*>(&e) && !dynamic_cast<const EInterrupcion*>(&e))
+            LogSinFallar(LineaLog(texto, TecnicoDe(e)));
         if (!fallaRestauracion.isEmpty()) {
             LogSinFallar(fallaRestauracion);
             texto += QLatin1Char('\n') + fallaRestauracion;
         }
-        MensajeError(texto);
+        MostrarError(texto);
         Abort();
     }
     m_diario.Borrar();
@@ -544,7 +637,7 @@ void UpdaterRun::EjecutarUnScript(const TRegistro& registro)
         const QString texto =
             QStringLiteral("Error al ejecutar el script: ") + registro.PathCompleto + QStringLiteral("\n\r") + TextoDe(e);
         LogSinFallar(texto);
-        throw Exception(texto);
+        throw EScriptFallido(texto);
     }
     PuntoDePrueba("entre_scripts");
 }

@@ -44,10 +44,14 @@ public:
                ArchivosBaseDatos& archivos, CatalogoActualizable& catalogo);
     ~UpdaterRun();
 
-    // Program start: creates the log and the result file (both held
-    // exclusively) and puts right a run that was cut short. False when
-    // another updater holds the files or they cannot be made: the message was
-    // shown and the program must end.
+    // Program start: takes the program folder's lock, creates the log and
+    // the result file (both held exclusively) and puts right a run that was
+    // cut short. False, after the message, when the program must end:
+    // another updater holds the folder or the files (nothing is touched
+    // then), or a file cannot be written (the message names it and says why;
+    // the result file, when it can be written, says "Exitoso = No", an
+    // earlier one that cannot is removed where the folder allows, and the
+    // log, when it can be written, holds the reason).
     bool FormCreate();
     // Window close: closes the log and the result file.
     void FormClose();
@@ -103,11 +107,18 @@ private:
     // The view's message boxes, none once the run is interrupted (the
     // confirmation then answers No). An error shown during a run ends it
     // without its work: the result file says so first, as for a failed
-    // script, so that whoever reads it need not wait for the box.
-    void MensajeError(const QString& texto);
+    // script, so that whoever reads it need not wait for the box, and the
+    // log gets the reason with the system's own text (`tecnico`), when
+    // there is one. MostrarError leaves the log to its caller.
+    void MensajeError(const QString& texto, const QString& tecnico = QString());
+    void MostrarError(const QString& texto);
     void MensajeInformacion(const QString& texto);
     bool Confirmar(const QString& texto);
-    void MostrarExcepcion(const QString& texto);
+    void MostrarExcepcion(const QString& texto, const QString& tecnico = QString());
+    void RegistrarRechazo(const QString& texto, const QString& tecnico);
+    static QString LineaLog(const QString& texto, const QString& tecnico);
+    // Closes the files and shows why the program ends; false.
+    bool TerminarAlIniciar(const QString& texto, bool error);
 
     void Log(const QString& linea);
     void LogSinFallar(const QString& linea) noexcept;
@@ -133,6 +144,7 @@ private:
     int m_posicionGeneral = 0;
     int m_posicionIndividual = 0;
 
+    BloqueoInstancia m_instancia;
     ArchivoTexto m_log;
     ArchivoTexto m_resultado;
     std::unique_ptr<BloqueoArchivo> m_bloqueo;

@@ -64,11 +64,9 @@ AgrupacionArticulos AgrupacionArticulos::Agrupar(TDataSet& ds, const CamposAgrup
     AgrupacionArticulos g;
     if (!ds.Active())
         return g;
-    while (ds.CanFetchMore()) {
-        ds.FetchMore(5000);
-        if (avance)
-            avance(ds.RecordCount());
-    }
+    // Every row, as "Último" reads them: from the dataset's statement for a
+    // whole read when it has one.
+    ds.FetchAll(avance);
     const int n = ds.RecordCount();
     const Nivel rubro =
         clasificar(ds, ds.FieldByName(campos.idRubro).Index(), ds.FieldByName(campos.rubro).Index(), n);

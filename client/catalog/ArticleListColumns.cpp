@@ -24,6 +24,14 @@ TGridColumn texto(const char* campo, const QString& titulo, int ancho, bool visi
     return c;
 }
 
+// A text read whole or not at all (a code): it shows whole.
+TGridColumn entero(const char* campo, const QString& titulo, int ancho, bool visible = true)
+{
+    TGridColumn c = col(campo, titulo, ancho, visible);
+    c.Whole = true;
+    return c;
+}
+
 TGridColumn simbolo(const char* campo, const QString& titulo)
 {
     TGridColumn c = col(campo, titulo, 36);
@@ -51,10 +59,10 @@ std::vector<TGridColumn> ColumnasArticulos()
         simbolo("SIMBOL_PARTE", QStringLiteral("Parte")),
         simbolo("SIMBOL_DISCONTINUO", QStringLiteral("Disc.")),
         col("ARTICULO", QStringLiteral("Nombre"), 300, false),
-        col("CODIGO", QStringLiteral("Código"), 100),
+        entero("CODIGO", QStringLiteral("Código"), 100),
         col("RUBRO", QStringLiteral("Rubro"), 150, false),
         col("MARCA", QStringLiteral("Marca Producto"), 150, false),
-        col("NUMERO", QStringLiteral("Número Pieza"), 100, false),
+        entero("NUMERO", QStringLiteral("Número Pieza"), 100, false),
         texto("NP_DESCRIPCION", QStringLiteral("Descripción Nro Pieza"), 200, false),
         texto("NOMBRECOMPLETO", QStringLiteral("Nombre"), 400),
         col("DESCRIPCION", QString(), 100, false),
@@ -95,10 +103,10 @@ std::vector<TGridColumn> ColumnasEquivalentes()
         return c;
     };
     return {
-        col("CODIGO", QStringLiteral("Código"), 100),
+        entero("CODIGO", QStringLiteral("Código"), 100),
         // The name tells the articles apart: it shows whole, the
         // description takes what is left.
-        col("NOMBRE", QStringLiteral("Nombre"), 200),
+        entero("NOMBRE", QStringLiteral("Nombre"), 200),
         col("MARCA", QStringLiteral("Marca"), 150),
         precio("PRECIO_COMPRA", QStringLiteral("Precio de KVZ sin IVA")),
         precio("PRECIO_COSTO_FINAL", QStringLiteral("Precio final de KVZ"), 100),

@@ -187,7 +187,9 @@ QString ArticleListQuery::armarFrom(const QString& articulos) const
     if (rubroConHijos() && !rubrosEnLista())
         from += QStringLiteral(" inner join get_rubropadreconhijos(:id_rubro) rh on (rh.id_rubro = a.id_rubro) ");
     if (ConFiltroVehiculo(m_filter)) {
-        auto join = [](bool interno) { return interno ? QStringLiteral(" inner join") : QStringLiteral(" left join"); };
+        auto join = [this](bool interno) {
+            return interno && !m_externos ? QStringLiteral(" inner join") : QStringLiteral(" left join");
+        };
         from += join(aplicacionInterna()) + QStringLiteral(" aplicacion_articulo ap on (ap.id_articulo = a.id_articulo) ");
         from += join(modeloInterno()) + QStringLiteral(" modelo m on (m.id_modelo = ap.id_modelo) ");
         from += join(marcaVehiculoInterna())
@@ -196,7 +198,8 @@ QString ArticleListQuery::armarFrom(const QString& articulos) const
     // The part-number condition is always present with its join, and it
     // rejects articles without a part number.
     if (m_filter.numeroPieza)
-        from += QStringLiteral(" inner join numero_pieza np on (np.id_articulo = a.id_articulo) ");
+        from += (m_externos ? QStringLiteral(" left join") : QStringLiteral(" inner join"))
+            + QStringLiteral(" numero_pieza np on (np.id_articulo = a.id_articulo) ");
     return from;
 }
 
@@ -323,6 +326,8 @@ QString ArticleListQuery::ArmarOrderBy() const
     case ArticleListFilter::Orden::Nombre:
         if (ordenNombreDeArticulo())
             return QStringLiteral(" Order by a.nombre");
+        if (TramosPosibles())
+            return QStringLiteral(" Order by ") + ordenTramos();
         return QStringLiteral(" Order by %1")
             .arg(ConFiltroVehiculo(m_filter) ? kPosNombreConVehiculo : kPosNombreSinVehiculo);
     case ArticleListFilter::Orden::Marca:
@@ -496,9 +501,12 @@ std::vector<ArticleListQuery::Fuente> ArticleListQuery::FuentesPosibles() const
     if (!m_indices || m_filter.orden == ArticleListFilter::Orden::Ninguno || (rubroConHijos() && !rubrosEnLista()))
         return fuentes;
     for (const Fuente f : {Fuente::Rubros, Fuente::Marca, Fuente::MarcaVehiculo, Fuente::Modelos,
-                           Fuente::NumerosDePieza, Fuente::Articulos})
-        if (!planFuente(f).isEmpty())
+                           Fuente::NumerosDePieza, Fuente::Articulos}) {
+        // An outer join's table cannot come before the rows it joins.
+        const bool unida = f == Fuente::MarcaVehiculo || f == Fuente::Modelos || f == Fuente::NumerosDePieza;
+        if (!planFuente(f).isEmpty() && !(unida && m_externos))
             fuentes.push_back(f);
+    }
     return fuentes;
 }
 
@@ -630,17 +638,18 @@ bool ArticleListQuery::TramosPosibles() const
 
 namespace {
 
-// How many leading characters two names share when each goes on in blanks,
-// as the engine compares texts; INT_MAX when they compare equal.
+// How many leading characters two names share when each goes on in blanks
+// and every character up to the blank counts as a blank; INT_MAX when they
+// are alike so.
 int comunes(const QString& a, const QString& b)
 {
+    auto plegado = [](const QString& s, qsizetype k) {
+        return k < s.size() && s[k] > QLatin1Char(' ') ? s[k] : QLatin1Char(' ');
+    };
     const qsizetype largo = std::max(a.size(), b.size());
-    for (qsizetype k = 0; k < largo; ++k) {
-        const QChar x = k < a.size() ? a[k] : QLatin1Char(' ');
-        const QChar y = k < b.size() ? b[k] : QLatin1Char(' ');
-        if (x != y)
+    for (qsizetype k = 0; k < largo; ++k)
+        if (plegado(a, k) != plegado(b, k))
             return int(k);
-    }
     return std::numeric_limits<int>::max();
 }
 
@@ -648,13 +657,18 @@ int comunes(const QString& a, const QString& b)
 
 QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
 {
-    // Under one vehicle brand a row's name is "brand model article", and the
-    // engine compares texts as if the shorter went on in blanks. The rows of
-    // a model u interleave with those of the names that, so extended, begin
-    // with u and a blank: "Gol" with "Gol Trend" ("Gol Zafiro ..." comes
-    // after "Gol Trend ..."), "Gol" with "Gol ". In the database's order those
-    // names stand around u, each two neighbours sharing u's length plus one
-    // leading characters; a stretch ends between two neighbours only where no
+    // Under one vehicle brand a row's name is "brand model article". After a
+    // model u comes a blank, so the rows of a name that is u followed by a
+    // character up to the blank keep no order with u's: "Gol Trend ..." rows
+    // interleave with "Gol ..." rows, "Gol<TAB>X ..." rows come before them,
+    // and a "Gol" row without an article name may come first again (in a
+    // single-byte catalog trailing blanks do not count, and the shorter text
+    // comes first). That catalog sorts and compares "Gol" before "Gol<TAB>X",
+    // a UTF-8 one after it. So such names share a stretch, with the names
+    // the engine puts between them. In the database's order the names that
+    // so begin with u stand around u, each two neighbours sharing u's length
+    // plus one leading characters when every character up to the blank
+    // counts as a blank; a stretch ends between two neighbours only where no
     // such run holds both. One pass finds what the neighbours share, one
     // forward and one backward the runs of the names before and after them.
     const int n = int(nombres.size());
@@ -663,7 +677,14 @@ QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
     std::vector<int> comun(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         comun[size_t(i)] = comunes(nombres[i], nombres[i + 1]);
-    auto clave = [&](int i) { return int(nombres[i].size()) + 1; };
+    // A name's own length leaves out its trailing blanks: a row without an
+    // article name ends where the model's name does.
+    auto clave = [&](int i) {
+        qsizetype largo = nombres[i].size();
+        while (largo > 0 && nombres[i][largo - 1] == QLatin1Char(' '))
+            --largo;
+        return int(largo) + 1;
+    };
     std::vector<bool> juntos(size_t(n - 1), false);
     constexpr int kNinguno = std::numeric_limits<int>::max();
     for (int i = 0, menor = kNinguno; i + 1 < n; ++i) {
@@ -693,6 +714,17 @@ QStringList ArticleListQuery::LimitesDeTramos(const QStringList& nombres)
     return limites;
 }
 
+QString ArticleListQuery::ordenTramos() const
+{
+    // Rows of one name come in the order of their keys, in the stretches as
+    // in the whole read: a row the user has seen keeps its place when the
+    // rest is read again from the other statement.
+    QString orden = QStringLiteral("%1, 1, ap.id_aplicacion_articulo").arg(kPosNombreConVehiculo);
+    if (m_filter.numeroPieza)
+        orden += QStringLiteral(", np.id_numero_pieza");
+    return orden;
+}
+
 BoundStatement ArticleListQuery::armarTramos()
 {
     // The result's columns by name, the model's short name under a name of
@@ -710,9 +742,13 @@ BoundStatement ArticleListQuery::armarTramos()
     const QString consulta = armarSelect(true).join(QLatin1Char('\n')) + QLatin1Char('\n') + ArmarFrom()
         + QLatin1Char('\n') + ArmarWhere();
     const QString plan = planFuente(Fuente::MarcaVehiculo);
+    // A limit compares as the model names sort: in their own character set
+    // and collation (a text of the connection's compares otherwise against
+    // a UTF-8 column).
     QStringList limites;
     for (int i = 0; i < int(m_tramos.size()); ++i)
-        limites << bindText(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]);
+        limites << QStringLiteral("cast(%1 as type of column modelo.nombre)")
+                       .arg(bind(QStringLiteral("tramo_%1").arg(i + 1), m_tramos[i]));
     QStringList ramas;
     for (int i = 0; i <= int(limites.size()); ++i) {
         QString cond;
@@ -724,9 +760,7 @@ BoundStatement ArticleListQuery::armarTramos()
             // A model named since the limits were read is still listed.
             cond = QStringLiteral(" and (m.nombre > %1 or m.nombre is null)").arg(limites[i - 1]);
         // Each stretch sorted alone; the stretches follow one another.
-        ramas << QStringLiteral(" select * from (%1%2\n%3\n Order by %4)")
-                     .arg(consulta, cond, plan)
-                     .arg(kPosNombreConVehiculo);
+        ramas << QStringLiteral(" select * from (%1%2\n%3\n Order by %4)").arg(consulta, cond, plan, ordenTramos());
     }
     const QString sql = QStringLiteral(" Select %1\n from (%2) t").arg(lista.join(QStringLiteral(", ")),
                                                                          ramas.join(QStringLiteral("\n union all\n")));

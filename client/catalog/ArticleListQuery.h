@@ -140,6 +140,10 @@ public:
     // The subtree's categories (see ArticleListFilter::idsSubRubros).
     void NombrarSubRubros(std::vector<int> ids) { m_filter.idsSubRubros = std::move(ids); }
     void UsarIndices(IndicesCatalogo indices) { m_indices = std::move(indices); }
+    // Every vehicle and part-number join an outer join, as the list's steps
+    // have always written them: the same rows, which the engine may read
+    // much more slowly (the yardstick of the list's benchmark).
+    void JoinsExternos(bool si) { m_externos = si; }
     void Recorrer(bool si)
     {
         m_recorrer = si;
@@ -196,7 +200,8 @@ public:
     // The limits of the stretches for the brand's model names, as the
     // database sorts them: stretches of 1, 1, 2, 4, ... names, so that the
     // first is small and there are few. Two names whose rows can interleave
-    // in the list's order (one name is the other followed by a blank and
+    // in the list's order or come in another order than the names' own
+    // (one name is the other followed by a blank or a control character and
     // more, or equal but for trailing blanks) stay in one stretch.
     static QStringList LimitesDeTramos(const QStringList& nombres);
     // True when a condition other than the base one applies (a walk then
@@ -256,6 +261,7 @@ private:
     QString condicionMarca() const;
     void ligarRubro();
     void ligarMarca();
+    QString ordenTramos() const;
     BoundStatement armarTramos();
     QString armarFrom(const QString& articulos) const;
     QString bind(const QString& name, const QVariant& value);
@@ -268,5 +274,6 @@ private:
     std::optional<IndicesCatalogo> m_indices;
     bool m_recorrer = false;
     Fuente m_fuente = Fuente::Ninguna;
+    bool m_externos = false;
     QStringList m_tramos;
 };

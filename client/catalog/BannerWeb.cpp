@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #ifdef ARV_CON_WEBENGINE
+#include <QQuickWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #endif
@@ -20,6 +21,15 @@ public:
     {
         m_vista->setObjectName(QStringLiteral("WebBrowser"));
         m_vista->setContextMenuPolicy(Qt::NoContextMenu);
+        // The view draws its page with a Qt Quick widget that it makes
+        // once the page starts, which may be after its window is on the
+        // screen: Qt then makes that window again for the widget's kind of
+        // drawing (OpenGL), and it shows a second time. A hidden widget of
+        // that kind beside the view has the window made for it from the
+        // start.
+        auto* superficie = new QQuickWidget(padre);
+        superficie->setObjectName(QStringLiteral("superficieBanner"));
+        superficie->hide();
     }
     QWidget* Widget() override { return m_vista; }
     void Navegar(const QUrl& direccion) override { m_vista->load(direccion); }

@@ -63,6 +63,7 @@ std::vector<TGridColumn> ColumnasNumeroPieza()
     c[0].Visible = false;
     c[1].FieldName = QStringLiteral("NUMERO");
     c[1].Caption = QStringLiteral("Número");
+    c[1].Whole = true;
     c[2].FieldName = QStringLiteral("DESCRIPCION");
     c[2].Caption = QStringLiteral("Descripción");
     c[2].Width = 300;

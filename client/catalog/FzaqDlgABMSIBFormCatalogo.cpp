@@ -28,7 +28,7 @@ void TfrmZaqDlgABMDSIBFormCatalogo::DespuesDeAgregar()
 void TfrmZaqDlgABMDSIBFormCatalogo::Insertar()
 {
     FDataSet->Post();
-    const int clave = ValorCampoRetorno();
+    const int clave = ClaveInsertada();
     DespuesDeAgregar();
     if (FInicioTransaccion)
         ConfirmarTransaccion();

@@ -170,6 +170,9 @@ void TfrmListadoArticulos::InicializarForm()
     // The descriptions are read for the current row's pane, not for every
     // row the grid fetches.
     Qry->SetLazyBlobs(true);
+    // Read again whole ("Último", an export, the grouping), the list stays
+    // on the article the user chose.
+    Qry->SetKeyFields({QStringLiteral("ID_ARTICULO")});
     QryMV->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCAVEHICULO"),
                               QStringLiteral("order by nombre")});
     QryMarc->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from MARCA m"),

@@ -160,8 +160,17 @@ int TfrmListadoArticulosEquivalentes::idArticuloActual() const
     return Qry->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger();
 }
 
+void TfrmListadoArticulosEquivalentes::leerDeNuevoSiSeCerro()
+{
+    if (Qry->Active())
+        return;
+    RefrescarLista();
+    Abort();
+}
+
 void TfrmListadoArticulosEquivalentes::abrirDetalle()
 {
+    leerDeNuevoSiSeCerro();
     if (!TieneRegistroActual())
         return;
     TfrmArticulo::ExecuteModal(this, idArticuloActual());
@@ -185,6 +194,7 @@ void TfrmListadoArticulosEquivalentes::acVisualizarExecute(QObject* Sender)
 
 void TfrmListadoArticulosEquivalentes::fComun1tbAgregPedidoClick(QObject*)
 {
+    leerDeNuevoSiSeCerro();
     if (!TieneRegistroActual())
         Abort();
     if (filaRetirada(Qry->CurrentRow())) {
@@ -198,6 +208,7 @@ void TfrmListadoArticulosEquivalentes::fComun1tbAgregPedidoClick(QObject*)
 
 void TfrmListadoArticulosEquivalentes::fComun1tbAgregPresupuestoClick(QObject*)
 {
+    leerDeNuevoSiSeCerro();
     if (!TieneRegistroActual())
         Abort();
     // Withdrawn and excluded articles may still be quoted.
@@ -207,6 +218,7 @@ void TfrmListadoArticulosEquivalentes::fComun1tbAgregPresupuestoClick(QObject*)
 
 void TfrmListadoArticulosEquivalentes::fComun1tbConsultarStockClick(QObject*)
 {
+    leerDeNuevoSiSeCerro();
     if (!TieneRegistroActual())
         Abort();
     fComun1->set_id_articulo(idArticuloActual());

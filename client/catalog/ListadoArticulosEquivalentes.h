@@ -16,7 +16,8 @@ class TfComun;
 // article action frame at the bottom; a withdrawn or excluded article is not
 // added to an order.
 //
-// The list is filled when shown and offers no refresh. It reads on the read
+// The list is filled when shown and offers no refresh; after a lost
+// connection the next row action reads it again. It reads on the read
 // transaction, which it starts when idle and then rolls back at close.
 class TfrmListadoArticulosEquivalentes : public TfrmZaqListIBQueryABMFormCatalogo {
     Q_OBJECT
@@ -59,6 +60,10 @@ protected:
     void ArmarOrderBy() override;
 
 private:
+    // The list offers no refresh: once a lost connection has closed it, the
+    // next row action reads it again and ends there, so that the user picks
+    // a row of what came.
+    void leerDeNuevoSiSeCerro();
     void abrirDetalle();
     bool filaRetirada(int row) const;
     int idArticuloActual() const;

@@ -72,6 +72,7 @@ TfrmSeleccionarArticulo::TfrmSeleccionarArticulo(QWidget* AOwner)
     static_cast<QVBoxLayout*>(pDatos->layout())->setStretchFactor(ui.pGrilla, 1);
     cxGrid2->SetDataSet(qryarticulos.get());
     TGridColumn codigo{QStringLiteral("CODIGO"), QStringLiteral("Código"), 127};
+    codigo.Whole = true;
     TGridColumn nombre{QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 384};
     TGridColumn marca{QStringLiteral("MARCA"), QStringLiteral("Marca"), 163};
     cxGrid2->SetColumns({codigo, nombre, marca});

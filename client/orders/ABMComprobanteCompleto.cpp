@@ -40,8 +40,10 @@ TGridColumn TfrmABMComprobanteCompleto::ColumnaLinea(const QString& campo, const
     c.DisplayFormat = formato;
     if (!formato.isEmpty())
         c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    // The article's name takes what the amounts leave of the grid.
+    // The article's name takes what the amounts leave of the grid; its code
+    // shows whole.
     c.Elastic = campo == CampoLinea::Nombre;
+    c.Whole = campo == CampoLinea::Codigo;
     return c;
 }
 

@@ -95,7 +95,8 @@ TfrmABMPedidoCompleto::TfrmABMPedidoCompleto(QWidget* AOwner)
         columna(kCodigo, QStringLiteral("Código"), 70, true, true),
         columna(kNombre, kNombre, 350, true, true),
         columna(kCantidad, kCantidad, 60, true, false, QStringLiteral("0.00")),
-        columna(kDescuento, kDescuento, 70, false, false, QStringLiteral("0.00")),
+        // Every decimal the line's discount keeps (four), at least two.
+        columna(kDescuento, kDescuento, 70, false, false, QStringLiteral("0.00##")),
         columna(kPrecioNeto, QStringLiteral("P. Neto"), 60, false, true, QStringLiteral("0.0000;-0.0000")),
         columna(kPrecioFinal, QStringLiteral("P. Final"), 60, false, true, QStringLiteral("0.0000;-0.0000")),
         // Wide enough for a price in the thousands with its separators.

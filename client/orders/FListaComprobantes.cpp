@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "IBDataSet.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "ImpresionReporte.h"
 #include "MessageDlg.h"
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 TfrmListadoComprobantes::TfrmListadoComprobantes(TTipoComprobante tipo, QWidget* AOwner)
     : TfrmZaqListIBQueryABMFormCatalogo(AOwner), FTipo(std::move(tipo))
@@ -283,18 +286,32 @@ void TfrmListadoComprobantes::CerrarComprobanteExecute()
                    mbYes | mbNo)
         != mrYes)
         return;
-    CerrarComprobante(idActual());
-    RefrescarLista();
+    // A lost connection is said (the next try closes the document); any
+    // other failure has no message: the refreshed list shows the document as
+    // it still is.
+    std::exception_ptr perdida;
+    try {
+        CerrarComprobante(idActual());
+    } catch (const EIBConnectionLost&) {
+        perdida = std::current_exception();
+    } catch (...) {
+    }
+    if (!perdida) {
+        RefrescarLista();
+        return;
+    }
+    try {
+        RefrescarLista();
+    } catch (const EIBConnectionLost&) {
+        // The same loss, said once.
+    }
+    std::rethrow_exception(perdida);
 }
 
 void TfrmListadoComprobantes::CerrarComprobante(int id)
 {
-    try {
-        CerrarComprobanteEnBase(FTipo.dataSet(), FTipo.campoClave, id,
-                                QStringLiteral("El %1 ya no existe.").arg(FTipo.palabra));
-    } catch (...) {
-        // No message: the refreshed list shows the document as it still is.
-    }
+    CerrarComprobanteEnBase(FTipo.dataSet(), FTipo.campoClave, id,
+                            QStringLiteral("El %1 ya no existe.").arg(FTipo.palabra));
 }
 
 // ---- deleting several documents ----

@@ -111,9 +111,10 @@ protected:
 
     // The close action: an open document after the question; a closed one
     // only gets the message. Errors of the close are rolled back without a
-    // message; the list is refreshed.
+    // message, but for a lost connection, which is said; the list is
+    // refreshed.
     void CerrarComprobanteExecute();
-    // ESTADO := 'C' on the document; any failure is rolled back silently.
+    // ESTADO := 'C' on the document; a failure is rolled back and passes on.
     virtual void CerrarComprobante(int id);
 
     // Enables the filter's editor while its box is checked.

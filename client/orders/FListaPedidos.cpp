@@ -24,7 +24,7 @@ std::vector<TGridColumn> columnas()
         return TfrmListadoComprobantes::AgregarColumna(c, campo, titulo, ancho);
     };
     agregar("ID_PEDIDO", QString(), -1).Visible = false;
-    agregar("NUMERO", QStringLiteral("Número"), 70);
+    agregar("NUMERO", QStringLiteral("Número"), 70).Whole = true;
     // The name takes the room the other columns leave.
     agregar("NOMBRE", QStringLiteral("Nombre"), 300).Elastic = true;
     agregar("FECHA_EMISION", QStringLiteral("Emisión"), 70);
@@ -96,11 +96,7 @@ void TfrmListadoPedidos::acCerrarPedidoExecute(QObject*)
 
 void TfrmListadoPedidos::CerrarComprobante(int idPedido)
 {
-    try {
-        CerrarPedidoEnBase(idPedido, false);
-    } catch (...) {
-        // No message: the refreshed list shows the order as it still is.
-    }
+    CerrarPedidoEnBase(idPedido, false);
 }
 
 // ---- sending ----

@@ -31,7 +31,7 @@ public:
     void EnviarPedidos();
 
 protected:
-    // ESTADO := 'C' on the order; any failure is rolled back silently.
+    // ESTADO := 'C' on the order; a failure is rolled back and passes on.
     void CerrarComprobante(int idPedido) override;
 
     QAction* acCerrarPedido = nullptr;

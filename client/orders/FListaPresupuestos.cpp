@@ -23,7 +23,7 @@ std::vector<TGridColumn> columnas()
         return TfrmListadoComprobantes::AgregarColumna(c, campo, titulo, ancho);
     };
     agregar("ID_PRESUPUESTO", QString(), -1).Visible = false;
-    agregar("NUMERO", QStringLiteral("Número"), 70);
+    agregar("NUMERO", QStringLiteral("Número"), 70).Whole = true;
     // The name takes the room the other columns leave.
     agregar("NOMBRE", QStringLiteral("Nombre"), 300).Elastic = true;
     agregar("DESCRIPCION", QStringLiteral("Descripción"), 300).Visible = false;

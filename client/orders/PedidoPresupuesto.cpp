@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <optional>
 
@@ -26,8 +27,11 @@ TextEncoding TextoCatalogo()
 void ControlarFechaEmision(QDateEdit* editor)
 {
     if (editor->date() < Today()) {
+        // The window may have gone while the box was up.
+        QPointer<QDateEdit> fecha(editor);
         MessageDlg(QStringLiteral("La fecha seleccionada es anterior a la actual."), mtInformation, mbOK);
-        editor->setFocus();
+        if (fecha)
+            fecha->setFocus();
     }
 }
 

@@ -42,11 +42,11 @@ private:
 };
 
 // Fetches a WSDL document over HTTP(S), bounded by the same time-outs.
-QByteArray fetchWsdl(const QString& location, const HttpTimeouts& timeouts)
+QByteArray fetchWsdl(const QString& location, const HttpTimeouts& timeouts, const HttpWait& wait)
 {
     HttpResponse response;
     try {
-        response = HttpClient::Get(location, {}, timeouts, SoapEnvelope::MaxAnswerBytes);
+        response = HttpClient::Get(location, {}, timeouts, SoapEnvelope::MaxAnswerBytes, wait);
     } catch (const ENetError& e) {
         throw ESoapError(QStringLiteral("No se pudo leer el WSDL %1: %2").arg(location, e.Message()));
     }
@@ -89,7 +89,7 @@ QString addressInWsdl(const QByteArray& wsdl, const QString& service, const QStr
 QString THTTPRIO::endpoint()
 {
     if (URL.isEmpty() && !WSDLLocation.isEmpty()) {
-        const QString address = addressInWsdl(fetchWsdl(WSDLLocation, Timeouts), Service, Port);
+        const QString address = addressInWsdl(fetchWsdl(WSDLLocation, Timeouts, OnWait), Service, Port);
         if (address.isEmpty())
             throw ESoapError(QStringLiteral("El WSDL %1 no da la dirección del puerto %2 del servicio %3.")
                                  .arg(WSDLLocation, Port, Service));
@@ -108,7 +108,7 @@ QString THTTPRIO::Invoke(const QString& soapAction, const QByteArray& envelope)
         response = HttpClient::Post(url, envelope,
             {{"Content-Type", "text/xml; charset=utf-8"},
                 {"SOAPAction", '"' + soapAction.toUtf8() + '"'}},
-            Timeouts, SoapEnvelope::MaxAnswerBytes);
+            Timeouts, SoapEnvelope::MaxAnswerBytes, OnWait);
     } catch (const ENetError& e) {
         throw ESoapError(e.Message());
     }

@@ -45,9 +45,13 @@ public:
     QString Service;
     QString Port;
     HttpTimeouts Timeouts;
+    // Called while a call waits on the server (HttpWait): false ends the
+    // call with EAbort. None: the call waits within Timeouts.
+    HttpWait OnWait;
 
     // Posts one request with its SOAP action and returns the return value's
-    // text (see SoapEnvelope::ReturnText). Throws ESoapError.
+    // text (see SoapEnvelope::ReturnText). Throws ESoapError, or EAbort when
+    // OnWait ended the call.
     QString Invoke(const QString& soapAction, const QByteArray& envelope);
 
 private:

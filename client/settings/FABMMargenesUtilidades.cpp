@@ -2,6 +2,7 @@
 
 #include "EditMargen.h"
 #include "Exception.h"
+#include "IBError.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
 #include "ui_FABMMargenesUtilidades.h"
@@ -83,6 +84,9 @@ void TfrmABMMargen::AceptarDialogo()
     const TMargenes margenes = Margenes();
     try {
         TRecalculoPrecios::Ejecutar(this, [&](Tdmescritura& dm) { GrabarMargenes(dm, FTipoMargen, FId_Master, margenes); });
+    } catch (const EIBConnectionLost&) {
+        // Said as every window says it.
+        throw;
     } catch (...) {
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
     }

@@ -36,7 +36,8 @@ protected:
     // Closes the dialog, asks before the recomputation (No: nothing is
     // saved), then GrabarMargenes with the busy cursor and the progress
     // window. A failure is rolled back and reported with "Se produjo un error
-    // al actualizar los datos."; it goes no further.
+    // al actualizar los datos."; it goes no further. A lost connection is
+    // left to the error reporting, which says so.
     void AceptarDialogo() override;
 
     QChar FTipoMargen;

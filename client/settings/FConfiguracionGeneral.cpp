@@ -13,10 +13,14 @@
 #include "Exception.h"
 #include "FileChooser.h"
 #include "FileOps.h"
+#include "IBError.h"
 #include "MessageDlg.h"
 #include "ModalResult.h"
+#include "SystemReason.h"
+#include "TextLimit.h"
 #include "TransactionGuard.h"
 #include "dm_escritura.h"
+#include "dm_principal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,9 +37,13 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QToolButton>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,6 +67,89 @@ bool mismoContenido(const QString& a, const QString& b)
 
 const QString kPreguntaPrecios =
     QStringLiteral("Este proceso puede demorar varios minutos. ¿Desea Continuar?.");
+
+// A new logo, copied beside its place in the media folder under a name of its
+// own and put in place (renamed over the file of its name) only once the
+// settings that name it are committed. Removed when it was not put in place.
+class TLogoNuevo {
+public:
+    TLogoNuevo() = default;
+    TLogoNuevo(const TLogoNuevo&) = delete;
+    TLogoNuevo& operator=(const TLogoNuevo&) = delete;
+    ~TLogoNuevo()
+    {
+        if (!m_temporal.isEmpty())
+            QFile::remove(m_temporal);
+    }
+
+    // Copies `origen` beside `destino`. False, with the file that failed and
+    // why, when it cannot.
+    bool Preparar(const QString& origen, const QString& destino)
+    {
+        m_destino = destino;
+        const QFileInfo lugar(destino);
+        // Found now rather than after the commit.
+        if (lugar.isDir())
+            return fallo(destino, EISDIR);
+        QTemporaryFile reserva(lugar.absolutePath() + QStringLiteral("/.") + lugar.fileName()
+                               + QStringLiteral(".XXXXXX"));
+        reserva.setAutoRemove(false);
+        if (!reserva.open())
+            return fallo(destino, reserva.errorString());
+        m_temporal = reserva.fileName();
+        reserva.close();
+        QString error;
+        if (os::CopyFileSynced(origen, m_temporal, {}, &error))
+            return true;
+        // The chosen file is named when it is the one that cannot be read.
+        QFile elegido(origen);
+        if (!elegido.open(QIODevice::ReadOnly))
+            return fallo(origen, elegido.errorString());
+        return fallo(destino, error);
+    }
+    // Puts the copy in place, replacing the file of its name.
+    bool Colocar()
+    {
+        if (std::rename(QFile::encodeName(m_temporal).constData(), QFile::encodeName(m_destino).constData()) != 0)
+            return fallo(m_destino, errno);
+        m_temporal.clear();
+        os::SyncFolder(QFileInfo(m_destino).absolutePath());
+        return true;
+    }
+    // "No se pudo copiar el logo en la carpeta de medios.", the file that
+    // failed and why in the user's words; the system's text goes to the log.
+    void Avisar() const
+    {
+        qWarning("logo: %s: %s", qPrintable(m_archivo), qPrintable(m_tecnico));
+        MessageDlg(QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n%1\n%2")
+                       .arg(QDir::toNativeSeparators(m_archivo), SystemReason(m_tecnico)),
+                   mtError, mbOK);
+    }
+
+private:
+    // Nothing is left beside the logo while the user reads why.
+    bool fallo(const QString& archivo, const QString& tecnico)
+    {
+        m_archivo = archivo;
+        m_tecnico = tecnico;
+        if (!m_temporal.isEmpty())
+            QFile::remove(m_temporal);
+        m_temporal.clear();
+        return false;
+    }
+    bool fallo(const QString& archivo, int codigo) { return fallo(archivo, QString::fromLocal8Bit(std::strerror(codigo))); }
+
+    QString m_destino;
+    QString m_temporal;
+    QString m_archivo;
+    QString m_tecnico;
+};
+
+// How the catalog stores text.
+TextEncoding textoCatalogo()
+{
+    return dmprincipal->IBD.Encoding();
+}
 
 } // namespace
 
@@ -161,6 +252,13 @@ TfrmConfGeneral::TfrmConfGeneral(QWidget* AOwner)
     };
     carpeta(ui.deImagenesBuscar, deImagenes);
     carpeta(ui.deCatalogosBuscar, deCatalogos);
+    // Texts stored in the catalog take only what its character set holds,
+    // taken out as they are typed.
+    for (QLineEdit* e : {dxeNombre, dxeTelefono, dxeDireccion, dxeLocalidad, dxeProvincia, dxeCodigoPostal,
+                         dxeCodigoCliente, dxmeCuit, dxeMail, dxeNombreLista[0], dxeNombreLista[1], dxeNombreLista[2],
+                         dxeNombreLista[3], dxeContr_Anterior, dxeContr_Nueva, dxeConf_Contrasenia, dxeServidor,
+                         dxeUsuario, dxeClaveFTP, dxeConfirmarClaveFTP, eWS_WSDL, eWS_URL})
+        LimitarCaracteres(e, textoCatalogo);
     resize(441, 483);
 }
 
@@ -403,16 +501,22 @@ void TfrmConfGeneral::GuardarDatos()
     else
         c.SetClave(FClave);
 
-    // The settings, the prices they govern and the logo's file in one
-    // transaction, committed only once the logo is in place: a failure at
-    // any step leaves the stored settings, the prices and the stored logo's
-    // file as they were, and the window open with what the user typed.
-    enum class Paso { Configuracion, Precios, Logo };
+    // The new logo waits beside its place until the settings naming it are
+    // committed: a save that fails at any step, its commit included, leaves
+    // the stored logo's file as it was.
+    TLogoNuevo logo;
+    if (copiarLogo && !logo.Preparar(FUbicacion, destinoLogo)) {
+        logo.Avisar();
+        Abort();
+    }
+
+    // The settings and the prices they govern in one transaction: a failure
+    // at any step leaves both as they were, and the window open with what
+    // the user typed.
+    enum class Paso { Configuracion, Precios, Confirmacion };
     Paso paso = Paso::Configuracion;
-    QString errorLogo;
     const bool margenes = FActualizarMargenes;
     const bool descuentos = FActualizarDescuento;
-    const QString origenLogo = FUbicacion;
     auto guardar = [&](Tdmescritura& dm) {
         TransactionGuard escritura(dm.TransEscritura());
         c.GrabarDatosEmpresa(dm);
@@ -421,9 +525,7 @@ void TfrmConfGeneral::GuardarDatos()
             c.ActualizarMargenes(dm);
         if (descuentos)
             c.ActualizarDescuentos(dm);
-        paso = Paso::Logo;
-        if (copiarLogo && !os::CopyFileSynced(origenLogo, destinoLogo, {}, &errorLogo))
-            throw Exception(errorLogo);
+        paso = Paso::Confirmacion;
         escritura.Commit();
     };
     try {
@@ -436,20 +538,24 @@ void TfrmConfGeneral::GuardarDatos()
         }
     } catch (const EAbort&) {
         throw;
-    } catch (const std::exception&) {
-        if (paso == Paso::Configuracion) {
-            TconfiguracionServer::AvisarErrorAlGuardar();
-            Abort();
-        }
-        if (paso == Paso::Logo) {
-            MessageDlg(QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n%1\n%2")
-                           .arg(QDir::toNativeSeparators(destinoLogo), errorLogo),
-                       mtError, mbOK);
-            Abort();
-        }
-        // A failed recalculation reaches the error reporting.
+    } catch (const EIBConnectionLost&) {
+        // Said by the error reporting, as every window says it.
         throw;
+    } catch (const std::exception& e) {
+        // A failed recalculation reaches the error reporting.
+        if (paso == Paso::Precios)
+            throw;
+        // The settings row is held by another program's recalculation until
+        // it ends.
+        const auto* motor = dynamic_cast<const EIBInterBaseError*>(&e);
+        if (motor && IsLockConflict(*motor))
+            TRecalculoPrecios::AvisarEnCurso();
+        else
+            TconfiguracionServer::AvisarErrorAlGuardar();
+        Abort();
     }
+    if (copiarLogo && !logo.Colocar())
+        logo.Avisar();
     chkEjecutarAutomaticamente->AceptarCambio();
     // Re-arming restarts the wait for the next check: only new check
     // settings do that.
@@ -705,6 +811,10 @@ void TfrmConfGeneral::btActualizarPreciosClick(QObject*)
 
 void TfrmConfGeneral::bActSistemaClick(QObject*)
 {
+    // The button again while the download window takes events: the search
+    // under way goes on alone.
+    if (FTP.Ocupado())
+        return;
     const auto barra = std::make_unique<QProgressBar>();
     QString ruta;
     try {
@@ -718,7 +828,7 @@ void TfrmConfGeneral::bActSistemaClick(QObject*)
         return;
     } catch (const std::exception& e) {
         FTP.OnWork = nullptr;
-        MessageDlg(ExceptionMessage(e), mtInformation, mbOK);
+        MessageDlg(ExceptionMessage(e), mtError, mbOK);
         return;
     }
     if (ruta.isEmpty()) {

@@ -29,11 +29,15 @@ class TNumberEdit;
 // discounts or margins changed, the user is asked first whether the prices
 // are to be recalculated: No (or a recalculation already running, here or
 // in another program) saves nothing and keeps the window open; Yes saves the
-// settings and recalculates the prices in one transaction. A logo chosen here
-// is copied into the media folder within the save: a copy that fails is said
-// and nothing is saved. The update-check timer is re-armed only when the
-// check's settings changed; the start-at-login entry takes the box's state.
-// Cancel writes nothing.
+// settings and recalculates the prices in one transaction. A settings row
+// held by another program's recalculation is said as such, a lost connection
+// as every window says it. A logo chosen here is copied beside its place in
+// the media folder before the save and put in place once the save is
+// committed: a copy that fails is said, naming the file that failed, and
+// nothing is saved; a save that fails leaves the stored logo's file as it
+// was. The update-check timer is re-armed only when the check's settings
+// changed; the start-at-login entry takes the box's state. Cancel writes
+// nothing. The text fields take only what the catalog's character set holds.
 class TfrmConfGeneral : public TfrmZaqDlgFormCatalogo {
     Q_OBJECT
 public:

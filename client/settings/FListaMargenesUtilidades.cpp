@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "FABMMargenesUtilidades.h"
 #include "FormatSettings.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "Margenes.h"
 #include "MessageDlg.h"
@@ -318,6 +319,9 @@ void TfrmLisMargenUtilidades::acEliminarMagenExecute(QObject*)
     const int dominio = Qry->FieldByName(QStringLiteral("IDENTIFICADOR")).AsInteger();
     try {
         TRecalculoPrecios::Ejecutar(this, [&](Tdmescritura& dm) { EliminarMargenes(dm, tipo(), dominio); });
+    } catch (const EIBConnectionLost&) {
+        // Said as every window says it.
+        throw;
     } catch (...) {
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
         return;

@@ -36,8 +36,9 @@ public:
     virtual void acAgregMargenExecute(QObject* Sender);
     // Asks, then removes the current row's margins (EliminarMargenes) with the
     // busy cursor and the progress window, and refreshes. A failure is rolled
-    // back and reported with "Se produjo un error al actualizar los datos.";
-    // the list then stays as it was.
+    // back and reported with "Se produjo un error al actualizar los datos."
+    // (a lost connection by the error reporting, which says so); the list
+    // then stays as it was.
     virtual void acEliminarMagenExecute(QObject* Sender);
 
     QTreeWidget* Arbol() const { return dxdbtRubros; }

@@ -120,7 +120,15 @@ void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
             base.SetDatabaseName(ruta);
             base.Params() = parametros;
             base.SetSQLDialect(dialecto);
-            base.Open();
+            try {
+                base.Open();
+            } catch (const EIBInterBaseError& e) {
+                // A server gone since the program's connection last used it:
+                // the user reads what every window says of a lost connection.
+                if (!IsConnectionLoss(e))
+                    throw;
+                throw EIBConnectionLost(ConnectionLostText(), e);
+            }
             {
                 Tdmescritura dm(&base);
                 paso(dm);
@@ -225,22 +233,18 @@ bool TRecalculoPrecios::EnCurso()
     return recalculoEnCurso;
 }
 
-namespace {
-
-void avisarEnCurso()
+void TRecalculoPrecios::AvisarEnCurso()
 {
     MessageDlg(QStringLiteral("Ya se están actualizando los precios de los artículos. "
                               "Espere a que termine e intente nuevamente."),
                mtInformation, mbOK);
 }
 
-} // namespace
-
 bool TRecalculoPrecios::Ocupado()
 {
     if (!recalculoEnCurso)
         return false;
-    avisarEnCurso();
+    AvisarEnCurso();
     return true;
 }
 
@@ -295,7 +299,7 @@ bool TRecalculoPrecios::Ejecutar(QWidget* owner, const std::function<void(Tdmesc
         if (!otroEnCurso)
             throw;
         progreso.reset();
-        avisarEnCurso();
+        AvisarEnCurso();
         return false;
     }
     return true;

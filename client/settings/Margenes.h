@@ -53,7 +53,8 @@ void EliminarMargenes(QChar pTipoMargen, int pDominio);
 // configuration row from the start (committed at the end when started
 // here). A second recomputation asked for while one runs, in this program or
 // in another one, does nothing but tell the user so (answers false). Errors
-// of `paso` pass on to the caller, on the window thread.
+// of `paso` pass on to the caller, on the window thread; a server that takes
+// no second connection fails as a lost one (EIBConnectionLost).
 class TRecalculoPrecios {
 public:
     static bool Ejecutar(QWidget* owner, const std::function<void(Tdmescritura&)>& paso);
@@ -61,6 +62,9 @@ public:
     // True, after telling the user that the prices are being recomputed and
     // to try again when it ends, while a recomputation runs.
     static bool Ocupado();
+    // Tells the user so: also what a save says that meets the configuration
+    // row held by another program's recomputation.
+    static void AvisarEnCurso();
     // The progress window's text.
     static QString Texto();
 };

@@ -4,6 +4,7 @@
 #include "ConexionActualizacion.h"
 
 #include "Application.h"
+#include "IBError.h"
 #include "MessageDlg.h"
 
 namespace {
@@ -18,6 +19,11 @@ bool aplicarScript(TConexionActualizacion& conexion, TPasosPaquete& pasos)
             return true;
         }
         conexion.DeshacerTransaccion();
+    } catch (const EIBConnectionLost& e) {
+        // Nothing of it was kept: the server dropped it with the connection.
+        conexion.DeshacerTransaccion();
+        MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos.") + QLatin1Char('\n') + e.Message(),
+                   mtError, mbOK);
     } catch (const std::exception&) {
         conexion.DeshacerTransaccion();
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);
@@ -72,11 +78,18 @@ TResultadoPaquetes AplicarPaquetes(TConexionActualizacion& conexion, const QStri
             }
             throw;
         }
-        if (aplicado)
+        if (aplicado) {
             archivos.Confirmar();
-        else
+            conexion.LimpiarPaquete(n, pasos.BorrarImagenesExcluidas());
+        } else {
             archivos.Deshacer();
-        conexion.LimpiarPaquete(n, pasos.BorrarImagenesExcluidas());
+            try {
+                conexion.LimpiarPaquete(n, pasos.BorrarImagenesExcluidas());
+            } catch (const EIBConnectionLost&) {
+                // The package's failure has been said, and the connection
+                // went with it: not said twice.
+            }
+        }
         if (!aplicado) {
             resultado.Fallido = true;
             break;

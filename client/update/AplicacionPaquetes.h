@@ -52,8 +52,10 @@ bool NumeroDePaqueteValido(const QString& n);
 //
 // Stops at the first refused package: a failing script or a package without
 // its script is rolled back, "Se produjo un error al actualizar los datos."
-// is shown unless the window already told why, and what the package unpacked
-// is taken back (the files it replaced come back); the package stays pending.
+// is shown unless the window already told why (followed by the loss, when the
+// connection was lost), and what the package unpacked is taken back (the
+// files it replaced come back); the package stays pending. A connection lost
+// with it is not said again by the clean-up.
 // A package not on the server is skipped. A download, unpacking or connection
 // error takes the package back, cleans up and passes on.
 TResultadoPaquetes AplicarPaquetes(TConexionActualizacion& conexion, const QStringList& paquetes, TPasosPaquete& pasos);

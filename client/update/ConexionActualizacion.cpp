@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 TConexionActualizacion::TConexionActualizacion()
@@ -132,10 +133,19 @@ void TConexionActualizacion::EliminarCatalogosExcluidos(bool imagenes)
 
 void TConexionActualizacion::LimpiarPaquete(const QString& n, bool imagenes)
 {
-    EliminarCatalogosExcluidos(imagenes);
+    // The package's files go also when the catalogs' clean-up fails (a lost
+    // connection); its error comes afterwards.
+    std::exception_ptr error;
+    try {
+        EliminarCatalogosExcluidos(imagenes);
+    } catch (...) {
+        error = std::current_exception();
+    }
     DesconectarBaseActualizacion();
     EliminarArchivo(configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + NombrePaquete(n));
     EliminarArchivosDeScript();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 int LineasDeTexto(const QByteArray& texto)

@@ -57,7 +57,8 @@ public:
     // After package n, whatever its script did: the withdrawn catalogs' files
     // (EliminarCatalogosExcluidos), the connection, the package file in the
     // download folder ([Importar] Zip + NombrePaquete), the script and the
-    // [Importar] Update file.
+    // [Importar] Update file. A failure of the first step is thrown once the
+    // others are done.
     void LimpiarPaquete(const QString& n, bool imagenes);
 
     TIBDatabase IBDActualizacion;

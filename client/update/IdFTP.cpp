@@ -2,6 +2,20 @@
 
 #include "Application.h"
 
+TIdFTP::Uso::Uso(TIdFTP& ftp)
+    : m_ftp(ftp)
+{
+    if (m_ftp.m_usos > 0)
+        ::Abort();
+    ++m_ftp.m_usos;
+    m_ftp.empezar();
+}
+
+TIdFTP::Uso::~Uso()
+{
+    --m_ftp.m_usos;
+}
+
 TIdFTP::TIdFTP(QWidget* AOwner)
     : m_owner(AOwner)
 {
@@ -12,6 +26,12 @@ TIdFTP::~TIdFTP()
     Disconnect();
 }
 
+void TIdFTP::empezar()
+{
+    m_abortado = false;
+    m_ownerAbierto = m_owner && m_owner->isVisible();
+}
+
 void TIdFTP::Connect()
 {
     FtpSettings settings = Limits;
@@ -20,9 +40,15 @@ void TIdFTP::Connect()
     settings.user = Username;
     settings.password = Password;
     settings.passive = Passive;
-    m_abortado = false;
-    m_ownerAbierto = m_owner && m_owner->isVisible();
+    // Within a use the abort state is the use's: a cancellation that came
+    // before the connection still holds.
+    if (m_usos == 0)
+        empezar();
     auto client = std::make_unique<FtpClient>(settings);
+    client->SetWait([this] {
+        Application().ProcessMessages();
+        return !Aborted();
+    });
     client->Connect();
     m_client = std::move(client);
 }
@@ -72,6 +98,8 @@ void TIdFTP::Get(const QString& name, const QString& localPath)
     client().Download(name, localPath, [this](qint64 received, qint64) {
         if (OnWork)
             OnWork(received);
+        else
+            Application().ProcessMessages();
         return !Aborted();
     });
 }

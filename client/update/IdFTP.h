@@ -17,9 +17,11 @@
 // proxy; Limits bound the connection, every reply, a stalled transfer and
 // the size of a download.
 //
-// A transfer never outlives what asked for it: it ends with EAbort once
-// Abort() is called, once the owner window (when it was open at Connect)
-// closes or goes, and once the program terminates.
+// No call waits on the server without the window thread going on: every
+// call, from the connection on, lets pending events run while it waits.
+// Neither a call nor a transfer outlives what asked for it: it ends with
+// EAbort once Abort() is called, once the owner window (when it was open at
+// the start) closes or goes, and once the program terminates.
 class TIdFTP {
 public:
     QString Host;
@@ -32,8 +34,26 @@ public:
     FtpSettings Limits;
 
     // The progress event: the bytes received so far, while a file downloads
-    // (also while none arrive, so the window stays painted). It must not throw.
+    // (also while none arrive, so the window stays painted; without it the
+    // pending events run). It must not throw.
     std::function<void(qint64 bytes)> OnWork;
+
+    // A routine's hold on the client, from its first word to the server to
+    // its last: the abort state starts afresh (the owner, when open now,
+    // must stay open) and stays until the hold ends, whatever connections
+    // come in between. A routine that finds the client held (a button
+    // clicked again while the first routine's window takes events) is
+    // refused with EAbort before it touches anything.
+    class Uso {
+    public:
+        explicit Uso(TIdFTP& ftp);
+        ~Uso();
+        Uso(const Uso&) = delete;
+        Uso& operator=(const Uso&) = delete;
+
+    private:
+        TIdFTP& m_ftp;
+    };
 
     // AOwner: the window that downloads (may be nullptr).
     explicit TIdFTP(QWidget* AOwner = nullptr);
@@ -41,14 +61,16 @@ public:
     TIdFTP(const TIdFTP&) = delete;
     TIdFTP& operator=(const TIdFTP&) = delete;
 
-    // Connects and logs in with the current settings. Throws ENetError.
-    // A new connection is not aborted.
+    // Connects and logs in with the current settings. Throws ENetError, or
+    // EAbort when aborted meanwhile. Outside a Uso a new connection starts
+    // unaborted.
     void Connect();
     // Harmless when not connected; never throws.
     void Disconnect() noexcept;
     bool Connected() const { return bool(m_client); }
 
-    // These need a connection (Exception otherwise) and throw ENetError.
+    // These need a connection (Exception otherwise) and throw ENetError, or
+    // EAbort when aborted while they wait.
     void ChangeDir(const QString& folder);
     QStringList List();
     // nullopt when the server reports no size.
@@ -58,18 +80,23 @@ public:
     // aborted one throws EAbort, also when the abort came before it started.
     void Get(const QString& name, const QString& localPath);
 
-    // Ends the transfer under way (at its next progress event) and refuses
-    // the later ones, until the next Connect. Safe from inside OnWork.
+    // Ends the call or transfer under way (within a few hundredths of a
+    // second) and refuses the later ones, until the next Uso (or, outside
+    // one, the next Connect). Safe from inside OnWork.
     void Abort() { m_abortado = true; }
-    // Abort() was called, the owner that was open at Connect has closed, or
-    // the program is terminating.
+    // Abort() was called, the owner that was open at the start has closed,
+    // or the program is terminating.
     bool Aborted() const;
+    // A Uso holds the client.
+    bool Ocupado() const { return m_usos > 0; }
 
 private:
     FtpClient& client();
+    void empezar();
 
     std::unique_ptr<FtpClient> m_client;
     QPointer<QWidget> m_owner;
     bool m_ownerAbierto = false;
     bool m_abortado = false;
+    int m_usos = 0;
 };

@@ -1,5 +1,6 @@
 #include "LibreriaSync.h"
 
+#include "ActualizacionEnCurso.h"
 #include "Application.h"
 #include "Clases.h"
 #include "FormatSettings.h"
@@ -8,11 +9,15 @@
 #include "Shell.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 void CrearDirectorio(const QString& carpeta)
@@ -34,6 +39,8 @@ void ConfigurarFTP(TIdFTP& FTP)
     FTP.Password = configuracionServer->FTP_ClaveUsuario();
     FTP.Port = configuracionServer->FTP_Puerto();
     FTP.Passive = configuracionServer->FTP_Tipo_Conexion();
+    // An empty file is never a package nor a program file.
+    FTP.Limits.acceptEmpty = false;
 }
 
 void ConectarFTP(TIdFTP& FTP)
@@ -105,21 +112,27 @@ bool quedaEnLaCarpeta(const QString& carpeta, const QString& destino)
     return !dentro.isEmpty() && QFileInfo(info.absolutePath()).canonicalFilePath() == dentro;
 }
 
-// One file of "WebSync" into the download folder, with the progress window
-// "Descargando actualización" (left in `progreso` until the caller's end,
-// ended here when the transfer went well), whose "Cancelar" aborts the
-// transfer. A copy left from an earlier run goes first.
-void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
-                      std::unique_ptr<TProgressWindow>& progreso)
+// The download window "Descargando actualización" with the caller's bar, on
+// screen before the first word to the server: its "Cancelar" (also Esc and the
+// close box) ends at once whatever the routine waits for, from the
+// connection to the last byte.
+std::unique_ptr<TProgressWindow> mostrarVentanaDescarga(TIdFTP& FTP, QProgressBar* barra)
+{
+    auto ventana = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
+    ventana->AllowCancel([&FTP] { FTP.Abort(); });
+    Application().ProcessMessages();
+    ventana->show();
+    Application().ProcessMessages();
+    return ventana;
+}
+
+// One file of "WebSync" into the download folder, under the download window.
+// A copy left from an earlier run goes first.
+void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo)
 {
     const std::optional<qint64> tamano = FTP.Size(archivo);
     if (barra)
         barra->setMaximum(tamano ? int(std::min<qint64>(*tamano / 1024, std::numeric_limits<int>::max())) : 0);
-
-    progreso = CrearFormProgresoFTP(false, QString(), barra, QStringLiteral("Descargando actualización"));
-    progreso->AllowCancel([&FTP] { FTP.Abort(); });
-    Application().ProcessMessages();
-    progreso->show();
     Application().ProcessMessages();
 
     const QString carpeta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip"));
@@ -132,7 +145,6 @@ void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
     if ((anterior.exists() || anterior.isSymLink()) && !QFile::remove(destino))
         throw Exception(QStringLiteral("No se pudo borrar el archivo %1.").arg(destino));
     BajarArchivoFTP(FTP, archivo, destino);
-    progreso.reset();
 }
 
 // Throws the download error for `e`, also for the silent abort of a NULL
@@ -152,10 +164,12 @@ void bajarConProgreso(TIdFTP& FTP, QProgressBar* barra, const QString& archivo,
 
 bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre)
 {
+    const TIdFTP::Uso uso(FTP);
     bool resultado = true;
     QStringList lista;
     std::unique_ptr<TProgressWindow> progreso;
     try {
+        progreso = mostrarVentanaDescarga(FTP, barra);
         ConectarFTP(FTP);
         CambiarCarpetaFTP(FTP, QStringLiteral("WebSync"));
         try {
@@ -167,7 +181,7 @@ bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nom
         if (lista.isEmpty())
             resultado = false;
         for (const QString& archivo : lista)
-            bajarConProgreso(FTP, barra, archivo, progreso);
+            bajarConProgreso(FTP, barra, archivo);
     } catch (const std::exception& e) {
         progreso.reset();
         DesconectarFTP(FTP);
@@ -207,6 +221,8 @@ std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre)
 
 QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual)
 {
+    const TIdFTP::Uso uso(FTP);
+    const TActualizacionEnCurso enCurso;
     QString ruta;
     std::unique_ptr<TProgressWindow> progreso;
     try {
@@ -214,6 +230,7 @@ QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QS
         if (!actual)
             throw Exception(QStringLiteral("La versión del programa (%1) no es un número.").arg(versionActual));
         qint32 mejor = *actual;
+        progreso = mostrarVentanaDescarga(FTP, barra);
         ConectarFTP(FTP);
         CambiarCarpetaFTP(FTP, QStringLiteral("WebSync"));
         QStringList lista;
@@ -230,7 +247,7 @@ QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QS
                 continue;
             mejor = *numero;
             ruta = configuracionLocal->get_Script_Imp(QStringLiteral("Zip")) + nombre;
-            bajarConProgreso(FTP, barra, nombre, progreso);
+            bajarConProgreso(FTP, barra, nombre);
         }
     } catch (const std::exception& e) {
         progreso.reset();
@@ -269,22 +286,67 @@ QStringList SepararLista(const QString& texto)
     return lista;
 }
 
-std::optional<QString> ConsultarActualizaciones(int n)
+namespace {
+
+// The question to the web service, with the download window from its start:
+// shown after `tras` (at once for 0) and taking "Cancelar" from the first
+// moment, Esc and the close box as well. A cancelled question answers nullopt
+// without a message.
+std::optional<QString> consultar(int n, std::chrono::milliseconds tras)
 {
     std::optional<QString> respuesta;
-    try {
-        respuesta = GetIwsKVZ()->ConsultarActualizacion(n);
-    } catch (...) {
-        respuesta.reset();
-        MessageDlg(QStringLiteral("No se ha podido conectar con el servidor "), mtError, mbOK);
+    bool fallida = false;
+    {
+        bool cancelada = false;
+        // The window belongs to the active one, which may go while the
+        // question waits and take it along.
+        QPointer<TProgressWindow> ventana;
+        const auto cerrar = qScopeGuard([&ventana] { delete ventana.data(); });
+        QElapsedTimer reloj;
+        const auto mostrar = [&] {
+            if (ventana && !ventana->isVisible() && reloj.elapsed() >= tras.count())
+                ventana->show();
+        };
+        try {
+            auto cliente = std::make_shared<THTTPRIO>();
+            const std::shared_ptr<IwsKVZ> servicio = GetIwsKVZ(false, QString(), cliente);
+            ventana =
+                CrearFormProgresoFTP(false, QString(), nullptr, QStringLiteral("Descargando actualización")).release();
+            ventana->AllowCancel([&cancelada] { cancelada = true; });
+            reloj.start();
+            mostrar();
+            cliente->OnWait = [&] {
+                mostrar();
+                Application().ProcessMessages();
+                return !cancelada && !Application().Terminated();
+            };
+            respuesta = servicio->ConsultarActualizacion(n);
+        } catch (...) {
+            respuesta.reset();
+            // Left by the user, or by the program's end: nothing to report.
+            fallida = !cancelada && !Application().Terminated();
+        }
     }
+    if (fallida)
+        MessageDlg(QStringLiteral("No se ha podido conectar con el servidor "), mtError, mbOK);
     FormatSettings().DecimalSeparator = QLatin1Char(',');
     FormatSettings().ThousandSeparator = QLatin1Char('.');
     return respuesta;
 }
 
+// The update-check timer asks while the user works elsewhere: its window
+// comes only when the answer is slow, never for a question answered at once.
+constexpr std::chrono::milliseconds kVentanaDelControl{500};
+
+} // namespace
+
+std::optional<QString> ConsultarActualizaciones(int n)
+{
+    return consultar(n, std::chrono::milliseconds(0));
+}
+
 int ContarActualizacionesPendientes(int n)
 {
-    const std::optional<QString> respuesta = ConsultarActualizaciones(n);
+    const std::optional<QString> respuesta = consultar(n, kVentanaDelControl);
     return respuesta ? int(SepararLista(*respuesta).size()) : 0;
 }

@@ -27,7 +27,8 @@ void CrearDirectorio(const QString& carpeta);
 void EliminarArchivo(const QString& ruta);
 
 // Copies server, user, password, port and passive mode ('S') from the system
-// configuration into the FTP client, read fresh.
+// configuration into the FTP client, read fresh; an empty file is refused
+// (Limits.acceptEmpty off): none is a package or a program file.
 void ConfigurarFTP(TIdFTP& FTP);
 // ConfigurarFTP, connect and log in. A failure throws Exception
 // "No se ha podido conectar con el servidor." followed by the host.
@@ -52,16 +53,20 @@ void AvanzarProgresoFTP(QProgressBar* barra, qint64 bytes);
 
 // Downloads package file `nombre` from the folder "WebSync" into the download
 // folder (configuracion.ini [Importar] Zip) with the progress window
-// "Descargando actualización"; the bar's maximum is the size in KiB (0 when the
-// server reports none) and FTP.OnWork moves it. Answers false, without error,
-// when the listing fails or holds no entry exactly equal to `nombre`. Any other
-// failure throws Exception "Se produjo un error al intentar descargar la
-// actualización desde el servidor remoto." CR "Error interno: " + the cause. A
-// package left from an earlier run is deleted first; a broken transfer leaves
-// no package. The progress window's "Cancelar" (its Esc and close box too)
-// aborts the transfer, and so do a closed owner window of FTP and the
-// program's end: the download then throws EAbort, silently, leaving no
-// package. Always disconnects.
+// "Descargando actualización", on screen from before the connection to the
+// end; the bar's maximum is the size in KiB (0 when the server reports none)
+// and FTP.OnWork moves it. Answers false, without error, when the listing
+// fails or holds no entry exactly equal to `nombre`. Any other failure (an
+// empty file, or more bytes than the server announced, among them) throws
+// Exception "Se produjo un error al intentar descargar la actualización desde
+// el servidor remoto." CR "Error interno: " + the cause. A package left from
+// an earlier run is deleted first; a broken transfer leaves no package. The
+// progress window's "Cancelar" (its Esc and close box too) ends at once
+// whatever the download waits for (the connection, the log-in, the folder,
+// the listing, the size, the transfer), and so do a closed owner window of
+// FTP and the program's end: the download then throws EAbort, silently,
+// leaving no package. Holds FTP (TIdFTP::Uso): a download already running on
+// it refuses this one with EAbort. Always disconnects.
 bool DescargarActualizacion(TIdFTP& FTP, QProgressBar* barra, const QString& nombre);
 
 // The number of a dotted version: its digits with the dots removed, read as
@@ -83,7 +88,8 @@ std::optional<qint32> NumeroDeProgramaEnServidor(const QString& nombre);
 // are passed over. Any other failure throws the download error of
 // DescargarActualizacion, and an aborted download EAbort, as there; a path
 // is answered only while FTP's owner window is open and the program goes on.
-// Always disconnects.
+// Holds FTP as DescargarActualizacion does, and the one-update-at-a-time mark
+// while it runs. Always disconnects.
 QString DescargarActualizacionSistema(TIdFTP& FTP, QProgressBar* barra, const QString& versionActual);
 // Makes a downloaded program file executable and starts it detached through
 // the desktop shell, without arguments; answers whether it started.
@@ -93,12 +99,16 @@ bool EjecutarActualizacionSistema(const QString& ruta);
 // gives 12; "|12" an empty item and 12; "" no item.
 QStringList SepararLista(const QString& texto);
 
-// Asks the web service for the packages pending after package n. A failed
-// call shows "No se ha podido conectar con el servidor " and answers nullopt
-// (unreachable is not the same as nothing pending). Either way the number
-// format is put back to ',' and '.'.
+// Asks the web service for the packages pending after package n, with the
+// download window "Descargando actualización" on screen while it waits: its
+// "Cancelar" (Esc, close box) ends the wait at once and answers nullopt
+// without a message. A failed call shows "No se ha podido conectar con el
+// servidor " and answers nullopt (unreachable is not the same as nothing
+// pending). Either way the number format is put back to ',' and '.'.
 std::optional<QString> ConsultarActualizaciones(int n);
 
-// The number of packages pending after package n (ConsultarActualizaciones);
-// a failed call counts 0.
+// The number of packages pending after package n, asked as
+// ConsultarActualizaciones does but with the window shown only once the
+// answer is half a second late (the update check comes while the user works
+// elsewhere); a failed or cancelled call counts 0.
 int ContarActualizacionesPendientes(int n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cerrno>
@@ -42,8 +43,9 @@ inline QString SystemReason(int code)
 }
 
 // The same words for a text the system already gave in its own language (a
-// QFile's errorString() is strerror's text): it is matched against the texts
-// of the codes above; a text that is none of them is left as it stands.
+// QFile's errorString() is strerror's text, or Qt's own words for a few
+// causes): it is matched against the texts of the codes above; a text that is
+// none of them is left as it stands.
 inline QString SystemReason(const QString& systemText)
 {
     static const int codes[] = {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EBUSY, ETXTBSY,
@@ -52,6 +54,19 @@ inline QString SystemReason(const QString& systemText)
     for (int code : codes) {
         if (systemText.compare(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive) == 0)
             return SystemReason(code);
+    }
+    // Qt words four causes itself, in Qt's own Spanish once the program has
+    // loaded it.
+    static const struct {
+        int code;
+        const char* text;
+    } qtTexts[] = {{EACCES, "Permission denied"},
+                   {EMFILE, "Too many open files"},
+                   {ENOENT, "No such file or directory"},
+                   {ENOSPC, "No space left on device"}};
+    for (const auto& t : qtTexts) {
+        if (systemText.compare(QCoreApplication::translate("QIODevice", t.text), Qt::CaseInsensitive) == 0)
+            return SystemReason(t.code);
     }
     return systemText;
 }

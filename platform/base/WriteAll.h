@@ -7,7 +7,7 @@
 // it could not. A file device answers a short count without any error text
 // when the disk fills up half-way; writing the rest again fails with the
 // system's own reason ("No space left on device"), which is what the user
-// needs to read.
+// needs to read (in the words SystemReason gives).
 inline QString WriteAll(QIODevice& device, const char* data, qint64 length)
 {
     while (length > 0) {

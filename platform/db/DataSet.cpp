@@ -2,6 +2,8 @@
 
 #include "IBError.h"
 
+#include <algorithm>
+
 TDataSet::TDataSet(QObject* parent) : QObject(parent) {}
 
 TDataSet::~TDataSet() = default;
@@ -138,41 +140,87 @@ int TDataSet::FetchMore(int n) {
     return RecordCount() - before;
 }
 
-void TDataSet::fetchRest() {
+void TDataSet::fetchRest(const std::function<void(int)>& progress) {
     while (InternalCanFetch()) {
         const int before = RecordCount();
         const int got = InternalFetch(4096);
         if (got > 0 && !ControlsDisabled()) emit rowsAdded(before, before + got - 1);
         if (got <= 0) break;
+        if (progress) progress(RecordCount());
     }
 }
 
-void TDataSet::FetchAll() {
+int TDataSet::findAgain(const std::vector<QVariant>& was, const std::vector<bool>& compared, int near) const {
+    std::vector<int> keys;
+    for (const QString& name : m_keyFields)
+        if (const TField* f = FindField(name); f && compared[static_cast<size_t>(f->Index())])
+            keys.push_back(f->Index());
+    auto equal = [&](int row, int field) {
+        const char* data = m_rows.Row(row);
+        return !m_layout.IsDeferred(data, field) &&
+               m_layout.Decode(data, field, m_encoding) == was[static_cast<size_t>(field)];
+    };
+    int sameKey = -1;
+    const int n = m_rows.Count();
+    // Outward from where it stood: among rows alike, the nearest.
+    for (int d = 0; d < n; ++d) {
+        for (int side = d == 0 ? 1 : 0; side < 2; ++side) {
+            const int row = side ? near + d : near - d;
+            if (row < 0 || row >= n) continue;
+            if (!std::all_of(keys.begin(), keys.end(), [&](int k) { return equal(row, k); })) continue;
+            bool all = true;
+            for (int f = 0; f < FieldCount() && all; ++f)
+                all = !compared[static_cast<size_t>(f)] || equal(row, f);
+            if (all) return row;
+            if (sameKey < 0 && !keys.empty()) sameKey = row;
+        }
+    }
+    return sameKey;
+}
+
+void TDataSet::FetchAll(const std::function<void(int)>& progress) {
     CheckActive();
     if (m_state != TDataSetState::dsBrowse || !InternalCanFetch() || !InternalRestartFetch()) {
-        fetchRest();
+        fetchRest(progress);
         return;
     }
-    // Every row again from the first: the views hear of them once, and the
-    // current position stays where it was (or on the last row, should the
-    // list have become shorter meanwhile).
+    // Every row again from the first, perhaps in another order among rows
+    // the statement leaves in no defined order: the current row is found
+    // again by its values (those held by reference, a blob's id, may differ
+    // between statements), and the views hear of the rows once.
+    const int was = m_cur;
+    std::vector<QVariant> values(static_cast<size_t>(FieldCount()));
+    std::vector<bool> compared(static_cast<size_t>(FieldCount()), false);
+    if (was >= 0) {
+        const char* data = m_rows.Row(was);
+        for (int f = 0; f < FieldCount(); ++f) {
+            if (m_layout.IsDeferred(data, f)) continue;
+            values[static_cast<size_t>(f)] = m_layout.Decode(data, f, m_encoding);
+            compared[static_cast<size_t>(f)] = true;
+        }
+    }
     m_rows.Clear();
-    const auto keepCurrent = [this] {
-        if (m_cur < m_rows.Count()) return false;
-        m_cur = m_rows.Count() - 1;
+    m_cur = -1;  // no current row while they come (a view asking meanwhile)
+    // Where the current row now stands: found again, or where it stood (the
+    // last row, should the list have become shorter meanwhile).
+    const auto placeCurrent = [&] {
+        if (was < 0) return false;
+        const int found = findAgain(values, compared, std::min(was, m_rows.Count() - 1));
+        m_cur = found >= 0 ? found : std::min(was, m_rows.Count() - 1);
+        if (m_cur == was) return false;
         m_bof = m_rows.Empty();
-        m_eof = true;
+        m_eof = found < 0;
         return true;
     };
     DisableControls();
     try {
-        fetchRest();
+        fetchRest(progress);
     } catch (...) {
-        keepCurrent();
+        placeCurrent();
         EnableControls();
         throw;
     }
-    const bool moved = keepCurrent();
+    const bool moved = placeCurrent();
     EnableControls();
     if (moved) scrolled();
 }

@@ -68,7 +68,16 @@ public:
     bool CanFetchMore() const;
     // Fetches up to n more rows; answers how many arrived.
     int FetchMore(int n);
-    void FetchAll();
+    // Fetches every row still to come; `progress`, when given, hears how
+    // many rows are held after each block, so a long read can show it.
+    void FetchAll(const std::function<void(int)>& progress = {});
+    // The fields that name a row's record (a list's key). When FetchAll
+    // reads the rows again (InternalRestartFetch), the current row is the
+    // row of the same values, or failing that (the record changed meanwhile)
+    // of the same key, nearest where it stood; without either it keeps its
+    // position.
+    void SetKeyFields(const QStringList& names) { m_keyFields = names; }
+    const QStringList& KeyFields() const { return m_keyFields; }
     // One pass over a long result (an export) without holding all of it:
     // forgets the rows held so far and fetches up to n rows after them, which
     // become rows 0 on (RowValue), the cursor on the first. Answers how many
@@ -175,7 +184,7 @@ protected:
     // subclass that can give the same rows more cheaply read whole may put
     // a cursor that delivers them all from the first in place of its own
     // and answer true; the rows fetched so far are then dropped and read
-    // again (the current position stays).
+    // again (the current row found again, see SetKeyFields).
     virtual bool InternalRestartFetch() { return false; }
     void fire(const Event& e) { if (e) e(*this); }
 
@@ -184,7 +193,9 @@ private:
     QVariant valueOf(int row, int field) const;
     std::vector<QVariant> valuesOf(int row) const;
     bool ensureRow(int index);
-    void fetchRest();
+    void fetchRest(const std::function<void(int)>& progress = {});
+    // Where the row whose values were `was` stands among the rows held now.
+    int findAgain(const std::vector<QVariant>& was, const std::vector<bool>& compared, int near) const;
     void setState(TDataSetState s);
     void scrolled();
     void beginInsert(bool append);
@@ -206,6 +217,7 @@ private:
     int m_insertPos = -1;
     int m_savedCur = -1;
     int m_disableCount = 0;
+    QStringList m_keyFields;
 };
 
 // The views of a dataset get no signal while it lives (DisableControls), and

@@ -126,10 +126,7 @@ void TIBDatabase::failed(const EIBInterBaseError& e) const {
                                                "conectarse.").arg(secs),
                                 e);
     }
-    throw EIBConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de la base de datos. "
-                                           "La operación no se completó; la próxima operación volverá a "
-                                           "conectarse."),
-                            e);
+    throw EIBConnectionLost(ConnectionLostText(), e);
 }
 
 void TIBDatabase::connectionLost() noexcept {
@@ -235,7 +232,17 @@ QByteArray TIBDatabase::buildDpb(bool create, int pageSize, const QString& charS
 
 void TIBDatabase::Open() {
     if (m_attachment) return;
-    attach();
+    try {
+        attach();
+    } catch (const EIBInterBaseError& e) {
+        // A server that cannot be reached is said as a lost connection is;
+        // any other refusal (a wrong path, user or password) as it stands.
+        if (!m_remote || !IsConnectionLoss(e)) throw;
+        throw EIBConnectionLost(QStringLiteral("No se puede conectar con el servidor de la base de datos. La "
+                                               "operación no se realizó; vuelva a intentarlo cuando el servidor "
+                                               "responda."),
+                                e);
+    }
 }
 
 void TIBDatabase::attach() {

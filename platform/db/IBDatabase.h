@@ -77,7 +77,8 @@ public:
     // Whether DatabaseName goes through a server.
     static bool IsServerName(const QString& name);
 
-    // Attaches (again, after a loss). Throws the engine's error.
+    // Attaches (again, after a loss). Throws the engine's error; a server
+    // that cannot be reached, EIBConnectionLost.
     void Open();
     // Ends the transactions (each with its default action), tells the
     // components, then detaches. The connection is closed even when a

@@ -20,6 +20,11 @@ EIBConnectionLost::EIBConnectionLost(QString message, const EIBInterBaseError& c
 
 EIBConnectionLost::EIBConnectionLost(QString message) : EIBInterBaseError(std::move(message), 0, 0, {}, {}) {}
 
+QString ConnectionLostText() {
+    return QStringLiteral("Se perdió la conexión con el servidor de la base de datos. La operación no se completó; "
+                          "la próxima operación volverá a conectarse.");
+}
+
 bool IsConnectionLoss(const EIBInterBaseError& e) {
     static const qint64 codes[] = {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
                                    isc_conn_lost,     isc_att_shutdown, isc_shutdown};

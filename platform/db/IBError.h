@@ -52,6 +52,10 @@ public:
     explicit EIBConnectionLost(QString message);
 };
 
+// The words of a connection lost in the middle of an operation, as
+// EIBConnectionLost says them.
+QString ConnectionLostText();
+
 // Whether the engine's error means that the connection itself is gone: a
 // broken network connection, a server that ended it, a database shut down.
 bool IsConnectionLoss(const EIBInterBaseError& e);

@@ -1,6 +1,7 @@
 #include "IBScript.h"
 
 #include "FbApi.h"
+#include "SystemReason.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ EIBScriptError::EIBScriptError(const QString& message, QString statement, int li
 void TIBScript::LoadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("No se puede leer el script %1: %2").arg(path, f.errorString()));
+        throw EDatabaseError(QStringLiteral("No se puede leer el script %1: %2").arg(path, SystemReason(f.errorString())));
     m_script = f.readAll();
 }
 

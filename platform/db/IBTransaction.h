@@ -54,6 +54,10 @@ public:
     void SetDefaultAction(TTransactionAction a) { m_defaultAction = a; }
 
     bool InTransaction() const { return m_handle != nullptr || m_lost; }
+    // Active for its owner while its connection was lost with its engine
+    // context (see above): it has nothing left to keep, and a Rollback
+    // ends it without the server.
+    bool Lost() const { return m_lost; }
     // Throws EDatabaseError when already active or the database is closed.
     void StartTransaction();
     // Commit and Rollback close every dataset open in this transaction first;

@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "CurlEasy.h"
+#include "SystemReason.h"
 #include "WriteAll.h"
 
 #include <QSaveFile>
@@ -46,6 +47,8 @@ struct DownloadState {
     CurlEasy* easy = nullptr;
     QSaveFile* file = nullptr;
     const FtpProgress* progress = nullptr;
+    // Called instead when there is no progress call.
+    const FtpWait* wait = nullptr;
     qint64 received = 0;
     qint64 total = -1;
     qint64 reported = -1;
@@ -73,7 +76,8 @@ size_t writeToFile(char* data, size_t size, size_t count, void* target)
     const QString failure = WriteAll(*state->file, data, length);
     if (!failure.isNull()) {
         state->easy->Capture(std::make_exception_ptr(ENetError(
-            QStringLiteral("No pudo escribirse en %1: %2").arg(state->file->fileName(), failure), 0, 0)));
+            QStringLiteral("No pudo escribirse en %1: %2").arg(state->file->fileName(), SystemReason(failure)), 0,
+            0)));
         return 0;
     }
     state->received += length;
@@ -85,12 +89,19 @@ int reportProgress(void* target, curl_off_t dltotal, curl_off_t, curl_off_t, cur
     auto* state = static_cast<DownloadState*>(target);
     if (dltotal > 0 && state->announced < 0)
         state->total = dltotal;
-    if (!state->progress || !*state->progress)
+    const bool hasProgress = state->progress && *state->progress;
+    if (!hasProgress && !(state->wait && *state->wait))
         return 0;
     try {
-        // What was taken, not what curl read off the wire.
-        state->reported = state->received;
-        if (!(*state->progress)(state->received, state->total)) {
+        bool goOn = true;
+        if (hasProgress) {
+            // What was taken, not what curl read off the wire.
+            state->reported = state->received;
+            goOn = (*state->progress)(state->received, state->total);
+        } else {
+            goOn = (*state->wait)();
+        }
+        if (!goOn) {
             state->cancelled = true;
             return 1;
         }
@@ -156,31 +167,58 @@ void FtpClient::prepare(const QByteArray& url)
     curl_easy_setopt(h, CURLOPT_FILETIME, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    // Every wait of the call, from the connection on, goes through m_wait.
+    using XferInfo = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    const XferInfo onWait = [](void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+        auto* client = static_cast<FtpClient*>(target);
+        try {
+            if (!client->m_wait())
+                client->m_waitEnded = true;
+        } catch (...) {
+            client->m_easy->Capture(std::current_exception());
+            return 1;
+        }
+        return client->m_waitEnded ? 1 : 0;
+    };
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, m_wait ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, m_wait ? onWait : nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_wait ? this : nullptr);
+}
+
+int FtpClient::perform()
+{
+    m_waitEnded = false;
+    const CURLcode code = easy().Perform();
+    if (m_waitEnded)
+        Abort();
+    return code;
 }
 
 void FtpClient::fail(const QString& what, int curlCode)
 {
     const CURLcode code = CURLcode(curlCode);
     const long response = m_easy ? m_easy->ResponseCode() : 0;
-    QString reason = m_easy ? m_easy->ErrorText(code) : QString::fromUtf8(curl_easy_strerror(code));
-    QString codes = QStringLiteral("curl %1").arg(curlCode);
-    if (response != 0)
-        codes += QStringLiteral(", FTP %1").arg(response);
-    throw ENetError(QStringLiteral("%1 (servidor FTP %2:%3): %4 [%5]")
-                        .arg(what, m_settings.host)
-                        .arg(m_settings.port)
-                        .arg(reason, codes),
-        curlCode, response);
+    const QString message = QStringLiteral("%1 (servidor FTP %2:%3): %4")
+                                .arg(what, m_settings.host, QString::number(m_settings.port), CurlEasy::Reason(code));
+    // The user reads the reason in Spanish; libcurl's own words are for whoever
+    // looks into the failure.
+    const QString technical = m_easy ? m_easy->ErrorText(code) : QString::fromUtf8(curl_easy_strerror(code));
+    qWarning("%s [curl %d: %s; FTP %ld]", qPrintable(message), curlCode, qPrintable(technical), response);
+    throw ENetError(message, curlCode, response);
+}
+
+void FtpClient::refuse(const QString& name, const QString& why, int curlCode)
+{
+    throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): %4")
+                        .arg(quoted(name), m_settings.host, QString::number(m_settings.port), why),
+        curlCode, 0);
 }
 
 void FtpClient::Connect()
 {
     prepare(urlFor({}, {}));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo conectar"), code);
 }
@@ -202,7 +240,7 @@ void FtpClient::ChangeDir(const QString& folder)
     // which is the check that the folder exists.
     prepare(urlFor(target, {}));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo entrar en la carpeta %1").arg(quoted(folder)), code);
     m_dir = target;
@@ -217,13 +255,12 @@ QStringList FtpClient::ListNames()
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendListing);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     if (state.tooLong) {
         throw ENetError(QStringLiteral("No se pudo listar la carpeta %1 (servidor FTP %2:%3): el listado supera "
                                        "los %4 bytes")
-                            .arg(quoted(CurrentDir()), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(kMaxListingBytes),
+                            .arg(quoted(CurrentDir()), m_settings.host, QString::number(m_settings.port),
+                                QString::number(kMaxListingBytes)),
             code, 0);
     }
     if (code != CURLE_OK)
@@ -242,7 +279,7 @@ std::optional<qint64> FtpClient::Size(const QString& name)
 {
     prepare(urlFor(m_dir, name));
     curl_easy_setopt(easy().Handle(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = easy().Perform();
+    const int code = perform();
     // curl reports a refused SIZE (550) as a missing file; for us it is only
     // a size the server does not tell.
     if (code == CURLE_REMOTE_FILE_NOT_FOUND)
@@ -260,30 +297,32 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
 {
     // curl would stop reading at the announced size and call a download that
     // the server made longer complete; the size is asked here and enforced in
-    // writeToFile instead. A size beyond the limit is refused before a byte
-    // travels or a file is made.
+    // writeToFile instead. A size beyond the limit, or an empty file where
+    // none is wanted, is refused before a byte travels or a file is made.
     const qint64 announced = Size(name).value_or(-1);
     if (announced > m_settings.maxDownloadSize) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor anuncia %4 bytes, "
-                                       "más de los %5 que se admiten")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(announced)
-                            .arg(m_settings.maxDownloadSize),
-            CURLE_FILESIZE_EXCEEDED, 0);
+        refuse(name,
+            QStringLiteral("el servidor anuncia %1 bytes, más de los %2 que se admiten")
+                .arg(announced)
+                .arg(m_settings.maxDownloadSize),
+            CURLE_FILESIZE_EXCEEDED);
     }
+    if (announced == 0 && !m_settings.acceptEmpty)
+        refuse(name, QStringLiteral("el servidor anuncia un archivo vacío"), CURLE_PARTIAL_FILE);
 
     QSaveFile file(localPath);
     // The temporary file must be renamed, never copied, into place.
     file.setDirectWriteFallback(false);
     // Unbuffered, so that a failed write carries the system's reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+        throw ENetError(
+            QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, SystemReason(file.errorString())), 0, 0);
 
     DownloadState state;
     state.easy = &easy();
     state.file = &file;
     state.progress = &progress;
+    state.wait = &m_wait;
     state.announced = announced;
     state.total = announced;
     state.limit = m_settings.maxDownloadSize;
@@ -300,30 +339,34 @@ void FtpClient::Download(const QString& name, const QString& localPath, const Ft
     const CURLcode code = easy().Perform(); // an exception leaves with the QSaveFile discarded
     if (state.cancelled)
         Abort();
-    if (code != CURLE_OK && !state.overrun)
+    // A byte too many fails the download whenever it comes: also after
+    // exactly the announced bytes, which alone would look complete.
+    if (state.overrun && state.announced < 0) {
+        refuse(name,
+            QStringLiteral("el servidor no anunció su tamaño y envía más de %1 bytes").arg(state.limit),
+            CURLE_FILESIZE_EXCEEDED);
+    }
+    if (state.overrun) {
+        refuse(name, QStringLiteral("el servidor envía más de los %1 bytes anunciados").arg(state.announced),
+            CURLE_WRITE_ERROR);
+    }
+    if (code != CURLE_OK)
         fail(QStringLiteral("No se pudo descargar %1").arg(quoted(name)), code);
-    if (state.announced < 0 && state.overrun) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor no anunció su "
-                                       "tamaño y envía más de %4 bytes")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(state.limit),
-            CURLE_FILESIZE_EXCEEDED, 0);
-    }
     if (state.announced >= 0 && state.received != state.announced) {
-        throw ENetError(QStringLiteral("No se pudo descargar %1 (servidor FTP %2:%3): el servidor envió %4 de los "
-                                       "%5 bytes anunciados")
-                            .arg(quoted(name), m_settings.host)
-                            .arg(m_settings.port)
-                            .arg(state.overrun ? QStringLiteral("más") : QString::number(state.received))
-                            .arg(state.announced),
-            state.overrun ? CURLE_WRITE_ERROR : CURLE_PARTIAL_FILE, 0);
+        refuse(name,
+            QStringLiteral("el servidor envió %1 de los %2 bytes anunciados")
+                .arg(state.received)
+                .arg(state.announced),
+            CURLE_PARTIAL_FILE);
     }
+    if (state.received == 0 && !m_settings.acceptEmpty)
+        refuse(name, QStringLiteral("el servidor envió un archivo vacío"), CURLE_PARTIAL_FILE);
 
     // The last progress call may come before the last bytes: end on the full
     // count. A cancellation there still keeps the file out of place.
     if (progress && state.reported != state.received && !progress(state.received, state.total >= 0 ? state.total : -1))
         Abort();
     if (!file.commit())
-        throw ENetError(QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, file.errorString()), 0, 0);
+        throw ENetError(
+            QStringLiteral("No pudo escribirse en %1: %2").arg(localPath, SystemReason(file.errorString())), 0, 0);
 }

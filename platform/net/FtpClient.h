@@ -43,12 +43,21 @@ struct FtpSettings {
     // A download announced larger than this is refused before it starts, and
     // any download fails once more than this arrives.
     qint64 maxDownloadSize = kMaxDownloadSize;
+    // Off: a file the server announces as empty is refused before it
+    // starts, and one that ends without a byte is not kept.
+    bool acceptEmpty = true;
 };
 
 // Bytes received so far and the file's size (-1 while unknown). Called on the
 // calling thread during a download, also while no data arrives, so the caller
 // can keep its windows painted. Return false to cancel the download.
 using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
+
+// Called on the calling thread every few hundredths of a second while any
+// call waits on the server (connecting, logging in, a reply, a listing), so
+// the caller can keep its windows painted. Return false to end the call at
+// once: it throws EAbort.
+using FtpWait = std::function<bool()>;
 
 // A blocking FTP client for one server. The control connection is opened by
 // the first call and kept for the next ones until Disconnect() or the
@@ -57,8 +66,8 @@ using FtpProgress = std::function<bool(qint64 received, qint64 total)>;
 //
 // Folders are tracked here and entered on the server by every call, so the
 // current folder survives a reconnection. Every failure throws ENetError with
-// the operation, the server and libcurl's reason; a cancelled download throws
-// EAbort.
+// the operation, the server and the reason in the program's words (libcurl's
+// own text goes to the log); a cancelled call throws EAbort.
 class FtpClient {
 public:
     explicit FtpClient(FtpSettings settings);
@@ -67,6 +76,10 @@ public:
     FtpClient& operator=(const FtpClient&) = delete;
 
     const FtpSettings& Settings() const { return m_settings; }
+
+    // Called while any later call waits (see FtpWait); a download's own
+    // progress call takes its place during the transfer.
+    void SetWait(FtpWait wait) { m_wait = std::move(wait); }
 
     // Connects and logs in: checks that the server answers and accepts the
     // user. Harmless when already connected.
@@ -96,10 +109,13 @@ public:
     // exist. The data goes to a temporary file beside localPath that replaces
     // localPath only once the transfer is complete: after a failure or a
     // cancellation localPath is as it was and no temporary file remains. A
-    // size announced above Settings().maxDownloadSize fails the download
-    // before anything is transferred; a server that sends more bytes than it
-    // announced, or past that limit, fails it at the first byte too many; a
-    // local file that cannot be written fails it with the system's reason.
+    // size announced above Settings().maxDownloadSize (or an empty file,
+    // unless Settings().acceptEmpty) fails the download before anything is
+    // transferred; a server that sends more bytes than it announced, or past
+    // that limit, fails it at the first byte too many, also when they come
+    // after the announced ones; fewer bytes than announced, or none where an
+    // empty file is not accepted, fail it at the end; a local file that
+    // cannot be written fails it with the system's reason.
     // The progress call that ends a complete transfer can still cancel it.
     void Download(const QString& name, const QString& localPath, const FtpProgress& progress = {});
 
@@ -107,9 +123,16 @@ private:
     CurlEasy& easy();
     QByteArray urlFor(const QStringList& dir, const QString& fileName) const;
     void prepare(const QByteArray& url);
+    // Perform() of the prepared call, libcurl's result; EAbort when the
+    // wait call ended it.
+    int perform();
     [[noreturn]] void fail(const QString& what, int curlCode);
+    [[noreturn]] void refuse(const QString& name, const QString& why, int curlCode);
 
     FtpSettings m_settings;
     QStringList m_dir;
     std::unique_ptr<CurlEasy> m_easy;
+    FtpWait m_wait;
+    // Set by the wait callback when m_wait asked to end the call.
+    bool m_waitEnded = false;
 };

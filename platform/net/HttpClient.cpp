@@ -28,6 +28,25 @@ size_t appendBody(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+struct WaitState {
+    CurlEasy* easy;
+    const HttpWait* wait;
+    bool ended = false;
+};
+
+int callWait(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<WaitState*>(target);
+    try {
+        if (!(*state->wait)())
+            state->ended = true;
+    } catch (...) {
+        state->easy->Capture(std::current_exception());
+        return 1;
+    }
+    return state->ended ? 1 : 0;
+}
+
 size_t collectHeader(char* data, size_t size, size_t count, void* target)
 {
     auto* headers = static_cast<HttpHeaders*>(target);
@@ -46,7 +65,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target)
 // collected; `prepare` sets the method on the handle.
 template <class Prepare>
 HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts, qint64 maxBody,
-    Prepare prepare)
+    const HttpWait& wait, Prepare prepare)
 {
     CurlEasy easy;
     CURL* h = easy.Handle();
@@ -80,16 +99,27 @@ HttpResponse perform(const QString& url, const HttpHeaders& headers, const HttpT
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBody > 0 ? maxBody : 0));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+    WaitState waiting{&easy, &wait};
+    if (wait) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, callWait);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &waiting);
+    }
 
     const CURLcode code = easy.Perform();
+    if (waiting.ended)
+        Abort();
     if (sink.exceeded || code == CURLE_FILESIZE_EXCEEDED)
-        throw ENetError(QStringLiteral("La respuesta de %1 supera el tamaño máximo de %2 bytes.").arg(url).arg(maxBody),
+        throw ENetError(QStringLiteral("La respuesta de %1 supera el tamaño máximo de %2 bytes.")
+                            .arg(url, QString::number(maxBody)),
             int(CURLE_FILESIZE_EXCEEDED), easy.ResponseCode());
-    if (code != CURLE_OK)
-        throw ENetError(QStringLiteral("No se pudo enviar la petición a %1: %2 [curl %3]")
-                            .arg(url, easy.ErrorText(code))
-                            .arg(int(code)),
-            int(code), easy.ResponseCode());
+    if (code != CURLE_OK) {
+        const QString message =
+            QStringLiteral("No se pudo enviar la petición a %1: %2").arg(url, CurlEasy::Reason(code));
+        // libcurl's own words, for whoever looks into the failure.
+        qWarning("%s [curl %d: %s]", qPrintable(message), int(code), qPrintable(easy.ErrorText(code)));
+        throw ENetError(message, int(code), easy.ResponseCode());
+    }
     response.status = int(easy.ResponseCode());
     return response;
 }
@@ -105,9 +135,9 @@ QByteArray HttpResponse::Header(const QByteArray& name) const
 }
 
 HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const HttpHeaders& headers,
-    const HttpTimeouts& timeouts, qint64 maxBody)
+    const HttpTimeouts& timeouts, qint64 maxBody, const HttpWait& wait)
 {
-    return perform(url, headers, timeouts, maxBody, [&body](CURL* h) {
+    return perform(url, headers, timeouts, maxBody, wait, [&body](CURL* h) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
@@ -115,7 +145,8 @@ HttpResponse HttpClient::Post(const QString& url, const QByteArray& body, const 
 }
 
 HttpResponse HttpClient::Get(const QString& url, const HttpHeaders& headers, const HttpTimeouts& timeouts,
-    qint64 maxBody)
+    qint64 maxBody, const HttpWait& wait)
 {
-    return perform(url, headers, timeouts, maxBody, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
+    return perform(
+        url, headers, timeouts, maxBody, wait, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
 }

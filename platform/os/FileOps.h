@@ -15,7 +15,8 @@ using CopyProgress = std::function<bool(qint64 copied, qint64 total)>;
 // temporary name in the target's folder, synced, and renamed over the target
 // (an existing target is replaced), so the target is either the old file or
 // the whole new one. On failure or cancel nothing is left behind, false is
-// returned and *error (when given) gets the system's text for the cause.
+// returned and *error (when given) gets the system's text for the cause (for
+// a log; SystemReason gives the user's words for it).
 bool CopyFileSynced(const QString& source, const QString& target, const CopyProgress& progress = {},
                     QString* error = nullptr);
 

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -98,8 +99,10 @@ const QImage& layoutDevice() {
 
 // The lines of a wrapped text in a column `width` mm wide: broken between
 // words, and inside a word that is wider than the column; the line breaks
-// the text holds are kept. Answers the height of its lines in mm.
-double wrapText(QTextLayout& layout, const QString& text, const QFont& font, double width, ReportAlign align) {
+// the text holds are kept. Answers the height of its lines in mm; `bottoms`,
+// when given, gets the bottom of each line, in mm from the text's top.
+double wrapText(QTextLayout& layout, const QString& text, const QFont& font, double width, ReportAlign align,
+                std::vector<double>* bottoms = nullptr) {
     QString lines = text;
     lines.remove(QLatin1Char('\r'));
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -117,10 +120,51 @@ double wrapText(QTextLayout& layout, const QString& text, const QFont& font, dou
         line.setLineWidth(width * kLayoutDpmm);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        if (bottoms) bottoms->push_back(y / kLayoutDpmm);
     }
     layout.endLayout();
     return y / kLayoutDpmm;
 }
+
+// A text on one line in a box of `width` x `height` mm, with the painter's
+// origin at the box's top-left corner and its unit the layout's dot: a line
+// wider than the box is drawn smaller, so that it is always whole (an amount
+// never breaks in the middle of a number nor loses digits). It stands where
+// the first line of a wrapped text would, and a smaller one in the middle of
+// that line.
+void drawFitted(QPainter& painter, const QString& text, const QFont& font, double width, double height,
+                ReportAlign align) {
+    QString line = text;
+    line.remove(QLatin1Char('\r'));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(line, QFont(font, &layoutDevice()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    first.setNumColumns(static_cast<int>(line.size()));
+    first.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const double natural = first.naturalTextWidth();
+    const double box = width * kLayoutDpmm;
+    // A hair narrower than the box: the clip never takes a glyph's edge.
+    const double scale = natural > box ? box / natural * 0.995 : 1.0;
+    painter.setClipRect(QRectF(0, 0, box, height * kLayoutDpmm), Qt::IntersectClip);
+    const double room = box / scale;
+    const double x = align == ReportAlign::Right    ? room - natural
+                     : align == ReportAlign::Center ? (room - natural) / 2
+                                                    : 0;
+    painter.translate(0, first.height() * (1 - scale) / 2);
+    painter.scale(scale, scale);
+    layout.draw(&painter, QPointF(x, 0));
+}
+
+constexpr double kEpsilon = 1e-6;
 
 } // namespace
 
@@ -193,6 +237,7 @@ ReportRenderer::Arrangement ReportRenderer::Arrange(const ReportBand& band, int 
     Arrangement a;
     a.tops.resize(n);
     a.heights.resize(n);
+    a.lines.resize(n);
     std::vector<double> growth(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const ReportElement& e = elements[i];
@@ -202,7 +247,7 @@ ReportRenderer::Arrangement ReportRenderer::Arrange(const ReportBand& band, int 
         if (text.isEmpty())
             continue;
         QTextLayout layout;
-        growth[i] = std::max(0.0, wrapText(layout, text, fontOf(m_t, e), e.w, e.align) - e.h);
+        growth[i] = std::max(0.0, wrapText(layout, text, fontOf(m_t, e), e.w, e.align, &a.lines[i]) - e.h);
     }
     // Top to bottom: an element goes down by the most that anything ending
     // above its top went down and grew.
@@ -226,6 +271,54 @@ ReportRenderer::Arrangement ReportRenderer::Arrange(const ReportBand& band, int 
     return a;
 }
 
+namespace {
+
+// Where a band that does not fit what is left of a page is cut, and where
+// its next part starts. Everything is in mm from the band's top.
+//
+// A part shows what lies between the cut before it (`start`) and its own
+// cut: the elements that start there, and of a wrapped text the lines that
+// end there. So a cut may run through a wrapped text, whose lines go on in
+// the next part, but through nothing else: a label, a picture, a line or a
+// frame goes whole to the part it starts in.
+
+// The last cut at or above `limit` that crosses no element but wrapped
+// texts; `start` or less when none of the band's rest fits above `limit`.
+double cutAbove(const ReportBand& band, const ReportRenderer::Arrangement& a, double start, double limit) {
+    if (limit >= a.height - kEpsilon) return a.height;
+    double cut = limit;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = 0; i < band.elements.size(); ++i) {
+            const ReportElement& e = band.elements[i];
+            if (e.kind == ReportElement::Text && e.wrap) continue;
+            const double top = a.tops[i], bottom = a.tops[i] + a.heights[i];
+            if (top >= start - kEpsilon && top < cut - kEpsilon && bottom > cut + kEpsilon) {
+                cut = top;
+                moved = true;
+            }
+        }
+    }
+    return cut;
+}
+
+// The top of the part that follows a cut: the cut, or higher up the top of
+// a wrapped line that the cut runs through, which that part shows whole.
+double partTop(const ReportBand& band, const ReportRenderer::Arrangement& a, double cut) {
+    double top = cut;
+    for (size_t i = 0; i < band.elements.size(); ++i) {
+        double lineTop = a.tops[i];
+        for (const double bottom : a.lines[i]) {
+            const double lineBottom = a.tops[i] + bottom;
+            if (lineTop < cut - kEpsilon && lineBottom > cut + kEpsilon) top = std::min(top, lineTop);
+            lineTop = lineBottom;
+        }
+    }
+    return top;
+}
+
+}  // namespace
+
 std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) const {
     // The bands outside the detail read the same on every page but for the
     // page numbers, which never need more than the room of a few digits.
@@ -235,68 +328,116 @@ std::vector<ReportRenderer::Page> ReportRenderer::Layout(double areaHeight) cons
     const Arrangement document = shape(m_t.documentHeader);
     const Arrangement captionsShape = shape(m_t.columnHeader);
     const Arrangement totals = shape(m_t.totals);
-    const double top = head.height;
-    const double bottom = areaHeight - foot.height;
+    // A page header or footer that the texts of the settings make taller
+    // than a third of the page would leave no room to the document: it is
+    // printed once, whole, the header before the document and the footer
+    // after it, over as many pages as it takes.
+    const bool headOnEveryPage = m_t.pageHeader.present && head.height <= areaHeight / 3 + kEpsilon;
+    const bool footOnEveryPage = m_t.pageFooter.present && foot.height <= areaHeight / 3 + kEpsilon;
+    const double top = headOnEveryPage ? head.height : 0;
+    const double bottom = areaHeight - (footOnEveryPage ? foot.height : 0);
     const double columnHeight = captionsShape.height;
     const double room = bottom - top;
     auto tooTall = [&](double h, const char* what) {
-        if (h > room + 1e-6)
+        if (h > room + kEpsilon)
             throw EReportError(QStringLiteral("El reporte \"%1\": la banda [%2] no entra en la página.")
                                    .arg(m_t.sourceName, QLatin1String(what)));
     };
     if (room <= 0) tooTall(1, "page header");
-    if (m_t.documentHeader.present) tooTall(document.height, "document header");
     if (m_t.detail.present) tooTall(columnHeight + m_t.detail.height, "detail");
-    if (m_t.totals.present) tooTall(totals.height, "totals");
 
     std::vector<Page> pages;
     double y = 0;
+    // Nothing but the page's header, footer and captions on it yet.
+    bool emptyPage = true;
     auto newPage = [&] {
         pages.emplace_back();
-        if (m_t.pageHeader.present) pages.back().push_back({&m_t.pageHeader, 0, -1, head});
-        if (m_t.pageFooter.present) pages.back().push_back({&m_t.pageFooter, bottom, -1, foot});
+        if (headOnEveryPage) pages.back().push_back({&m_t.pageHeader, 0, -1, head});
+        if (footOnEveryPage) pages.back().push_back({&m_t.pageFooter, bottom, -1, foot});
         y = top;
+        emptyPage = true;
     };
-    auto fits = [&](double h) { return y + h <= bottom + 1e-6; };
+    auto fits = [&](double h) { return y + h <= bottom + kEpsilon; };
     auto place = [&](const ReportBand& band, int row, const Arrangement& a) {
         pages.back().push_back({&band, y, row, a});
         y += a.height;
     };
+    // Places a band at the current place, on as many pages as it takes: a
+    // band taller than what is left of the page goes on on the next one
+    // (after `onNewPage`). `keepTogether`: a band that fits a page starts on
+    // the next page rather than being split.
+    auto flow = [&](const ReportBand& band, int row, const Arrangement& a, bool keepTogether, double pageRoom,
+                    const std::function<void()>& onNewPage) {
+        if (fits(a.height)) {
+            place(band, row, a);
+            emptyPage = false;
+            return;
+        }
+        if (keepTogether && !emptyPage && a.height <= pageRoom + kEpsilon) {
+            newPage();
+            onNewPage();
+            place(band, row, a);
+            emptyPage = false;
+            return;
+        }
+        double start = 0, partTopY = 0;
+        for (;;) {
+            const double left = bottom - y;
+            double cut = cutAbove(band, a, start, partTopY + left);
+            if (cut <= start + kEpsilon) {
+                if (!emptyPage) {
+                    newPage();
+                    onNewPage();
+                    continue;
+                }
+                // Something taller than a whole page (a frame, a picture or
+                // a line of text in a huge font) is cut at the page's foot.
+                if (partTopY + left <= start + kEpsilon) partTopY = start;
+                cut = std::min(a.height, partTopY + left);
+            }
+            Placement part{&band, y, row, a};
+            part.from = partTopY;
+            part.start = start;
+            part.end = cut;
+            pages.back().push_back(part);
+            y += cut - partTopY;
+            emptyPage = false;
+            if (cut >= a.height - kEpsilon) return;
+            newPage();
+            onNewPage();
+            start = cut;
+            partTopY = partTop(band, a, cut);
+        }
+    };
+    const std::function<void()> nothing = [] {};
 
     newPage();
-    if (m_t.documentHeader.present) place(m_t.documentHeader, -1, document);
+    if (m_t.pageHeader.present && !headOnEveryPage) flow(m_t.pageHeader, -1, head, false, room, nothing);
+    if (m_t.documentHeader.present) flow(m_t.documentHeader, -1, document, false, room, nothing);
     if (m_t.detail.present) {
         const int rows = static_cast<int>(tableOf(m_data, m_t.detail.query).rows.size());
-        // The captions never stand alone at the foot of a page: they go
-        // where at least one line fits under them.
-        bool captionsOnPage = false;
+        const double lineRoom = room - columnHeight;
         auto captions = [&] {
-            if (!fits(columnHeight + m_t.detail.height)) newPage();
             if (m_t.columnHeader.present) place(m_t.columnHeader, -1, captionsShape);
-            captionsOnPage = true;
         };
-        if (rows == 0) captions();
-        for (int r = 0; r < rows; ++r) {
-            Arrangement line = Arrange(m_t.detail, r, 1, 1);
-            // A line taller than a page is cut at the page's foot.
-            line.height = std::min(line.height, std::max(room - columnHeight, m_t.detail.height));
-            if (!captionsOnPage) {
-                captions();
-                if (!fits(line.height)) {
-                    newPage();
-                    captions();
-                }
-            } else if (!fits(line.height)) {
-                newPage();
-                captions();
-            }
-            place(m_t.detail, r, line);
+        // The captions never stand alone at the foot of a page: they go
+        // where the first line fits under them, or its first part when it
+        // is taller than a page.
+        const Arrangement first = rows > 0 ? Arrange(m_t.detail, 0, 1, 1) : Arrangement();
+        if (!emptyPage) {
+            const double left = bottom - y - columnHeight;
+            const bool fitsUnder = rows == 0 ? m_t.detail.height <= left + kEpsilon
+                                   : first.height <= left + kEpsilon
+                                       || (first.height > lineRoom + kEpsilon
+                                           && cutAbove(m_t.detail, first, 0, left) > kEpsilon);
+            if (!fitsUnder) newPage();
         }
+        captions();
+        for (int r = 0; r < rows; ++r)
+            flow(m_t.detail, r, r == 0 ? first : Arrange(m_t.detail, r, 1, 1), true, lineRoom, captions);
     }
-    if (m_t.totals.present) {
-        if (!fits(totals.height)) newPage();
-        place(m_t.totals, -1, totals);
-    }
+    if (m_t.totals.present) flow(m_t.totals, -1, totals, true, room, nothing);
+    if (m_t.pageFooter.present && !footOnEveryPage) flow(m_t.pageFooter, -1, foot, true, room, nothing);
     return pages;
 }
 
@@ -317,15 +458,40 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
         if (p > 0) device.newPage();
         for (const Placement& item : pages[static_cast<size_t>(p)]) {
             const std::vector<ReportElement>& elements = item.band->elements;
+            const bool whole = item.end < 0;
+            const double end = whole ? item.shape.height : item.end;
+            const bool last = end >= item.shape.height - kEpsilon;
+            // A part of a band never paints outside its stretch of the page.
+            if (whole)
+                painter.setClipping(false);
+            else
+                painter.setClipRect(px(-1000, item.y, 3000, end - item.from));
             for (size_t i = 0; i < elements.size(); ++i) {
                 const ReportElement& e = elements[i];
                 const double elementTop = item.shape.tops[i];
+                const std::vector<double>& lines = item.shape.lines[i];
                 // A wrapped text never runs below its band (a line cut at a
                 // page's foot).
                 const double elementHeight =
                     e.wrap ? std::max(0.0, std::min(item.shape.heights[i], item.shape.height - elementTop))
                            : item.shape.heights[i];
-                const QRectF r = px(e.x, item.y + elementTop, e.w, elementHeight);
+                // Of a wrapped text, the lines that end in this part; of
+                // anything else, the whole element when it starts in it.
+                size_t firstLine = 0, endLine = lines.size();
+                if (!whole) {
+                    if (e.wrap && !lines.empty()) {
+                        while (firstLine < lines.size() && item.start > kEpsilon
+                               && elementTop + lines[firstLine] <= item.start + kEpsilon)
+                            ++firstLine;
+                        while (!last && endLine > firstLine && elementTop + lines[endLine - 1] > end + kEpsilon)
+                            --endLine;
+                        if (firstLine >= endLine) continue;
+                    } else if ((item.start > kEpsilon && elementTop < item.start - kEpsilon)
+                               || (!last && elementTop >= end - kEpsilon)) {
+                        continue;
+                    }
+                }
+                const QRectF r = px(e.x, item.y - item.from + elementTop, e.w, elementHeight);
                 switch (e.kind) {
                 case ReportElement::Text: {
                     const QFont font = fontOf(m_t, e);
@@ -337,9 +503,19 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
                         wrapText(layout, text, font, e.w, e.align);
                         painter.translate(r.topLeft());
                         painter.scale(dpmm / kLayoutDpmm, dpmmY / kLayoutDpmm);
-                        const QRectF area(0, 0, e.w * kLayoutDpmm, elementHeight * kLayoutDpmm);
-                        painter.setClipRect(area);
-                        layout.draw(&painter, QPointF(0, 0));
+                        painter.setClipRect(QRectF(0, 0, e.w * kLayoutDpmm, elementHeight * kLayoutDpmm),
+                                            Qt::IntersectClip);
+                        // Only the lines of this part: a line clipped away
+                        // would still be in the document's text.
+                        // (Page numbers may take a line more than measured.)
+                        const size_t count = static_cast<size_t>(layout.lineCount());
+                        const size_t upTo = endLine >= lines.size() ? count : std::min(endLine, count);
+                        for (size_t j = firstLine; j < upTo; ++j)
+                            layout.lineAt(static_cast<int>(j)).draw(&painter, QPointF(0, 0));
+                    } else if (e.fit) {
+                        painter.translate(r.topLeft());
+                        painter.scale(dpmm / kLayoutDpmm, dpmmY / kLayoutDpmm);
+                        drawFitted(painter, text, font, e.w, elementHeight, e.align);
                     } else {
                         // One line: a long text is cut with an ellipsis
                         // rather than running into the next column.
@@ -351,7 +527,7 @@ void ReportRenderer::Paint(QPagedPaintDevice& device) const {
                                            : e.align == ReportAlign::Center ? Qt::AlignHCenter
                                                                             : Qt::AlignLeft)
                                           | Qt::AlignVCenter;
-                        painter.setClipRect(r);
+                        painter.setClipRect(r, Qt::IntersectClip);
                         painter.drawText(r, flags, line);
                     }
                     painter.restore();

@@ -47,8 +47,9 @@ struct ReportData {
 // A band grows with its wrapped texts: a `wrap` text takes the lines its
 // value needs, at least its own height, and whatever starts below its bottom
 // edge moves down by as much as it grew; the band is taller by as much as
-// anything in it went down. Texts are laid out once, at a fixed resolution,
-// so the lines measured are the lines painted on every device.
+// anything in it went down. A `fit` text stays on its one line and is drawn
+// smaller when it is wider than its box. Texts are laid out once, at a fixed
+// resolution, so the lines measured are the lines painted on every device.
 class ReportRenderer {
 public:
     ReportRenderer(const ReportTemplate& tmpl, const ReportData& data);
@@ -56,27 +57,42 @@ public:
     // Where the elements of a band go for one row: each element's top and
     // height (mm, from the band's top) in the order of the band's elements,
     // and the band's height.
+    // Of a wrapped text, also the bottom of each of its lines (mm, from the
+    // element's top); empty for the other elements and an empty text.
     struct Arrangement {
         std::vector<double> tops;
         std::vector<double> heights;
+        std::vector<std::vector<double>> lines;
         double height = 0;
     };
 
-    // One band placed on a page: its top in mm from the printable area's top;
-    // row is the detail row it shows (-1 for the other bands).
+    // A band, or a part of it, placed on a page: its top in mm from the
+    // printable area's top; row is the detail row it shows (-1 for the other
+    // bands). A band split over pages is placed once per page: the part
+    // shows what lies between `start` and `end` (mm from the band's top), the
+    // elements that start there and the wrapped lines that end there, with
+    // the band's `from` at `y`. A whole band has end < 0.
     struct Placement {
         const ReportBand* band;
         double y;
         int row;
         Arrangement shape;
+        double from = 0;
+        double start = 0;
+        double end = -1;
     };
     using Page = std::vector<Placement>;
 
     // Pages for a printable area of the given height (mm): page header and
     // footer on every page, the document header once, the column header
     // above the lines on every page that holds lines, the totals after the
-    // last line. Throws EReportError when a band cannot fit on a page (a
-    // detail line taller than a page is cut at the page's foot).
+    // last line. A band taller than what is left of a page goes on on the
+    // next one, its wrapped texts split between their lines (a detail line
+    // or the totals that fit a page start on the next page instead). A page
+    // header or footer that would take more than a third of the page is
+    // printed once, whole, before or after the document. Throws
+    // EReportError only for a template whose captions and empty detail line
+    // do not fit a page.
     std::vector<Page> Layout(double areaHeight) const;
 
     // Paints every page on the device with its current page layout (the

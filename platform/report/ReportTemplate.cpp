@@ -1,6 +1,7 @@
 #include "ReportTemplate.h"
 
 #include "SqlParams.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -300,8 +301,10 @@ ReportElement Parser::element(const QString& kind, const QString& rest, int line
         if (e.kind == ReportElement::Text && word == QLatin1String("bold")) e.bold = true;
         else if (e.kind == ReportElement::Text && word == QLatin1String("italic")) e.italic = true;
         else if (e.kind == ReportElement::Text && word == QLatin1String("wrap")) e.wrap = true;
+        else if (e.kind == ReportElement::Text && word == QLatin1String("fit")) e.fit = true;
         else fail(line, QStringLiteral("atributo desconocido «%1»").arg(word));
     }
+    if (e.wrap && e.fit) fail(line, QStringLiteral("un texto lleva «wrap» o «fit», no los dos"));
     if (!hasX || !hasY || !hasW || (!hasH && e.kind != ReportElement::Line))
         fail(line, QStringLiteral("el elemento necesita x, y, w y h"));
     if ((e.kind == ReportElement::Text || e.kind == ReportElement::Image) && !hasContent)
@@ -434,7 +437,8 @@ ReportTemplate ReportTemplate::FromFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         throw EReportError(QStringLiteral("No se encontró el reporte \"%1\".").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EReportError(QStringLiteral("No se pudo leer el reporte \"%1\": %2").arg(path, file.errorString()));
+        throw EReportError(
+            QStringLiteral("No se pudo leer el reporte \"%1\": %2").arg(path, SystemReason(file.errorString())));
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);

@@ -37,6 +37,9 @@ public:
 //   [page footer]                 bands: "height = mm", the detail also
 //   height = 30                   "query = name", then one element a line:
 //   text x=0 y=0 w=80 h=6 bold size=12 align=right "Nº {cabecera.NUMERO}"
+//                                 (texts: "wrap" breaks a long one into
+//                                 lines, "fit" keeps it on its line, smaller;
+//                                 otherwise it is cut with an ellipsis)
 //   image x=0 y=0 w=40 h=25 "{PATH_LOGO}{cabecera.LOGO}"
 //   line x=0 y=29 w=180           (to x+w, y+h; h defaults to 0)
 //   rect x=0 y=0 w=180 h=20
@@ -66,6 +69,7 @@ struct ReportElement {
     bool bold = false;
     bool italic = false;
     bool wrap = false;       // text: break into lines instead of eliding
+    bool fit = false;        // text: one line, drawn smaller when it is wider than w
     double size = 0;         // text: points; 0 takes the report's font size
     double penWidth = 0.2;   // line and rect: mm
     std::vector<ReportSegment> content;  // text, or the image's file path

@@ -94,3 +94,24 @@ void TApplication::HandleCurrentException() noexcept
         HandleException(Exception(QStringLiteral("Error desconocido")));
     }
 }
+
+void TApplication::HandleCurrentExceptionLater() noexcept
+{
+    const std::exception_ptr error = std::current_exception();
+    if (!error)
+        return;
+    if (!QCoreApplication::instance()) {
+        HandleCurrentException();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (...) {
+                HandleCurrentException();
+            }
+        },
+        Qt::QueuedConnection);
+}

@@ -37,6 +37,11 @@ public:
     // The same for the exception being handled in the enclosing catch block,
     // whatever its type.
     void HandleCurrentException() noexcept;
+    // HandleCurrentException once control is back in the event loop (at
+    // once without one): for an error inside a widget's own event handling
+    // (a grid's cell being written), whose box could delete that widget
+    // under the handler.
+    void HandleCurrentExceptionLater() noexcept;
 
     // The standard error box: the message of the innermost cause, with a full
     // stop added when its last character sorts after '.', the title as

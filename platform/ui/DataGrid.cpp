@@ -6,9 +6,11 @@
 #include "FormatSettings.h"
 #include "FieldCaption.h"
 #include "Guarded.h"
+#include "MessageDlg.h"
 #include "NumberEdit.h"
 #include "TextLimit.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +22,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace {
 
@@ -41,10 +45,15 @@ bool esNumero(TFieldType tipo)
 
 // The editors of the cells. A number is typed in the program's number field
 // (TNumberEdit: the same reading, rounding and messages as every number
-// field) and passes the grid's cell check before it is written. A text cell
-// takes no more characters than its field holds, and none that the
-// dataset's character set cannot carry, so a text is never refused by the
-// database when it is saved.
+// field; an integer within what its column holds) and passes the grid's cell
+// check before it is written. A text cell takes no more characters than its
+// field holds, and none that the dataset's character set cannot carry, so a
+// text is never refused by the database when it is saved.
+//
+// Nothing here shows a box while the view may delete the editor (it does so
+// as soon as the cell is left): a refused number is told once the commit has
+// returned, and an editor stays open while a box or another window has the
+// focus for a while.
 class TDataGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(TDataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -55,9 +64,14 @@ public:
         const QString titulo = index.model()->headerData(index.column(), Qt::Horizontal).toString();
         if (campo && esNumero(campo->DataType())) {
             auto* numero = new TNumberEdit(parent);
+            numero->SetCellEditor(true);
             numero->setDecimals(campo->DataType() == TFieldType::ftFloat ? -1
                                 : campo->DataType() == TFieldType::ftBCD ? campo->Scale()
                                                                           : 0);
+            if (campo->DataType() == TFieldType::ftSmallint)
+                numero->setRange(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+            else if (campo->DataType() == TFieldType::ftInteger)
+                numero->setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             SetFieldCaption(numero, titulo);
             const QString nombre = campo->FieldName();
             const int fila = index.row();
@@ -95,22 +109,38 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
-        // A message box shown meanwhile takes the focus from the editor,
-        // which commits it once more.
-        if (m_committing)
+        // Refused: the cell keeps its value, and the box comes once the
+        // view is done with the editor.
+        QString motivo;
+        if (!numero->TakeTyped(motivo)) {
+            if (!motivo.isEmpty())
+                MessageDlgLater(motivo, mtError);
             return;
-        m_committing = true;
-        RunGuarded([&] {
-            if (!numero->interpretText())
-                return;
-            const QVariant actual = index.data(Qt::EditRole);
-            if (!actual.isValid() || numero->value() != numeroDe(index, actual))
-                model->setData(index, numero->value(), Qt::EditRole);
-            const TField* campo = field(index);
-            if (campo)
-                emit m_grid->NumberEntered(index.row(), campo->FieldName());
-        });
-        m_committing = false;
+        }
+        const QVariant actual = index.data(Qt::EditRole);
+        if (!actual.isValid() || numero->value() != numeroDe(index, actual))
+            model->setData(index, numero->value(), Qt::EditRole);
+        // The window's handler may show boxes of its own: it runs once the
+        // commit has returned.
+        const TField* campo = field(index);
+        if (!campo)
+            return;
+        QMetaObject::invokeMethod(
+            m_grid,
+            [grid = m_grid, fila = index.row(), nombre = campo->FieldName()] { emit grid->NumberEntered(fila, nombre); },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // A box (or another program) taking the focus for a while leaves the
+        // cell being typed open, as any other field keeps what was typed;
+        // the view would commit and close it.
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -130,7 +160,6 @@ private:
     }
 
     TDataGrid* m_grid;
-    mutable bool m_committing = false;
 };
 
 namespace {
@@ -202,7 +231,8 @@ std::vector<int> shareOut(int amount, const std::vector<int>& weights, const std
     return shares;
 }
 
-// Rows whose values set how narrow a column may get: the first screens.
+// Rows whose values set how narrow a column may get, besides those on
+// screen: the first screens.
 constexpr int kMeasuredRows = 300;
 
 }  // namespace
@@ -244,13 +274,34 @@ TDataGrid::TDataGrid(QWidget* parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TDataGrid::scheduleFit);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (first <= m_shownMeasured.second)
+            m_shownMeasured = {0, -1};
         measureRows(first, last);
         scheduleFit();
     });
+    // A value edited or posted may be wider than the column.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (bottomRight.row() - topLeft.row() < kMeasuredRows) {
+                    measureRange(topLeft.row(), bottomRight.row());
+                } else {
+                    measureRows(topLeft.row(), bottomRight.row());
+                    m_shownMeasured = {0, -1};
+                }
+                scheduleFit();
+            });
+    // Rows that move make the rows measured on screen others.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_shownMeasured = {0, -1}; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_valueWidth.assign(m_valueWidth.size(), 0);
+        m_shownMeasured = {0, -1};
         measureRows(0, m_model->rowCount() - 1);
         scheduleFit();
+    });
+    // Rows past the first screens count once they are on screen.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (measureShownRows())
+            scheduleFit();
     });
     fitFirstFetch();
 }
@@ -457,6 +508,28 @@ bool TDataGrid::isElastic(int column) const
            && !(column < int(m_userWidth.size()) && m_userWidth[size_t(column)]);
 }
 
+bool TDataGrid::showsWhole(int column) const
+{
+    const auto& columns = m_model->Columns();
+    if (column < 0 || column >= int(columns.size()) || columns[size_t(column)].Elastic)
+        return false;
+    const TGridColumn& c = columns[size_t(column)];
+    if (c.Whole || c.Kind == TGridColumnKind::Check)
+        return true;
+    const TField* field = DataSet() && DataSet()->Active() ? DataSet()->FindField(c.FieldName) : nullptr;
+    if (!field)
+        return false;
+    switch (field->DataType()) {
+    case TFieldType::ftUnknown:
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool TDataGrid::hasElasticColumn() const
 {
     for (int i = 0; i < int(m_model->Columns().size()); ++i)
@@ -472,25 +545,77 @@ int TDataGrid::cellTextWidth(const QString& text) const
     return fontMetrics().horizontalAdvance(text) + margin;
 }
 
-void TDataGrid::measureRows(int first, int last)
+// Widens the recorded values of the columns to those of rows `first` to
+// `last`; true when one grew. A column shown whole is measured hidden too
+// (a window may show it later); another text only while it shows, and never
+// a long text, which takes what is left anyway (unless the user gave it a
+// width of its own).
+bool TDataGrid::measureRange(int first, int last)
 {
     const auto& columns = m_model->Columns();
     m_valueWidth.resize(columns.size(), 0);
-    if (!hasElasticColumn())
-        return;
-    last = std::min(last, kMeasuredRows - 1);
+    first = std::max(0, first);
+    last = std::min(last, m_model->rowCount() - 1);
+    if (first > last)
+        return false;
+    bool grew = false;
     for (int c = 0; c < int(columns.size()); ++c) {
-        if (columns[size_t(c)].Elastic || !columns[size_t(c)].Visible)
+        if (isElastic(c))
+            continue;
+        // Another text never grows past its width: once its values fill it,
+        // more of them change nothing.
+        if (!showsWhole(c) && (isColumnHidden(c) || m_valueWidth[size_t(c)] >= givenWidth(c)))
             continue;
         int widest = m_valueWidth[size_t(c)];
         if (columns[size_t(c)].Kind == TGridColumnKind::Check) {
             widest = std::max(widest, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8);
         } else {
-            for (int r = std::max(0, first); r <= last; ++r)
+            for (int r = first; r <= last; ++r)
                 widest = std::max(widest, cellTextWidth(m_model->DisplayText(r, c)));
         }
+        grew = grew || widest > m_valueWidth[size_t(c)];
         m_valueWidth[size_t(c)] = widest;
     }
+    return grew;
+}
+
+// The first screens' rows, as they come or change.
+bool TDataGrid::measureRows(int first, int last)
+{
+    return measureRange(first, std::min(last, kMeasuredRows - 1));
+}
+
+// The rows on screen past the first screens: asked once the view has laid
+// out its rows. A stretch of rows scrolled through is measured once (values
+// edited since are measured as they change).
+bool TDataGrid::measureShownRows()
+{
+    if (Detached())
+        return false;
+    int first = rowAt(0);
+    if (first < 0)
+        return false;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    first = std::max(first, kMeasuredRows);
+    if (first > last)
+        return false;
+    auto& [done, to] = m_shownMeasured;
+    bool grew = false;
+    if (first > to + 1 || last < done - 1) {
+        grew = measureRange(first, last);
+        done = first;
+        to = last;
+    } else {
+        if (first < done)
+            grew = measureRange(first, done - 1);
+        if (last > to)
+            grew = measureRange(to + 1, last) || grew;
+        done = std::min(done, first);
+        to = std::max(to, last);
+    }
+    return grew;
 }
 
 bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
@@ -523,11 +648,21 @@ void TDataGrid::columnResized(int column, int oldWidth, int newWidth)
 {
     if (m_fitting)
         return;
-    // Hidden (0) or shown again: the room is shared out anew.
+    // Hidden (0) or shown again: the room is shared out anew; a text shown
+    // again is measured anew.
+    if (oldWidth == 0 && newWidth > 0) {
+        m_shownMeasured = {0, -1};
+        measureRows(0, m_model->rowCount() - 1);
+    }
     if (oldWidth > 0 && newWidth > 0 && column >= 0 && column < int(m_model->Columns().size())) {
         m_baseWidth.resize(m_model->Columns().size(), -1);
         m_userWidth.resize(m_model->Columns().size(), false);
         m_baseWidth[size_t(column)] = newWidth;
+        // A text given more room is measured up to it.
+        if (newWidth > oldWidth && !showsWhole(column)) {
+            m_shownMeasured = {0, -1};
+            measureRows(0, m_model->rowCount() - 1);
+        }
         // An elastic column the user drags keeps the width given it.
         if (m_model->Columns()[size_t(column)].Elastic && m_userResizing)
             m_userWidth[size_t(column)] = true;
@@ -549,63 +684,97 @@ int TDataGrid::WidthShortfall() const
     return std::max(0, needed - width());
 }
 
+int TDataGrid::givenWidth(int column) const
+{
+    return column < int(m_baseWidth.size()) && m_baseWidth[size_t(column)] > 0 ? m_baseWidth[size_t(column)]
+                                                                               : columnWidth(column);
+}
+
 int TDataGrid::startWidth(int column) const
 {
-    const int given = column < int(m_baseWidth.size()) && m_baseWidth[size_t(column)] > 0 ? m_baseWidth[size_t(column)]
-                                                                                          : columnWidth(column);
-    // A column that is not a long text shows its values whole, wider than
-    // it was given if they need it.
-    if (isElastic(column) || column >= int(m_valueWidth.size()))
+    const int given = givenWidth(column);
+    // A column shown whole is wider than it was given if its values need it.
+    if (column >= int(m_valueWidth.size()) || isElastic(column) || !showsWhole(column))
         return given;
     return std::max(given, m_valueWidth[size_t(column)]);
 }
 
 void TDataGrid::fitColumns()
 {
-    if (!isVisible() || Detached() || !hasElasticColumn())
+    if (!isVisible() || Detached())
         return;
+    measureShownRows();
+    const auto& columns = m_model->Columns();
+    m_valueWidth.resize(columns.size(), 0);
+    if (!hasElasticColumn()) {
+        // Only the columns shown whole change: wider where their values need it.
+        m_fitting = true;
+        for (int c = 0; c < int(columns.size()); ++c)
+            if (!isColumnHidden(c) && showsWhole(c) && columnWidth(c) < startWidth(c))
+                setColumnWidth(c, startWidth(c));
+        m_fitting = false;
+        return;
+    }
     const int available = viewport()->width();
     if (available <= 0)
         return;
-    const auto& columns = m_model->Columns();
-    m_valueWidth.resize(columns.size(), 0);
-    std::vector<int> shown, base, floor, captionFloor, width;
-    std::vector<bool> elastic;
+    enum Kind { LongText, Text, WholeText, Number };
+    enum Floor { Values, Given, Caption };
+    std::vector<int> shown, base, width;
+    std::vector<std::array<int, 3>> floors;
+    std::vector<Kind> kind;
     int total = 0;
     for (int c = 0; c < int(columns.size()); ++c) {
         if (isColumnHidden(c))
             continue;
         const int b = startWidth(c);
-        const bool e = isElastic(c);
-        // What the caption on two lines (and a date) needs; a column that is
-        // not elastic also keeps its values whole.
+        const Kind k = isElastic(c) ? LongText
+                       : !showsWhole(c) ? Text
+                       : columns[size_t(c)].Whole ? WholeText
+                                                  : Number;
+        // What the caption on two lines (and a date) needs, with the values
+        // measured, or with the width the column was given.
         const int f = minimumWidth(c, true);
         shown.push_back(c);
         base.push_back(b);
-        captionFloor.push_back(std::min(f, b));
-        floor.push_back(std::min(e ? f : std::max(f, m_valueWidth[size_t(c)]), b));
-        elastic.push_back(e);
+        floors.push_back({std::min(std::max(f, m_valueWidth[size_t(c)]), b), std::min(std::max(f, givenWidth(c)), b),
+                          std::min(f, b)});
+        kind.push_back(k);
         width.push_back(b);
         total += b;
     }
     if (total <= available) {
         std::vector<int> weights(shown.size(), 0);
         for (size_t i = 0; i < shown.size(); ++i)
-            weights[i] = elastic[i] ? base[i] : 0;
+            weights[i] = kind[i] == LongText ? base[i] : 0;
         const std::vector<int> extra = shareOut(available - total, weights);
         for (size_t i = 0; i < shown.size(); ++i)
             width[i] += extra[i];
     } else {
-        // The other columns give up what their captions and values do not
-        // need, then the long texts down to their captions; only when even
-        // that is not enough do the others' values give way.
+        // Who gives room up, in turn, and down to what: every column but the
+        // long texts what neither its caption nor its values need; the long
+        // texts down to their captions; the whole texts what they took
+        // beyond the width given them; the other texts down to their
+        // captions; only then the whole texts' values, and last the
+        // numbers' and dates'.
+        struct Turn {
+            unsigned kinds;  // bits of Kind
+            Floor floor;
+        };
+        constexpr auto of = [](Kind k) { return 1u << k; };
+        const Turn turns[] = {{of(Text) | of(WholeText) | of(Number), Values},
+                              {of(LongText), Caption},
+                              {of(WholeText), Given},
+                              {of(Text), Caption},
+                              {of(WholeText), Caption},
+                              {of(Number), Caption}};
         int deficit = total - available;
-        for (const int turn : {0, 1, 2}) {
+        for (const Turn& turn : turns) {
             std::vector<int> slack(shown.size(), 0);
             int room = 0;
             for (size_t i = 0; i < shown.size(); ++i) {
-                if (elastic[i] == (turn == 1)) {
-                    slack[i] = std::max(0, width[i] - (turn == 2 ? captionFloor[i] : floor[i]));
+                if (turn.kinds & of(kind[i])) {
+                    slack[i] = std::max(0, width[i] - floors[i][turn.floor]);
                     room += slack[i];
                 }
             }

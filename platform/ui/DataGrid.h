@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The grid of the list windows and editors: a QTableView over its own
@@ -19,15 +20,23 @@
 // and again whenever the dataset's rows change at once (a refresh made while
 // its views were off), so a list that fits the grid always shows every row.
 //
+// Numbers, dates, check boxes and texts marked Whole (TGridColumn::Whole)
+// show their values whole: such a column starts wider than it was given when
+// the values of its first rows, or of the rows on screen, need it. Any other
+// text never grows past the width it is given and is cut short with an
+// ellipsis, so a long customer or description never takes the room of the
+// numbers.
+//
 // A grid with elastic columns (TGridColumn::Elastic) fits its columns into
 // its width while it is shown: room to spare goes to the elastic columns;
-// when room is short the other columns first give up what their captions
-// (on two lines if need be) and their values do not need, then the elastic
-// columns give up room down to their captions, and only then do the other
-// columns' values give way. A width the window or the user gives a column is
-// the one it starts from; a column that is not elastic starts wider when the
-// values of its first rows need it. Other grids keep the widths they are
-// given.
+// when room is short the other columns first give up what their captions (on
+// two lines if need be) and their values do not need, then the elastic
+// columns give up room down to their captions, the whole texts what they took
+// beyond their widths and the other texts room down to their captions; only
+// then do values give way, the whole texts' first and the numbers' and dates'
+// last. A width the window or the user gives a column is the one it starts
+// from. Other grids keep the widths they are given, wider where a column
+// shown whole needs it.
 class TDataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -47,8 +56,11 @@ public:
     bool MultiSelect() const;
 
     // Cells of editable columns may be edited. Off by default. A number is
-    // typed in the program's number field (TNumberEdit), a text within its
-    // field's size and character set.
+    // typed in the program's number field (TNumberEdit), an integer within
+    // what its field holds, a text within its field's size and character
+    // set. A number refused when its cell is left (Enter, Tab, a click
+    // elsewhere) leaves the cell as it was and is told in a box once the
+    // editor is done.
     void SetEditable(bool on);
     // The window's check of a number typed into a cell of `row` before it is
     // written: it may change the value and refuses it by throwing Exception
@@ -90,7 +102,8 @@ public:
 signals:
     // A double click anywhere on the grid.
     void DblClick();
-    // A number typed into a cell was taken (written when it changed).
+    // A number typed into a cell was taken (written when it changed); sent
+    // once the cell's editor is done, so its handler may show boxes.
     void NumberEntered(int row, const QString& fieldName);
 
 protected:
@@ -113,14 +126,18 @@ private:
     void followDataSet();
     void fetchWhileAtEnd();
     void fitFirstFetch();
-    // Elastic fitting (see the class comment).
+    // Fitting (see the class comment).
     bool hasElasticColumn() const;
     bool isElastic(int column) const;
+    bool showsWhole(int column) const;
     int captionWidth(int column, bool twoLines) const;
     int minimumWidth(int column, bool captionOnTwoLines) const;
+    int givenWidth(int column) const;
     int startWidth(int column) const;
     int cellTextWidth(const QString& text) const;
-    void measureRows(int first, int last);
+    bool measureRange(int first, int last);
+    bool measureRows(int first, int last);
+    bool measureShownRows();
     void scheduleFit();
     void fitColumns();
     void columnResized(int column, int oldWidth, int newWidth);
@@ -132,11 +149,13 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
     // Per column: the width fitting starts from, the widest value seen in
-    // the rows fetched, and whether the user dragged an elastic column to a
+    // the rows measured, and whether the user dragged an elastic column to a
     // width of its own (it is then fitted like any other column).
     std::vector<int> m_baseWidth;
     std::vector<int> m_valueWidth;
     std::vector<bool> m_userWidth;
+    // The stretch of rows past the first screens measured as it showed.
+    std::pair<int, int> m_shownMeasured{0, -1};
     bool m_fitting = false;
     bool m_fitScheduled = false;
     bool m_userResizing = false;

@@ -374,8 +374,9 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
         return false;
     TDataSet* ds = m_dataSet;
     bool done = false;
-    // Called from the view's editors: no error may cross Qt's dispatch.
-    RunGuarded([&] {
+    // Called from the view's editors: no error may cross Qt's dispatch, and
+    // its box comes once the view is done with the editor.
+    try {
         if (ds->CurrentRow() != index.row())
             ds->SetRecNo(index.row() + 1);
         if (ds->State() == TDataSetState::dsBrowse)
@@ -392,7 +393,10 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
             field.SetValue(value);
         }
         done = true;
-    });
+    } catch (const EAbort&) {
+    } catch (...) {
+        Application().HandleCurrentExceptionLater();
+    }
     return done;
 }
 

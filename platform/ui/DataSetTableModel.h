@@ -35,6 +35,12 @@ struct TGridColumn {
     // and gives room up, down to its caption, when they need it (its text is
     // then cut short with an ellipsis). See TDataGrid.
     bool Elastic = false;
+    // A text that is read whole or not at all (a code, a document number, a
+    // name that tells rows apart): like numbers and dates it shows whole,
+    // wider than given when its values need it. Any other text (a customer,
+    // a description, an address) keeps the width given and is cut short
+    // with an ellipsis. See TDataGrid.
+    bool Whole = false;
     QString CheckedValue = QStringLiteral("S");
     QString UncheckedValue = QStringLiteral("N");
 };

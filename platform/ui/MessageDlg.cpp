@@ -215,6 +215,16 @@ int MessageDlg(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, in
     return CurrentMessageService().Show(makeRequest(text, MessageDlgCaption(kind), kind, buttons, helpContext));
 }
 
+void MessageDlgLater(const QString& text, TMsgDlgType kind)
+{
+    if (!QCoreApplication::instance()) {
+        MessageDlg(text, kind, mbOK);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text, kind] { MessageDlg(text, kind, mbOK); }, Qt::QueuedConnection);
+}
+
 void ShowMessage(const QString& text)
 {
     MessageBox(text, Application().Title(), mtCustom, mbOK);

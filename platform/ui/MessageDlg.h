@@ -63,6 +63,12 @@ MessageService* SetMessageService(MessageService* service);
 // buttons in the platform's order. Returns mrYes, mrNo, mrOk, mrCancel, ...
 int MessageDlg(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0);
 
+// A box with an OK button shown once control is back in the event loop (at
+// once without one): for what a widget finds inside its own key, text or
+// focus handling (a text cleaned as it is typed, a grid's cell refused), where
+// a box's event loop could delete the widget under that handler.
+void MessageDlgLater(const QString& text, TMsgDlgType kind);
+
 // A box with a caption of the caller's choice (the application title for the
 // standard error box and the plain message box).
 int MessageBox(const QString& text, const QString& caption, TMsgDlgType kind, TMsgDlgButtons buttons);

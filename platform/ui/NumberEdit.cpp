@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <charconv>
 #include <cmath>
@@ -29,31 +30,58 @@ QString limite(double valor, int decimales)
     return FormatFloat(QStringLiteral(",0.") + QString(decimales < 0 ? 4 : decimales, QLatin1Char('#')), valor);
 }
 
+bool soloDigitos(QStringView texto)
+{
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Thousands grouped by '.': a first group of one to three digits that is not
+// a lone 0, then groups of exactly three.
+bool agrupaMiles(QStringView entera)
+{
+    const QList<QStringView> grupos = entera.split(QLatin1Char('.'));
+    if (grupos.size() < 2 || grupos.front().isEmpty() || grupos.front().size() > 3 || grupos.front() == u"0")
+        return false;
+    for (qsizetype i = 0; i < grupos.size(); ++i)
+        if (!soloDigitos(grupos[i]) || (i > 0 && grupos[i].size() != 3))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool ReadTypedNumber(const QString& text, double& value)
 {
-    const QString t = text.trimmed();
+    QStringView t = QStringView(text).trimmed();
     std::string ascii;
-    bool digitos = false;
-    bool marca = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
-            digitos = true;
-            ascii += char(c);
-        } else if ((c == u'-' || c == u'+') && i == 0) {
-            if (c == u'-')
-                ascii += '-';
-        } else if ((c == u'.' || c == u',' || t.at(i) == FormatSettings().DecimalSeparator) && !marca) {
-            marca = true;
-            ascii += '.';
-        } else {
-            return false;
-        }
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        if (t.front() == QLatin1Char('-'))
+            ascii += '-';
+        t = t.mid(1);
     }
-    if (!digitos)
+    const qsizetype coma = t.indexOf(QLatin1Char(','));
+    if (coma >= 0 && t.indexOf(QLatin1Char(','), coma + 1) >= 0)
         return false;
+    QString entera = (coma >= 0 ? t.left(coma) : t).toString();
+    QStringView decimales = coma >= 0 ? t.mid(coma + 1) : QStringView();
+    bool marca = coma >= 0;
+    if (agrupaMiles(entera)) {
+        entera.remove(QLatin1Char('.'));
+    } else if (!marca && entera.count(QLatin1Char('.')) == 1) {
+        // A '.' that groups nothing is the decimal mark.
+        const qsizetype punto = entera.indexOf(QLatin1Char('.'));
+        decimales = t.mid(punto + 1);
+        entera.truncate(punto);
+        marca = true;
+    }
+    if (!soloDigitos(entera) || !soloDigitos(decimales) || (entera.isEmpty() && decimales.isEmpty()))
+        return false;
+    ascii += entera.isEmpty() ? std::string("0") : entera.toStdString();
+    if (marca && !decimales.isEmpty())
+        ascii += '.' + decimales.toString().toStdString();
     double leido = 0;
     const char* fin = ascii.data() + ascii.size();
     const auto r = std::from_chars(ascii.data(), fin, leido, std::chars_format::fixed);
@@ -127,29 +155,39 @@ void TNumberEdit::present(bool editing)
         setText(m_shown);
 }
 
-bool TNumberEdit::refuse(const QString& message)
+bool TNumberEdit::interpretText()
 {
-    // The previous value is back before the box takes the focus away.
-    present(hasFocus());
-    if (!message.isEmpty())
-        MessageDlg(message, mtError, mbOK);
+    // While its box is up the field shows its previous value again.
+    if (m_refusing)
+        return true;
+    QString motivo;
+    if (TakeTyped(motivo))
+        return true;
+    if (!motivo.isEmpty()) {
+        // The box's event loop may close the field's window: nothing of the
+        // field is touched after it unless it is still there.
+        QPointer<TNumberEdit> campo(this);
+        m_refusing = true;
+        MessageDlg(motivo, mtError, mbOK);
+        if (campo)
+            m_refusing = false;
+    }
     return false;
 }
 
-bool TNumberEdit::interpretText()
+bool TNumberEdit::TakeTyped(QString& refusal)
 {
-    if (m_interpreting || text() == m_shown)
+    if (text() == m_shown)
         return true;
-    m_interpreting = true;
-    struct Fin {
-        bool& marca;
-        ~Fin() { marca = false; }
-    } fin{m_interpreting};
-
+    auto rechazar = [&](const QString& mensaje) {
+        present(hasFocus());
+        refusal = mensaje;
+        return false;
+    };
     const QString tecleado = text();
     double valor = 0;
     if (!tecleado.trimmed().isEmpty() && !ReadTypedNumber(tecleado, valor))
-        return refuse(QStringLiteral("El valor ingresado no es un número válido."));
+        return rechazar(QStringLiteral("El valor ingresado no es un número válido."));
     const QString campo = FieldCaption(this);
     auto controlar = [this](double& v) -> std::optional<QString> {
         if (!m_check)
@@ -168,8 +206,9 @@ bool TNumberEdit::interpretText()
         if (!escalado) {
             // Beyond any column: the window's check says so in its words.
             const std::optional<QString> motivo = controlar(valor);
-            return refuse(motivo ? *motivo
-                                 : QStringLiteral("El valor de \"%1\" supera el máximo que se puede guardar.").arg(campo));
+            return rechazar(motivo ? *motivo
+                                   : QStringLiteral("El valor de \"%1\" supera el máximo que se puede guardar.")
+                                         .arg(campo));
         }
         valor = DoubleFromScaled(*escalado, m_decimals);
     }
@@ -185,10 +224,10 @@ bool TNumberEdit::interpretText()
         else
             mensaje = QStringLiteral("El valor de \"%1\" no puede ser menor a %2.")
                           .arg(campo, limite(m_minimum, m_decimals));
-        return refuse(mensaje);
+        return rechazar(mensaje);
     }
     if (const std::optional<QString> motivo = controlar(valor))
-        return refuse(*motivo);
+        return rechazar(*motivo);
     const bool cambio = valor != m_value;
     m_value = valor;
     present(hasFocus());
@@ -199,9 +238,11 @@ bool TNumberEdit::interpretText()
 
 bool TNumberEdit::InterpretAll(QWidget* window)
 {
-    const auto campos = window->findChildren<TNumberEdit*>();
-    for (TNumberEdit* campo : campos) {
-        if (campo->isEnabled() && !campo->isReadOnly() && !campo->interpretText())
+    // A box may close fields (or the window) while it is up.
+    const auto hallados = window->findChildren<TNumberEdit*>();
+    const QList<QPointer<TNumberEdit>> campos(hallados.begin(), hallados.end());
+    for (const QPointer<TNumberEdit>& campo : campos) {
+        if (campo && campo->isEnabled() && !campo->isReadOnly() && !campo->interpretText())
             return false;
     }
     return true;
@@ -224,9 +265,9 @@ void TNumberEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // Taken when the user moves on; not when another window (a message box,
-    // a pop-up) takes the focus for a while, nor from a field being hidden
-    // (a grid's cell editor closing, which takes its value by itself).
-    if (m_interpreting || !isVisible() || event->reason() == Qt::PopupFocusReason
+    // a pop-up) takes the focus for a while, nor from a field being hidden,
+    // nor in a grid's cell (its grid takes it).
+    if (m_refusing || m_cellEditor || !isVisible() || event->reason() == Qt::PopupFocusReason
         || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     RunGuarded([this] {
@@ -238,12 +279,20 @@ void TNumberEdit::focusOutEvent(QFocusEvent* event)
 void TNumberEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        RunGuarded([this] { interpretText(); });
+        if (!m_cellEditor) {
+            QPointer<TNumberEdit> campo(this);
+            RunGuarded([this] { interpretText(); });
+            if (!campo)
+                return;
+        }
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (!isReadOnly() && (event->text() == QLatin1String(".") || event->text() == QLatin1String(","))) {
-        insert(QString(FormatSettings().DecimalSeparator));
+    // The keypad's decimal key is the decimal comma, whatever the keyboard's
+    // layout puts on it; a '.' typed elsewhere stays what it is.
+    if (!isReadOnly() && (event->modifiers() & Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        insert(QStringLiteral(","));
         return;
     }
     QLineEdit::keyPressEvent(event);

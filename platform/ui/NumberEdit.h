@@ -4,27 +4,31 @@
 
 #include <functional>
 
-// A number as the user types it into any numeric field of the programs: an
-// optional sign, digits and at most one decimal mark, where '.' and ',' are
-// alike ("1.5", "1,5", "-3", ",25"); blanks around it are ignored. Letters,
-// exponents ("1e9"), a thousands separator ("1.000,5") or a second mark make
-// no number: false then, and for an empty text.
+// A number as an Argentine shop types it into any numeric field of the
+// programs: an optional sign, then digits where ',' is the decimal mark and
+// '.' groups thousands after a first group of one to three digits (not a
+// lone 0) when every group after it has three digits ("1.000" is one
+// thousand, "12.345.678,5"); a '.' anywhere else is the decimal mark ("1.5",
+// "12.25", "0.125"), for keyboards without ','. Blanks around it are ignored.
+// Letters, exponents ("1e9"), mixed or ill-formed forms ("1,000.5",
+// "1.00.0"), or a second decimal mark make no number: false then, and for an
+// empty text.
 bool ReadTypedNumber(const QString& text, double& value);
 
 // The entry field of every number of the programs (quantities, discounts,
 // margins, minutes, ports, and the numeric cells of the grids).
 //
 // Away from the focus it shows its value by its display format ("% ,0.00");
-// with the focus, the plain number to type over ("12,5"). A '.' or ','
-// typed arrives as the decimal separator. What was typed is taken on Enter,
-// when the focus leaves the field, and when a window accepts
-// (InterpretAll): read as ReadTypedNumber reads it (an empty field is 0),
-// rounded to the decimals the field keeps (halves to even, as a column
-// does), within the field's range, then through the window's own check. A
-// text that is no number ("El valor ingresado no es un número válido."), a
-// value out of range or one the check refuses is told in an error box, and
-// the field goes back to its previous value; nothing is taken. So the value
-// a window reads is always the one the field shows.
+// with the focus, the plain number to type over ("12,5"). What is typed is
+// shown as typed (the numeric keypad's decimal key types ','), and read as
+// ReadTypedNumber reads it. It is taken on Enter, when the focus leaves the
+// field, and when a window accepts (InterpretAll): an empty field is 0; the
+// value is rounded to the decimals the field keeps (halves to even, as a
+// column does), within the field's range, then through the window's own
+// check. A text that is no number ("El valor ingresado no es un número
+// válido."), a value out of range or one the check refuses is told in an
+// error box, and the field goes back to its previous value; nothing is
+// taken. So the value a window reads is always the one the field shows.
 class TNumberEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(int decimals READ decimals WRITE setDecimals)
@@ -59,11 +63,22 @@ public:
     void SetCheck(Check check) { m_check = std::move(check); }
 
     // Takes what was typed, if anything: false, after the message, when it
-    // was refused (the previous value is back).
+    // was refused (the previous value is back). The field may be gone when
+    // it returns false (its window closed while the box was up): the caller
+    // holds a QPointer when it goes on with the field.
     bool interpretText();
-    // interpretText on every number field of `window` that may be edited,
-    // stopping at the first refusal (false).
+    // Takes what was typed as interpretText does, without a box: when it is
+    // refused, false with the message to tell (empty for the silent abort).
+    bool TakeTyped(QString& refusal);
+    // interpretText on every number field of `window` that may be edited (a
+    // grid's open cell editor too), stopping at the first refusal (false).
     static bool InterpretAll(QWidget* window);
+
+    // The editor of a grid's cell: the grid takes what was typed (TakeTyped)
+    // when the cell is left, and tells a refusal once the view is done with
+    // the editor; so neither Enter nor the focus leaving takes anything
+    // here, and no box comes from the field's own handlers.
+    void SetCellEditor(bool on) { m_cellEditor = on; }
 
 signals:
     // A value typed by the user was taken and differs from the previous one.
@@ -79,7 +94,6 @@ private:
     QString displayText() const;
     // The edit text (editing) or the display text, as the shown value.
     void present(bool editing);
-    bool refuse(const QString& message);
 
     double m_value = 0;
     int m_decimals = 2;
@@ -89,5 +103,7 @@ private:
     Check m_check;
     // The text the field shows for its value: anything else was typed.
     QString m_shown;
-    bool m_interpreting = false;
+    // True while the box of a refusal is up.
+    bool m_refusing = false;
+    bool m_cellEditor = false;
 };

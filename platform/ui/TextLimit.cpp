@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextCursor>
+#include <QValidator>
 
 void LimitarLongitud(QPlainTextEdit* editor, int maxLength)
 {
@@ -55,6 +56,45 @@ Limpieza limpiar(const QString& texto, int cursor, TextEncoding encoding)
     return l;
 }
 
+// Line breaks, each a blank ("\r\n" one), the cursor moved back by what
+// was taken before it.
+class SinSaltos : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (!esSalto(input.at(i)))
+                continue;
+            if (input.at(i) == QLatin1Char('\r') && i + 1 < input.size() && input.at(i + 1) == QLatin1Char('\n')) {
+                input.remove(i + 1, 1);
+                if (pos > i + 1)
+                    --pos;
+            }
+            input[i] = QLatin1Char(' ');
+        }
+        return Acceptable;
+    }
+
+private:
+    static bool esSalto(QChar c)
+    {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 void avisar(const QWidget* editor, const QStringList& quitados)
 {
     QStringList citados;
@@ -65,11 +105,11 @@ void avisar(const QWidget* editor, const QStringList& quitados)
         lista = QStringList(citados.mid(0, citados.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ")
             + citados.last();
     const QString campo = FieldCaption(editor);
-    MessageDlg(citados.size() == 1
-                   ? QStringLiteral("El campo \"%1\" no admite el carácter %2; se quitó del texto.").arg(campo, lista)
-                   : QStringLiteral("El campo \"%1\" no admite los caracteres %2; se quitaron del texto.")
-                         .arg(campo, lista),
-               mtError, mbOK);
+    MessageDlgLater(citados.size() == 1
+                        ? QStringLiteral("El campo \"%1\" no admite el carácter %2; se quitó del texto.").arg(campo, lista)
+                        : QStringLiteral("El campo \"%1\" no admite los caracteres %2; se quitaron del texto.")
+                              .arg(campo, lista),
+                    mtError);
 }
 
 } // namespace
@@ -98,4 +138,11 @@ void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> enc
         editor->setTextCursor(cursor);
         avisar(editor, l.quitados);
     });
+}
+
+void UnaLinea(QLineEdit* editor)
+{
+    if (editor->validator() || !editor->inputMask().isEmpty())
+        return;
+    editor->setValidator(new SinSaltos(editor));
 }

@@ -16,6 +16,14 @@ void LimitarLongitud(QPlainTextEdit* editor, int maxLength);
 // `encoding` answers (asked each time: the catalog's ISO8859_1): characters
 // that it cannot carry ("—", "“", "€") are taken out as soon as they are typed
 // or pasted, and an error box names them and the field as the user sees it
-// (FieldCaption), so the text shown is the text that will be stored.
+// (FieldCaption), so the text shown is the text that will be stored. The box
+// comes once the editor's handler has returned (MessageDlgLater): a grid's
+// cell editor may be deleted while a box is up.
 void LimitarCaracteres(QLineEdit* editor, std::function<TextEncoding()> encoding);
 void LimitarCaracteres(QPlainTextEdit* editor, std::function<TextEncoding()> encoding);
+
+// A one-line editor takes no line break: one that is pasted or dropped into
+// it (or set as its text afterwards) becomes a blank, so what it shows on one line is
+// what is stored. Nothing is done to an editor with a validator or an input
+// mask of its own (a spin box's, a date editor's).
+void UnaLinea(QLineEdit* editor);

@@ -1,5 +1,6 @@
 #include "XlsSpool.h"
 
+#include "SystemReason.h"
 #include "XlsFormat.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QString spoolError(int error)
     if (folder.isEmpty())
         folder = qEnvironmentVariable("TMPDIR");
     return QStringLiteral("no pudo escribirse el archivo temporal del libro en \"%1\" (%2)")
-        .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+        .arg(folder, SystemReason(error));
 }
 
 } // namespace
@@ -102,7 +103,7 @@ bool XlsSpool::copyTo(const std::function<bool(const char*, qsizetype)>& sink)
                 continue;
             if (got <= 0) {
                 m_error = QStringLiteral("no pudo leerse el archivo temporal del libro (%1)")
-                              .arg(QString::fromLocal8Bit(std::strerror(got < 0 ? errno : EIO)));
+                              .arg(SystemReason(got < 0 ? errno : EIO));
                 return false;
             }
             if (!sink(buffer.get(), got))

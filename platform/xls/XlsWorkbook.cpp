@@ -1,6 +1,7 @@
 #include "XlsWorkbook.h"
 
 #include "BiffBuffer.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,13 +77,14 @@ void writeXf(biff::RecordWriter& w, quint16 font, quint16 format, bool style, qu
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReason(error);
 }
 
+// libgsf's file errors carry the system's text.
 QString gsfError(GsfOutput* output)
 {
     const GError* e = output ? gsf_output_error(output) : nullptr;
-    return e && e->message ? QString::fromUtf8(e->message) : QStringLiteral("error de escritura");
+    return e && e->message ? SystemReason(QString::fromUtf8(e->message)) : QStringLiteral("error de escritura");
 }
 
 // Writes the stream into an OLE2 compound file on an open temporary file.

@@ -27,12 +27,24 @@ QChar folded(QChar c)
 ZipArchive::ZipArchive(const QString& path)
     : m_path(path), m_zip(nullptr)
 {
-    int code = 0;
+    // Opened through a source, whose error keeps the system's reason of a
+    // file that cannot be read.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
     // The consistency check catches truncated and patched archives before
     // anything is extracted from them.
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!m_zip)
-        throw EZipError(QStringLiteral("No se pudo abrir el archivo comprimido %1: %2").arg(path, ZipErrorText(code)));
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
+    if (!m_zip) {
+        const QString reason = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw EZipError(QStringLiteral("No se pudo abrir el archivo comprimido %1: %2").arg(path, reason));
+    }
+    zip_error_fini(&error);
 }
 
 ZipArchive::~ZipArchive()
@@ -119,13 +131,13 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(m_zip, zip_uint64_t(i), 0));
         if (!in)
             throw EZipError(QStringLiteral("No se pudo extraer %1 de %2: %3")
-                                .arg(member, m_path, QString::fromUtf8(zip_strerror(m_zip))));
+                                .arg(member, m_path, ZipErrorText(zip_get_error(m_zip))));
 
         QSaveFile out(target);
         out.setDirectWriteFallback(false);
         // Unbuffered, so that a failed write carries the system's reason.
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, out.errorString()));
+            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
         char buffer[64 * 1024];
         for (;;) {
             // libzip checks the member's CRC when the last bytes are read and
@@ -133,15 +145,15 @@ QStringList ZipArchive::Extract(const QString& wildcard, const QString& targetFo
             const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
             if (got < 0)
                 throw EZipError(QStringLiteral("No se pudo extraer %1 de %2: %3")
-                                    .arg(member, m_path, QString::fromUtf8(zip_file_strerror(in.get()))));
+                                    .arg(member, m_path, ZipErrorText(zip_file_get_error(in.get()))));
             if (got == 0)
                 break;
             const QString failure = WriteAll(out, buffer, got);
             if (!failure.isNull())
-                throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, failure));
+                throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(failure)));
         }
         if (!out.commit())
-            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, out.errorString()));
+            throw EZipError(QStringLiteral("No pudo escribirse en %1: %2").arg(target, SystemReason(out.errorString())));
         written.append(target);
     }
     return written;

@@ -28,7 +28,7 @@ void AddFilesToZip(const QString& archivePath, const QStringList& files)
     // Until zip_close succeeds nothing is written: discarding leaves the
     // archive as it was.
     const auto fail = [&](const QString& what) {
-        const QString reason = QString::fromUtf8(zip_strerror(zip));
+        const QString reason = ZipErrorText(zip_get_error(zip));
         zip_discard(zip);
         throw EZipError(QStringLiteral("%1: %2").arg(what, reason));
     };

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -322,5 +323,68 @@ TEST(ArvendiaStart, ListsClosedAfterTheServerRestartedLeaveTheProgramRunning)
         const QString salida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << salida.toStdString();
         EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << salida.toStdString();
+    }
+}
+
+// Each list of "&Archivo" opens as one window, put on the screen once: the
+// first of them too, whose page banner starts the browser once the window
+// shows (the window was then made again for the browser's drawing, and
+// showed a second time).
+TEST(ArvendiaStart, EveryListShowsAsOneWindowOnce)
+{
+    using namespace std::chrono_literals;
+    CatalogDatabase catalog;
+    // Every list has a row: an empty one says so in a box of its own. The
+    // banners have no address, as a new installation has it: they start
+    // their browser only once they show.
+    catalog.exec(ArticleCatalogScript() + R"(
+INSERT INTO CATALOGODIGITAL (ID_CATALOGODIGITAL, NOMBRE, ARCHIVO, NOMBRE_ARCHIVO) VALUES (1, 'Filtros', 'f.pdf', 'f.pdf');
+INSERT INTO PEDIDO (ID_PEDIDO, NUMERO, NOMBRE, FECHA_EMISION, ESTADO, ENVIADO)
+  VALUES (1, '00000001', 'Pedido', CURRENT_DATE, 'A', 'N');
+INSERT INTO PRESUPUESTO (ID_PRESUPUESTO, NUMERO, NOMBRE, CLIENTE, ESTADO, FECHA_EMISION)
+  VALUES (1, '00000001', 'Presupuesto', 'Juan', 'A', CURRENT_DATE);
+)");
+    catalog.db().Close();
+    TempDir dir;
+    instalar(dir, catalog.path());
+    XvfbDisplay pantalla;
+    QProcess p;
+    struct Terminar {
+        QProcess& p;
+        ~Terminar()
+        {
+            ::kill(pid_t(p.processId()), SIGTERM);
+            p.waitForFinished(30000);
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+    } terminar{p};
+    ASSERT_TRUE(arrancar(p, dir, pantalla.Name()));
+    // The catalog's version is not the program's: the start says so first.
+    const unsigned long aviso = pantalla.WaitForWindow(titulada("Error"), 60s);
+    ASSERT_NE(aviso, 0u) << "the program did not start";
+    pantalla.Type(aviso, {"Return"});
+    ASSERT_TRUE(pantalla.WaitUntilGone(aviso, 30s));
+    const unsigned long principal = pantalla.WaitForWindow(titulada(" - Principal"), 30s);
+    ASSERT_NE(principal, 0u) << "the main window did not show";
+    pantalla.Mapped();
+
+    // The entries of "&Archivo" and their windows' titles (its third and
+    // fourth entries open the article list again).
+    const std::pair<int, const char*> listas[] = {{0, " - Listado de Artículos"},
+                                                  {1, " - Catálogos digitales"},
+                                                  {4, " - Listado de Pedidos"},
+                                                  {5, " - Listado de Presupuestos"}};
+    for (const auto& [entrada, titulo] : listas) {
+        SCOPED_TRACE(titulo);
+        ASSERT_TRUE(elegirEnArchivo(pantalla, principal, entrada));
+        const unsigned long lista = pantalla.WaitForWindow(titulada(titulo), 30s);
+        ASSERT_NE(lista, 0u) << "the list did not open: " << pantalla.Titles();
+        EXPECT_EQ(pantalla.Mapped(), std::vector<unsigned long>{lista});
+        pantalla.Type(lista, {"Escape"});
+        ASSERT_TRUE(pantalla.WaitUntilGone(lista, 30s)) << "the list stayed open: " << pantalla.Titles();
+        pantalla.Mapped();
     }
 }

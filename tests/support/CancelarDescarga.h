@@ -1,7 +1,8 @@
 #pragma once
 
 // Leaving a download window ("Descargando actualización") the ways a user
-// can, once data has arrived: its "Cancelar" button, Esc, or its close box.
+// can: its "Cancelar" button, Esc, or its close box; once data has arrived,
+// or while it waits on the server.
 
 #include "ProgressWindow.h"
 
@@ -68,18 +69,18 @@ inline void SalirDeLaDescarga(TProgressWindow* ventana, SalidaDescarga salida)
     }
 }
 
-// While it lives, watches for the download window; once it shows data
-// received (its bar moved), runs `accion` on it once. The watch runs on the
-// window thread's timers, so it acts while the download processes events.
-class AlDescargar {
+// While it lives, watches for the download window; once `listo` holds for
+// it, runs `accion` on it once. The watch runs on the window thread's timers,
+// so it acts only while the work under way lets events run.
+class AlVerVentanaDeDescarga {
 public:
-    explicit AlDescargar(std::function<void(TProgressWindow*)> accion)
-        : m_accion(std::move(accion))
+    AlVerVentanaDeDescarga(std::function<bool(TProgressWindow*)> listo, std::function<void(TProgressWindow*)> accion)
+        : m_listo(std::move(listo)), m_accion(std::move(accion))
     {
         m_reloj.setInterval(20);
         QObject::connect(&m_reloj, &QTimer::timeout, [this] {
             TProgressWindow* ventana = VentanaDeDescarga();
-            if (!ventana || !ventana->Bar() || ventana->Bar()->value() <= 0)
+            if (!ventana || !m_listo(ventana))
                 return;
             m_reloj.stop();
             m_hecho = true;
@@ -87,11 +88,44 @@ public:
         });
         m_reloj.start();
     }
-    // The action ran: a download window showed data arriving.
+    // The action ran.
     bool Hecho() const { return m_hecho; }
 
 private:
+    std::function<bool(TProgressWindow*)> m_listo;
     std::function<void(TProgressWindow*)> m_accion;
     QTimer m_reloj;
     bool m_hecho = false;
+};
+
+// Acts once the download window shows data received (its bar moved).
+class AlDescargar : public AlVerVentanaDeDescarga {
+public:
+    explicit AlDescargar(std::function<void(TProgressWindow*)> accion)
+        : AlVerVentanaDeDescarga([](TProgressWindow* v) { return v->Bar() && v->Bar()->value() > 0; },
+              std::move(accion))
+    {
+    }
+};
+
+// Acts once the download window is on screen and alive while nothing has
+// arrived: its animation has gone on for a few frames, so the window thread
+// takes events (paints, keys, clicks) while the work waits on the server.
+class AlEsperar : public AlVerVentanaDeDescarga {
+public:
+    explicit AlEsperar(std::function<void(TProgressWindow*)> accion)
+        : AlVerVentanaDeDescarga(
+              [this](TProgressWindow* v) {
+                  if (!v->Animation() || (v->Bar() && v->Bar()->value() > 0))
+                      return false;
+                  if (m_primero < 0)
+                      m_primero = v->Animation()->Frame();
+                  return (v->Animation()->Frame() - m_primero + TAnimate::FrameCount) % TAnimate::FrameCount >= 3;
+              },
+              std::move(accion))
+    {
+    }
+
+private:
+    int m_primero = -1;
 };

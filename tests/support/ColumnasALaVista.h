@@ -36,10 +36,25 @@ inline void ValoresEnteros(TDataGrid* g, int c)
     }
 }
 
+// Whether a column of text cuts its values short rather than widen: a
+// long text that takes what is left, or a name, description or address
+// (a text not marked Whole).
+inline bool TextoRecortable(const TDataGrid* g, int c)
+{
+    const TGridColumn& columna = g->Model()->Columns()[size_t(c)];
+    if (columna.Elastic)
+        return true;
+    if (columna.Whole || columna.Kind != TGridColumnKind::Text)
+        return false;
+    const TField* campo = g->DataSet() && g->DataSet()->Active() ? g->DataSet()->FindField(columna.FieldName) : nullptr;
+    return campo && (campo->DataType() == TFieldType::ftString || campo->DataType() == TFieldType::ftMemo);
+}
+
 // What a user sees of a grid at once: every shown column lies inside the
 // grid, shows its caption whole (on the lines the header gives it) and,
-// unless it is the long text that takes what is left, the whole text of
-// every row on screen; a grid with such a column leaves no room unused.
+// unless it is a text that may be cut short (TextoRecortable), the whole
+// value of every row on screen; a grid with a long text column leaves no
+// room unused.
 inline void ColumnasALaVista(TDataGrid* g)
 {
     ASSERT_NE(g, nullptr);
@@ -63,11 +78,8 @@ inline void ColumnasALaVista(TDataGrid* g)
         for (const QString& linea : g->CaptionShown(c).split(QLatin1Char('\n')))
             EXPECT_LE(titulos.horizontalAdvance(linea) + margenTitulo, w)
                 << campo.toStdString() << ": título cortado \"" << linea.toStdString() << '"';
-        if (columnas[size_t(c)].Elastic) {
-            hayElastica = true;
-            continue;
-        }
-        if (columnas[size_t(c)].Kind != TGridColumnKind::Text)
+        hayElastica = hayElastica || columnas[size_t(c)].Elastic;
+        if (columnas[size_t(c)].Kind != TGridColumnKind::Text || TextoRecortable(g, c))
             continue;
         ValoresEnteros(g, c);
     }

@@ -212,6 +212,25 @@ bool XvfbDisplay::WaitUntilGone(unsigned long window, milliseconds limit) const
     return true;
 }
 
+std::vector<unsigned long> XvfbDisplay::Mapped()
+{
+    std::vector<unsigned long> mapped;
+    if (!m_countingMaps) {
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+        m_countingMaps = true;
+        return mapped;
+    }
+    XSync(m_display, False);
+    while (XPending(m_display) > 0) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(m_display) && !e.xmap.override_redirect)
+            mapped.push_back(e.xmap.window);
+    }
+    return mapped;
+}
+
 void XvfbDisplay::Activate(unsigned long window)
 {
     XRaiseWindow(m_display, window);

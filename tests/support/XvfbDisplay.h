@@ -44,6 +44,11 @@ public:
     // Waits, `limit` at most, until `window` is no longer shown.
     bool WaitUntilGone(unsigned long window, std::chrono::milliseconds limit) const;
     bool Shown(unsigned long window) const;
+    // The top windows mapped since the last call, in order; the first call
+    // starts the count and answers none. A window put on the screen twice
+    // (made again after it showed) counts twice. Pop-ups that bypass a window
+    // manager, such as menus, are left out.
+    std::vector<unsigned long> Mapped();
 
     // Brings `window` to the top and makes it the active one, with the
     // keyboard, as a click on it would.
@@ -60,4 +65,5 @@ private:
     pid_t m_pid = -1;
     int m_number = -1;
     _XDisplay* m_display = nullptr;
+    bool m_countingMaps = false;
 };

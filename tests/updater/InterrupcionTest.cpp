@@ -1,5 +1,6 @@
 #include "BaseDePrueba.h"
 #include "Instalacion.h"
+#include "Proceso.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,20 +19,6 @@ struct Salida {
     int codigo = -1;
     QString mensajes;
 };
-
-// Starts `programa` offscreen, with no test hook but those in `variables`.
-void Arrancar(QProcess& proceso, const QString& programa, const QStringList& argumentos,
-              const QList<std::pair<QString, QString>>& variables = {})
-{
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_DETENER"));
-    entorno.remove(QStringLiteral("ACTUALIZAR_PRUEBA_PAUSA"));
-    for (const auto& [nombre, valor] : variables)
-        entorno.insert(nombre, valor);
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(programa, argumentos);
-}
 
 // Runs the updater as a child process; bounded in time.
 Salida Lanzar(const Instalacion& inst, const char* modo, const QString& punto = QString())
@@ -153,40 +140,6 @@ TEST(Interrupcion, ElArchivoDeTrabajoQueQuedaTrasRestaurarSeAparta)
     EXPECT_TRUE(otra.mensajes.contains(QStringLiteral("Fin del proceso de actualización"))) << otra.mensajes.toStdString();
     EXPECT_EQ(LeerBasePrueba(e.Base()).version, QStringLiteral("4.2"));
     EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = Si"}));
-}
-
-// Waits (a minute at most) until `listo` holds or the process ends.
-bool Esperar(const QProcess& proceso, const std::function<bool()>& listo)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!listo()) {
-        if (proceso.state() != QProcess::Running || reloj.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-struct Fin {
-    bool termino = false;  // by itself, within the bound
-    QProcess::ExitStatus estado = QProcess::CrashExit;
-    int codigo = -1;
-};
-
-// The process must end by itself once signalled; killed after half a minute.
-Fin EsperarFin(QProcess& proceso)
-{
-    Fin fin;
-    fin.termino = proceso.waitForFinished(30000);
-    if (!fin.termino) {
-        proceso.kill();
-        proceso.waitForFinished();
-        return fin;
-    }
-    fin.estado = proceso.exitStatus();
-    fin.codigo = proceso.exitCode();
-    return fin;
 }
 
 QString NombreSenal(int senal)

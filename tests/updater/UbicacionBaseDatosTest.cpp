@@ -164,9 +164,10 @@ TEST(UbicacionBaseDatos, SinDbxconnections)
 {
     Instalacion inst;
     inst.Ejecutar();
-    EXPECT_EQ(inst.vista.Textos(),
-              QStringList{"error: El archivo de configuración de actualización no se encuentra en la ubicación especificada"});
-    EXPECT_EQ(inst.LineasLog(), QStringList{"Obteniendo lista de bases de datos a actualizar"});
+    const QString texto =
+        QStringLiteral("El archivo de configuración de actualización no se encuentra en la ubicación especificada");
+    EXPECT_EQ(inst.vista.Textos(), QStringList{"error: " + texto});
+    EXPECT_EQ(inst.LineasLog(), (QStringList{"Obteniendo lista de bases de datos a actualizar", texto}));
 }
 
 TEST(UbicacionBaseDatos, SoloLecturaYEnUso)
@@ -206,11 +207,13 @@ TEST(UbicacionBaseDatos, SoloLecturaYEnUso)
         QStringList esperados;
         if (caso.soloLectura)
             esperados << QStringLiteral("confirmacion: Catalogo.fdb is a READ-ONLY file.\r\nDo you wish to clear the READ-ONLY flag???");
+        // The reason the run ends, in the log as in the box.
+        QString razon = QStringLiteral("detenido");
         if (caso.enUso) {
-            const QString texto = QStringLiteral("El archivo de base de datos ") + base
+            razon = QStringLiteral("El archivo de base de datos ") + base
                 + QStringLiteral(" se encuentra en uso, el proceso no continuará hasta que se cierre");
-            esperados << QStringLiteral("error: ") + texto;
-            EXPECT_EQ(inst.vista.memo.last(), texto);
+            esperados << QStringLiteral("error: ") + razon;
+            EXPECT_EQ(inst.vista.memo.last(), razon);
         } else {
             esperados << QStringLiteral("excepcion: detenido");
         }
@@ -218,7 +221,7 @@ TEST(UbicacionBaseDatos, SoloLecturaYEnUso)
         struct stat datos {};
         ASSERT_EQ(::stat(QFile::encodeName(base).constData(), &datos), 0);
         EXPECT_EQ(datos.st_mode & 07777, caso.modoFinal);
-        EXPECT_EQ(inst.LineasLog(), (QStringList{"Obteniendo lista de bases de datos a actualizar", kVerificando}));
+        EXPECT_EQ(inst.LineasLog(), (QStringList{"Obteniendo lista de bases de datos a actualizar", kVerificando, razon}));
     }
 }
 

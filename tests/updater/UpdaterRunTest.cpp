@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,7 +132,8 @@ TEST(UpdaterRun, TablaDelRecorrido)
              EXPECT_EQ(LeerBasePrueba(e.Backup()), ContenidoInicial("4.1"));
              EXPECT_EQ(Escenario::Leer(e.Trabajo()), QByteArray("viejo"));
              EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
-             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, kCopia}));
+             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, kCopia,
+                                                   "Error al renombrar el archivo de base de datos."}));
          }},
         {"base en uso", [](Escenario&) {},  // attached below
          [](Escenario& e) {
@@ -140,14 +143,15 @@ TEST(UpdaterRun, TablaDelRecorrido)
              EXPECT_EQ(e.vista.memo.last(), texto);
              EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
              EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
-             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
+             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, texto}));
          }},
         {"falta la base", [](Escenario& e) { QFile::remove(e.Base()); },
          [](Escenario& e) {
-             EXPECT_EQ(e.vista.Textos(), QStringList{"error: No se encontro el archivo de base de datos: " + e.Base()
-                                                     + " para realizar su actualización"});
+             const QString texto =
+                 "No se encontro el archivo de base de datos: " + e.Base() + " para realizar su actualización";
+             EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
              EXPECT_TRUE(e.ArchivosDatos().isEmpty());
-             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
+             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, texto}));
          }},
         {"solo lectura, se quita la marca",
          [](Escenario& e) {
@@ -166,14 +170,15 @@ TEST(UpdaterRun, TablaDelRecorrido)
              EXPECT_EQ(e.vista.Textos(), QStringList{"excepcion: '4x' no es un valor entero válido"});
              EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
              EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
-             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
+             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, "'4x' no es un valor entero válido"}));
          }},
         {"falta el índice de scripts", [](Escenario& e) { QFile::remove(e.RutaIndice()); },
          [](Escenario& e) {
-             EXPECT_EQ(e.vista.Textos(),
-                       QStringList{"error: El archivo de configuración de actualización no se encuentra en la ubicación especificada"});
+             const QString texto =
+                 QStringLiteral("El archivo de configuración de actualización no se encuentra en la ubicación especificada");
+             EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
              EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
-             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando}));
+             EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, texto}));
          }},
     };
     for (const Caso& caso : casos) {
@@ -213,18 +218,23 @@ TEST(UpdaterRun, FallaLaConsultaDeVersion)
     EXPECT_EQ(e.vista.mensajes[0].tipo, QStringLiteral("excepcion"));
     EXPECT_TRUE(e.vista.mensajes[0].texto.startsWith(QStringLiteral("Error al obtener la versión del catálogo: \n\r")));
     EXPECT_TRUE(e.vista.mensajes[0].texto.contains(QStringLiteral("CONFIGURACION"))) << e.vista.mensajes[0].texto.toStdString();
-    EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, "Error al obtener la versión del catálogo"}));
+    EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, "Error al obtener la versión del catálogo",
+                                          e.vista.mensajes[0].texto}));
     EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
     // The version query's connection is gone: the file is free again.
     EXPECT_NE(e.archivosReales.Bloquear(e.Base()), nullptr);
 }
 
+// A missing Temp folder is no second updater: the message names the file
+// that cannot be made and why, and so does the log.
 TEST(UpdaterRun, SinCarpetaTempElProgramaTermina)
 {
     Escenario e;
     QDir(e.Temp()).removeRecursively();
     EXPECT_FALSE(e.Run().FormCreate());
-    EXPECT_EQ(e.vista.Textos(), QStringList{"informacion: Ya se tiene una instancia abierta del módulo actualizar."});
+    const QString texto = "No se puede escribir el archivo " + e.Temp() + "Actualización.ini: no existe.";
+    EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
+    EXPECT_EQ(e.LineasLog(), QStringList{texto + " (" + QString::fromLocal8Bit(std::strerror(ENOENT)) + ")"});
     EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
 }
 
@@ -594,6 +604,12 @@ TEST(UpdaterRun, UnaCorridaRechazadaNoTuvoExito)
         const QStringList fallida{"[Actualización]", "Exitoso = No"};
         EXPECT_EQ(e.LineasResultado(), fallida);
         EXPECT_EQ(alMostrar, fallida) << e.vista.Textos().join('|').toStdString();
+        // The log says why, as the box did.
+        for (const VistaGrabadora::Mensaje& m : e.vista.mensajes) {
+            if (m.tipo == "error" || m.tipo == "excepcion") {
+                EXPECT_TRUE(e.LineasLog().contains(m.texto)) << m.texto.toStdString();
+            }
+        }
         EXPECT_EQ(e.ArchivosDatos(), caso.archivos);
         if (QFile::exists(e.Base())) {
             // The engine reads only a file it may write.
@@ -646,6 +662,23 @@ TEST(UpdaterRun, LaBaseConservaDuenoYPermisos)
             EXPECT_EQ(datos.st_gid, 2345u);
         }
     }
+}
+
+// A reason the system gives for a failed file operation is said in Spanish,
+// with the file's name; the log keeps the system's own text beside it. Here
+// the backup copy cannot take its name: a folder stands there.
+TEST(UpdaterRun, LaRazonDelSistemaSeDiceEnCastellano)
+{
+    Escenario e;
+    ASSERT_TRUE(QDir().mkpath(e.Backup()));
+    e.Ejecutar();
+    const QString texto = e.Backup() + QStringLiteral(": es una carpeta");
+    EXPECT_EQ(e.vista.Textos(), QStringList{"error: " + texto});
+    EXPECT_EQ(e.LineasLog(), (QStringList{kObteniendo, kVerificando, kCopia,
+                                          texto + " (" + QString::fromLocal8Bit(std::strerror(EISDIR)) + ")"}));
+    EXPECT_EQ(e.LineasResultado(), (QStringList{"[Actualización]", "Exitoso = No"}));
+    EXPECT_EQ(e.ArchivosDatos(), QStringList{"Catalogo.fdb"});
+    EXPECT_EQ(LeerBasePrueba(e.Base()), ContenidoInicial("4.1"));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "ArticleCatalogFixture.h"
 #include "ArticleListQuery.h"
 #include "CatalogDatabase.h"
+#include "CatalogSchema.h"
 #include "IBQuery.h"
+#include "IBScript.h"
 #include "IBTransaction.h"
+#include "RecorridoListado.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -311,6 +317,12 @@ TEST(ArticleListQueryText, StretchesOfModelNamesKeepInterleavingNamesTogether)
         // which come after the control character.
         {{"Gol \x01", "Gol", "Gol A", "Golf"}, {"Gol A"}},
         {{"A \x01", "A", "A B", "B \x01", "B", "C"}, {"A B", "B"}},
+        // A control character right after the name: "A<TAB>B ..." rows come
+        // before "A ..." rows, whether the engine puts the name "A" before
+        // "A<TAB>B" (a single-byte catalog) or after it (UTF-8).
+        {{"A", "A\tB", "C"}, {"A\tB"}},
+        {{"A\tB", "A", "C"}, {"A"}},
+        {{"Gol", "Gol\x01", "Gol\tX", "Gol Trend", "GolA", "Uno"}, {"Gol Trend", "GolA"}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(ArticleListQuery::LimitesDeTramos(c.nombres).join(QLatin1Char('|')).toStdString(),
@@ -330,73 +342,150 @@ TEST(ArticleListQueryText, StretchesOfModelNamesKeepInterleavingNamesTogether)
                            "N1023", "N2047"}));
 }
 
-// True when the engine sorts `a` before `b`: the shorter text goes on in
-// blanks, then character by character.
-bool antes(const QString& a, const QString& b)
-{
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QChar x = i < a.size() ? a[i] : QLatin1Char(' '), y = i < b.size() ? b[i] : QLatin1Char(' ');
-        if (x != y)
-            return x < y;
-    }
-    return false;
-}
+// A catalog's tables and indexes in a character set of its own, with a
+// brand and a category for its articles.
+struct CatalogoEn {
+    TempDir dir;
+    TIBDatabase db;
+    TIBTransaction tr{&db};
 
-TEST(ArticleListQueryText, StretchesSortedOneAfterAnotherGiveTheWholeListsOrder)
+    explicit CatalogoEn(const QString& juego)
+    {
+        db.SetDatabaseName(dir.file(QStringLiteral("catalogo.fdb")));
+        db.Params() = TestDatabase::params();
+        db.CreateDatabase(8192, juego);
+        for (const CatalogScript& script : CatalogScripts()) {
+            if (!script.name.startsWith(QLatin1String("01")) && !script.name.startsWith(QLatin1String("02")))
+                continue;
+            TIBScript s;
+            s.SetDatabase(&db);
+            s.SetTransaction(&tr);
+            s.SetScript(script.text);
+            s.ExecuteScript();
+        }
+        if (tr.InTransaction())
+            tr.Commit();
+        tr.StartTransaction();
+        Ejecutar(QStringLiteral("insert into marca (id_marca, nombre, excluir) values (1, 'BOSCH', 'N')"), {});
+        Ejecutar(QStringLiteral("insert into rubro (id_rubro, codigo, id_padre, nombre, excluir)"
+                                " values (1, 101, -1, 'Motor', 'N')"), {});
+        tr.Commit();
+    }
+    void Ejecutar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& valores)
+    {
+        std::unique_ptr<TIBQuery>& q = preparadas[sql];
+        if (!q) {
+            q = std::make_unique<TIBQuery>();
+            q->SetTransaction(&tr);
+            q->SetSQL(sql);
+        }
+        for (const auto& [n, v] : valores)
+            q->ParamByName(n).SetValue(v);
+        q->ExecSQL();
+    }
+    std::map<QString, std::unique_ptr<TIBQuery>> preparadas;
+    // The list's name of every row in its order and, apart, the rows (name
+    // and article) sorted.
+    std::pair<QStringList, QStringList> Leer(const BoundStatement& st)
+    {
+        TIBQuery q;
+        q.SetTransaction(&tr);
+        q.SetSQL(st.sql);
+        for (const auto& [n, v] : st.params)
+            q.ParamByName(n).SetValue(v);
+        QStringList nombres, filas;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            // Names that differ only in trailing blanks are one name to the engine.
+            QString nombre = q.FieldByName(QStringLiteral("NOMBRECOMPLETO")).AsString();
+            while (nombre.endsWith(QLatin1Char(' ')))
+                nombre.chop(1);
+            nombres << nombre;
+            filas << nombre + QLatin1Char('|') + q.FieldByName(QStringLiteral("ID_ARTICULO")).AsString();
+        }
+        filas.sort();
+        return {nombres, filas};
+    }
+};
+
+TEST(ArticleListStretches, ReadOneAfterAnotherTheyGiveTheEnginesSortOfTheWholeList)
 {
-    // Random lists of the model names of up to three blanks, control
-    // characters and letters (so that names begin one another), sorted as
-    // the engine sorts them; under each model the same article names. The
-    // rows of the stretches, each sorted alone, one after another, must be
-    // the rows of the list sorted whole.
+    // Vehicle brands of random model names up to three characters long of
+    // blanks, control characters and letters, so that names begin one
+    // another; every model applies to the same articles. In the program's
+    // character set and in UTF-8, which sort and compare such names
+    // differently. The rows of the stretches, read one after another, come
+    // in the engine's own order of the whole list (its statement without
+    // plan or stretches).
     QStringList nombres{QString()};
     for (int largo = 0; largo < 3; ++largo)
         for (const QString& n : QStringList(nombres))
             if (n.size() == largo)
-                for (const QChar c : {QChar(u' '), QChar(1), QChar(u'A')})
+                for (const QChar c : {QChar(u' '), QChar(1), QChar(u'\t'), QChar(u'!'), QChar(u'A')})
                     nombres << n + c;
-    const QStringList articulos{"", " ", "\x01", "A", "A \x01"};
+    const QStringList articulos{QString(), QStringLiteral(" "), QStringLiteral("\x01"), QStringLiteral("A"),
+                                QStringLiteral("A \x01"), QStringLiteral("\tB")};
     unsigned azar = 7;
     auto siguiente = [&azar](int n) {
         azar = azar * 1103515245u + 12345u;
         return int((azar >> 16) % unsigned(n));
     };
-    int partidas = 0;
-    for (int vuelta = 0; vuelta < 3000; ++vuelta) {
+    std::vector<QStringList> marcas{{QStringLiteral("A"), QStringLiteral("A\tB"), QStringLiteral("C")}};
+    while (marcas.size() < 150) {
         QStringList modelos;
         for (int m = 2 + siguiente(7); m > 0; --m)
             modelos << nombres[siguiente(int(nombres.size()))];
-        std::stable_sort(modelos.begin(), modelos.end(), antes);
-        const QStringList limites = ArticleListQuery::LimitesDeTramos(modelos);
-        partidas += limites.isEmpty() ? 0 : 1;
-        std::vector<std::vector<QString>> tramos(size_t(limites.size() + 1));
-        std::vector<QString> todas;
-        for (const QString& m : modelos) {
-            // As the statement takes a stretch: the names after the last
-            // limit and up to its own.
-            size_t t = 0;
-            while (t < size_t(limites.size()) && antes(limites[qsizetype(t)], m))
-                ++t;
-            for (const QString& a : articulos) {
-                const QString fila = QStringLiteral("Marca ") + m + QLatin1Char(' ') + a;
-                tramos[t].push_back(fila);
-                todas.push_back(fila);
+        marcas.push_back(modelos);
+    }
+    auto mostrar = [](QString s) {
+        return s.replace(QChar(1), QStringLiteral("^A")).replace(QLatin1Char('\t'), QStringLiteral("^I")).toStdString();
+    };
+    for (const QString& juego : {QStringLiteral("ISO8859_1"), QStringLiteral("UTF8")}) {
+        SCOPED_TRACE(juego.toStdString());
+        CatalogoEn c(juego);
+        c.tr.StartTransaction();
+        for (int i = 0; i < int(articulos.size()); ++i)
+            c.Ejecutar(QStringLiteral("insert into articulo (id_articulo, nombre, nombre_corto, codigo, id_marca,"
+                                      " id_rubro, id_proveedor, excluir) values (:id, :nombre, 'X', :id, 1, 1, 1, 'N')"),
+                       {{QStringLiteral("id"), 100 + i}, {QStringLiteral("nombre"), articulos[i]}});
+        int modelo = 100, aplicacion = 100;
+        for (int b = 0; b < int(marcas.size()); ++b) {
+            c.Ejecutar(QStringLiteral("insert into marcavehiculo (id_marcavehiculo, nombre) values (:id, 'Marca')"),
+                       {{QStringLiteral("id"), 100 + b}});
+            for (const QString& nombre : marcas[size_t(b)]) {
+                c.Ejecutar(QStringLiteral("insert into modelo (id_modelo, nombre, id_marcavehiculo)"
+                                          " values (:id, :nombre, :marca)"),
+                           {{QStringLiteral("id"), ++modelo},
+                            {QStringLiteral("nombre"), nombre},
+                            {QStringLiteral("marca"), 100 + b}});
+                for (int i = 0; i < int(articulos.size()); ++i)
+                    c.Ejecutar(QStringLiteral("insert into aplicacion_articulo (id_aplicacion_articulo, id_articulo,"
+                                              " id_modelo) values (:id, :articulo, :modelo)"),
+                               {{QStringLiteral("id"), ++aplicacion},
+                                {QStringLiteral("articulo"), 100 + i},
+                                {QStringLiteral("modelo"), modelo}});
             }
         }
-        std::vector<QString> leidas;
-        for (std::vector<QString>& t : tramos) {
-            std::stable_sort(t.begin(), t.end(), antes);
-            leidas.insert(leidas.end(), t.begin(), t.end());
+        c.tr.Commit();
+        c.tr.StartTransaction();
+        TRecorridoListado recorrido(&c.db, &c.tr);
+        int partidas = 0;
+        for (int b = 0; b < int(marcas.size()); ++b) {
+            F f;
+            f.marcaVehiculo = true;
+            f.idMarcaVehiculo = 100 + b;
+            f.orden = F::Orden::Nombre;
+            ArticleListQuery tramos(f);
+            recorrido.Preparar(tramos);
+            partidas += tramos.PorTramos() ? 1 : 0;
+            const auto leidas = c.Leer(tramos.Build());
+            const auto todas = c.Leer(ArticleListQuery(f).Build());
+            ASSERT_EQ(mostrar(leidas.first.join(QLatin1Char('|'))), mostrar(todas.first.join(QLatin1Char('|'))))
+                << mostrar(marcas[size_t(b)].join(QLatin1Char('|')));
+            ASSERT_EQ(leidas.second, todas.second);
         }
-        std::stable_sort(todas.begin(), todas.end(), antes);
-        auto mostrar = [](const QStringList& l) {
-            return l.join(QLatin1Char('|')).replace(QChar(1), QStringLiteral("^A")).toStdString();
-        };
-        ASSERT_TRUE(std::equal(leidas.begin(), leidas.end(), todas.begin(), todas.end(),
-                               [](const QString& x, const QString& y) { return !antes(x, y) && !antes(y, x); }))
-            << mostrar(modelos) << " / " << mostrar(limites);
+        EXPECT_GT(partidas, 100);
+        c.tr.Commit();
     }
-    EXPECT_GT(partidas, 1000);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "ArticleCatalogFixture.h"
 #include "ClientFixture.h"
 #include "DataGrid.h"
+#include "FArticulo.h"
+#include "FirebirdTestServer.h"
 #include "FrameComun.h"
 #include "ListadoArticulos.h"
 #include "ListadoArticulosEquivalentes.h"
@@ -38,9 +40,11 @@ const QString kRetirado = QStringLiteral("El artículo seleccionado se encuentra
 
 class EquivalentesTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Preparar(nullptr); }
+    // The installation, on a catalog that `servidor` holds when there is one.
+    void Preparar(FirebirdTestServer* servidor)
     {
-        cliente = std::make_unique<ClientFixture>();
+        cliente = std::make_unique<ClientFixture>(QByteArray(), servidor);
         cliente->catalog().exec(ArticleCatalogScript());
         cliente->catalog().exec(kEquivalentes);
         Application().SetOnException([this](const std::exception& e) { errores << ExceptionMessage(e); });
@@ -237,6 +241,87 @@ TEST_F(EquivalentesTest, TheArticleListOpensEquivalentsAndRelatedPartsOfItsRow)
     TfrmListadoArticulos::ExecuteModal(nullptr, 0);
     EXPECT_EQ(vistos, (QStringList{"1 E BJ-300,CO-500,PF-200", "1 R SE-600"}));
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+// On a catalog that a server holds.
+class EquivalentesServidorTest : public EquivalentesTest {
+protected:
+    void SetUp() override
+    {
+        servidor.Start();
+        Preparar(&servidor);
+    }
+
+    // The rows the grid shows once events have run.
+    static int Filas(TfrmListadoArticulosEquivalentes* w)
+    {
+        QCoreApplication::processEvents();
+        return w->Grilla()->Model()->rowCount();
+    }
+    // The server restarts under the window, and the detail of the selected
+    // row meets the loss: the list goes empty.
+    void PerderLaConexion(TfrmListadoArticulosEquivalentes* w)
+    {
+        servidor.Restart();
+        IrA(w, 2);
+        // A detail that opened after all is closed, so that the test goes on.
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmArticulo*>(t); f && f->isVisible())
+                    f->close();
+        });
+        const QRect celda = w->Grilla()->visualRect(w->Grilla()->currentIndex());
+        QTest::mouseDClick(w->Grilla()->viewport(), Qt::LeftButton, {}, celda.center());
+    }
+
+    FirebirdTestServer servidor;
+};
+
+const QString kPerdida = QStringLiteral("Se perdió la conexión con el servidor de la base de datos. La operación no "
+                                        "se completó; la próxima operación volverá a conectarse.");
+
+// The list offers no refresh: after a lost connection emptied it, the next
+// action of the window reads it again (and does nothing else, as no row was
+// chosen); the action after it works on the row chosen.
+TEST_F(EquivalentesServidorTest, AfterALostConnectionTheNextActionReadsTheListAgain)
+{
+    struct Caso {
+        const char* que;
+        std::function<void(TfrmListadoArticulosEquivalentes*)> accion;
+    };
+    const Caso casos[] = {
+        {"Agregar a pedido", [](TfrmListadoArticulosEquivalentes* w) { w->Frame()->tbAgregPedido->click(); }},
+        {"Agregar a presupuesto", [](TfrmListadoArticulosEquivalentes* w) { w->Frame()->tbAgregPresupuesto->click(); }},
+        {"Visualizar", [](TfrmListadoArticulosEquivalentes* w) {
+             w->findChild<QAction*>(QStringLiteral("acVisualizar"))->trigger();
+         }},
+        {"Consultar Stock", [](TfrmListadoArticulosEquivalentes* w) {
+             w->findChild<QAction*>(QStringLiteral("AcConsultarStock"))->trigger();
+         }},
+    };
+    TAbridorGrabador abridor;
+    Abrir(1, QStringLiteral("E"), [&](TfrmListadoArticulosEquivalentes* w) {
+        ASSERT_EQ(Codigos(w), (QStringList{"BJ-300", "CO-500", "PF-200"}));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.que);
+            errores.clear();
+            PerderLaConexion(w);
+            EXPECT_EQ(errores, QStringList{kPerdida});
+            EXPECT_EQ(Filas(w), 0);
+            c.accion(w);
+            EXPECT_EQ(Filas(w), 3);
+            EXPECT_EQ(Codigos(w), (QStringList{"BJ-300", "CO-500", "PF-200"}));
+            EXPECT_EQ(errores, QStringList{kPerdida});
+        }
+        // Nothing was opened for a row the user had not chosen; a chosen
+        // one is added.
+        EXPECT_TRUE(abridor.aperturas.empty());
+        IrA(w, 2);
+        w->Frame()->tbAgregPedido->click();
+    });
+    ASSERT_EQ(abridor.aperturas.size(), 1u);
+    EXPECT_EQ(abridor.aperturas[0].parametro.toList(), (QVariantList{QStringLiteral("Ped"), 2}));
+    EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
 }
 
 }  // namespace

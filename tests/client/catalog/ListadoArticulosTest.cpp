@@ -854,6 +854,236 @@ SET TERM ; ^
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
+// A vehicle brand of 30 models, each applying to the same 80 articles of one
+// name: runs of 80 equal names in the list ordered by "Nombre", read in
+// stretches. Each article has a code and a description of its own. And a
+// vehicle brand whose model names are "A", "A" and a tab and "B", and "C".
+QByteArray NombresIguales()
+{
+    return QByteArrayLiteral(R"SQL(
+INSERT INTO MARCAVEHICULO (ID_MARCAVEHICULO, NOMBRE) VALUES (4, 'IGUALES');
+INSERT INTO MARCAVEHICULO (ID_MARCAVEHICULO, NOMBRE) VALUES (5, 'CONTROL');
+INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (301, 'A', 5);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (302, 'A' || ASCII_CHAR(9) || 'B', 5);
+INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (303, 'C', 5);
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE I INTEGER = 1;
+DECLARE M INTEGER;
+BEGIN
+  WHILE (I <= 80) DO BEGIN
+    INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, DESCRIPCION, ID_MARCA, ID_RUBRO, ID_PROVEEDOR, EXCLUIR)
+      VALUES (2000 + :I, 'JUNTA', 'JUNTA', 'J-' || (2000 + :I), 'Junta ' || (2000 + :I), 1, 1, 1, 'N');
+    M = 301;
+    WHILE (M <= 303) DO BEGIN
+      INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO)
+        VALUES (100000 + :M * 100 + :I, 2000 + :I, :M);
+      M = M + 1;
+    END
+    I = I + 1;
+  END
+  M = 1;
+  WHILE (M <= 30) DO BEGIN
+    INSERT INTO MODELO (ID_MODELO, NOMBRE, ID_MARCAVEHICULO) VALUES (200 + :M, 'MODELO ' || LPAD(:M, 2, '0'), 4);
+    I = 1;
+    WHILE (I <= 80) DO BEGIN
+      INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO)
+        VALUES (10000 + :M * 100 + :I, 2000 + :I, 200 + :M);
+      I = I + 1;
+    END
+    M = M + 1;
+  END
+END^
+SET TERM ; ^
+)SQL");
+}
+
+// The list under a vehicle brand ordered by "Nombre", refreshed.
+void ListarMarca(TfrmListadoArticulos* w, const QString& marca)
+{
+    w->findChild<QCheckBox*>(QStringLiteral("dxchbMV"))->setChecked(true);
+    auto* marcas = w->findChild<QComboBox*>(QStringLiteral("dxlckbMarcaVehiculo"));
+    marcas->setCurrentIndex(marcas->findText(marca));
+    ASSERT_GE(marcas->currentIndex(), 0);
+    w->findChild<QComboBox*>(QStringLiteral("peOrden"))->setCurrentIndex(1);
+    w->findChild<QAction*>(QStringLiteral("acRefrescar"))->trigger();
+}
+
+// What the user sees of the current article: the code of the grid's
+// current row and the description pane.
+QString ArticuloALaVista(TfrmListadoArticulos* w)
+{
+    auto* grilla = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+    w->ActualizarPaneles();
+    const int codigo = grilla->Model()->ColumnOfField(QStringLiteral("CODIGO"));
+    return grilla->Model()->index(grilla->currentIndex().row(), codigo).data().toString() + QLatin1Char('/')
+        + w->findChild<QTextEdit*>(QStringLiteral("reDescripcion"))->toPlainText();
+}
+
+// The codes of the grid's first rows.
+QStringList Codigos(TfrmListadoArticulos* w, int filas)
+{
+    auto* grilla = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+    const int codigo = grilla->Model()->ColumnOfField(QStringLiteral("CODIGO"));
+    QStringList codigos;
+    for (int f = 0; f < filas && f < grilla->Model()->rowCount(); ++f)
+        codigos << grilla->Model()->index(f, codigo).data().toString();
+    return codigos;
+}
+
+TEST_F(ListadoArticulosTest, ReadingTheListWholeLeavesTheUserOnTheArticleChosen)
+{
+    cliente->catalog().exec(NombresIguales());
+    ScriptedFileChooser archivos;
+    archivos.Answer(imagenes->file(QStringLiteral("listado.xls")));
+    TAbridorGrabador abridor;
+    QString elegido;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid1");
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        auto bajar = [&](int filas) {
+            grilla->setFocus();
+            for (int i = 0; i < filas; ++i)
+                QTest::keyClick(grilla, Qt::Key_Down);
+        };
+        ListarMarca(w, QStringLiteral("IGUALES"));
+        ASSERT_TRUE(consulta->SQL().contains(QStringLiteral(" union all")));
+        bajar(45);
+        elegido = ArticuloALaVista(w);
+        const int fila = grilla->currentIndex().row();
+        const int vistas = consulta->RecordCount();
+        ASSERT_GT(vistas, fila);
+        const QStringList codigos = Codigos(w, vistas);
+
+        // The export reads the rest whole; the user stays on the article
+        // chosen, which is the one added to an order; the rows seen keep
+        // their order.
+        Hijo<QAction>(w, "AcExportar")->trigger();
+        EXPECT_TRUE(consulta->ReadingWhole());
+        EXPECT_EQ(consulta->RecordCount(), 2400);
+        EXPECT_EQ(ArticuloALaVista(w).toStdString(), elegido.toStdString());
+        EXPECT_EQ(Codigos(w, vistas).join(QLatin1Char(',')).toStdString(), codigos.join(QLatin1Char(',')).toStdString());
+        Hijo<QAction>(w, "acAgregPedido")->trigger();
+
+        // "Último", then back up: the same rows, the same article at the
+        // same place.
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        EXPECT_FALSE(consulta->ReadingWhole());
+        EXPECT_EQ(ArticuloALaVista(w).toStdString(), elegido.toStdString());
+        Hijo<QAction>(w, "AcUltimo")->trigger();
+        EXPECT_TRUE(consulta->ReadingWhole());
+        EXPECT_EQ(grilla->currentIndex().row(), 2399);
+        EXPECT_EQ(Codigos(w, vistas).join(QLatin1Char(',')).toStdString(), codigos.join(QLatin1Char(',')).toStdString());
+        Hijo<QAction>(w, "AcPrimero")->trigger();
+        bajar(fila);
+        EXPECT_EQ(ArticuloALaVista(w).toStdString(), elegido.toStdString());
+    });
+    ASSERT_EQ(abridor.aperturas.size(), 1u);
+    const int id = abridor.aperturas[0].parametro.toList().value(1).toInt();
+    EXPECT_EQ(QStringLiteral("J-%1/Junta %1").arg(id).toStdString(), elegido.toStdString());
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, GroupingAfterARefreshReadsTheRestWhole)
+{
+    cliente->catalog().exec(NombresIguales());
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        ListarMarca(w, QStringLiteral("IGUALES"));
+        ASSERT_TRUE(consulta->SQL().contains(QStringLiteral(" union all")));
+        const int vistas = consulta->RecordCount();
+        const QStringList codigos = Codigos(w, vistas);
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid1");
+        grilla->setFocus();
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(grilla, Qt::Key_Down);
+        const QString elegido = ArticuloALaVista(w);
+
+        // The grouped tree holds every row, read by the whole-read
+        // statement as "Último" reads them, in the list's order; the list
+        // stays on the article chosen.
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        EXPECT_TRUE(consulta->ReadingWhole());
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        const std::vector<RubroReferencia> grupos = Arbol(arbol);
+        ASSERT_EQ(grupos.size(), 1u);
+        ASSERT_EQ(grupos[0].marcas.size(), 1u);
+        const std::vector<int>& ids = grupos[0].marcas[0].filas;
+        ASSERT_EQ(ids.size(), 2400u);
+        QStringList enElArbol;
+        for (int i = 0; i < vistas; ++i)
+            enElArbol << QStringLiteral("J-%1").arg(ids[size_t(i)]);
+        EXPECT_EQ(enElArbol, codigos);
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+        EXPECT_EQ(ArticuloALaVista(w), elegido);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+TEST_F(ListadoArticulosTest, ModelNamesGoingOnInAControlCharacterComeInTheOrderOfTheWholeList)
+{
+    // "CONTROL A<TAB>B JUNTA" sorts before "CONTROL A JUNTA": the tab is
+    // below the blank after "A". So in the first screen, after "Último",
+    // in the export and in the grouped tree.
+    cliente->catalog().exec(NombresIguales());
+    ScriptedFileChooser archivos;
+    const QString archivo = imagenes->file(QStringLiteral("control.xls"));
+    archivos.Answer(archivo);
+    QStringList esperadas;
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* consulta = dynamic_cast<TIBQuery*>(w->DataSetGrilla());
+        ASSERT_TRUE(consulta);
+        ListarMarca(w, QStringLiteral("CONTROL"));
+        ASSERT_TRUE(consulta->SQL().contains(QStringLiteral(" union all")));
+        for (const char* modelo : {"A\tB", "A", "C"})
+            for (int i = 0; i < 80; ++i)
+                esperadas << QStringLiteral("CONTROL %1 JUNTA").arg(QString::fromLatin1(modelo));
+        auto* grilla = Hijo<TDataGrid>(w, "cxGrid1");
+        const int nombre = grilla->Model()->ColumnOfField(QStringLiteral("NOMBRECOMPLETO"));
+        auto nombres = [&] {
+            QStringList n;
+            for (int f = 0; f < grilla->Model()->rowCount(); ++f)
+                n << grilla->Model()->index(f, nombre).data().toString();
+            return n;
+        };
+        // The stretches, read one after another.
+        consulta->FetchMore(1000);
+        EXPECT_FALSE(consulta->ReadingWhole());
+        EXPECT_EQ(nombres(), esperadas);
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QAction>(w, "AcUltimo")->trigger();
+        EXPECT_TRUE(consulta->ReadingWhole());
+        EXPECT_EQ(nombres(), esperadas);
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QAction>(w, "AcExportar")->trigger();
+        Hijo<QAction>(w, "acRefrescar")->trigger();
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(true);
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        const QAbstractItemModel* m = arbol->model();
+        ASSERT_TRUE(m);
+        int columna = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Nombre"))
+                columna = c;
+        ASSERT_EQ(m->rowCount(), 1);
+        const QModelIndex marca = m->index(0, 0, m->index(0, 0));
+        QStringList enElArbol;
+        for (int f = 0; f < m->rowCount(marca); ++f)
+            enElArbol << m->index(f, columna, marca).data().toString();
+        EXPECT_EQ(enElArbol, esperadas);
+        Hijo<QCheckBox>(w, "chbAgrupacion")->setChecked(false);
+    });
+    // The export: a title row, then the rows by name.
+    const QJsonArray filas = LeerXls(archivo)["sheets"].toArray()[0].toObject()["values"].toArray();
+    QStringList exportadas;
+    for (int f = 1; f < filas.size(); ++f)
+        exportadas << filas[f].toArray()[7].toString();
+    EXPECT_EQ(exportadas, esperadas);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 TEST_F(ListadoArticulosTest, LongExportContinuesOnFurtherSheets)
 {
     // 70,000 generated rows: more than one sheet holds.

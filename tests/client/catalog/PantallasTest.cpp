@@ -151,6 +151,75 @@ TEST_P(PantallasTest, TheEquivalentsShowWholeNames)
     SinErrores();
 }
 
+// Each text of the catalog at the longest its column holds: article and
+// model names of 200 characters, brand, category and vehicle brand names of
+// 50. The names and descriptions give way; the codes, prices and check
+// boxes of the article list, its panes and the equivalents show whole.
+TEST_P(PantallasTest, TheLongestNamesLeaveCodesAndPricesWhole)
+{
+    const QString nombre200 = QStringLiteral("JUNTA DE TAPA DE CILINDROS ") + QString(173, QLatin1Char('W'));
+    const QString nombre50 = QStringLiteral("AUTOPARTES ") + QString(39, QLatin1Char('W'));
+    cliente->catalog().exec(QStringLiteral(
+        "insert into articulo_equivalente (id_articulo_equivalente, id_articulo, id_articulo_relacionado, tipo)"
+        " values (1, 2, 1, 'E');\n"
+        "insert into articulo_equivalente (id_articulo_equivalente, id_articulo, id_articulo_relacionado, tipo)"
+        " values (2, 2, 3, 'E');\n"
+        "update articulo set nombre = '%1', nombre_corto = '%1' where id_articulo in (1, 3);\n"
+        "update marca set nombre = '%2';\n"
+        "update rubro set nombre = '%2' where id_rubro = 3;\n"
+        "update marcavehiculo set nombre = '%2';\n"
+        "update modelo set nombre = '%1';\n").arg(nombre200, nombre50).toLatin1());
+    const auto enteros = [](TDataGrid* g, const QStringList& campos) {
+        for (const QString& campo : campos) {
+            const int c = g->Model()->ColumnOfField(campo);
+            if (c >= 0 && !g->isColumnHidden(c))
+                ValoresEnteros(g, c);
+        }
+    };
+    const QStringList precios{QStringLiteral("PRECIO_COMPRA"), QStringLiteral("PRECIO_COSTO_FINAL"),
+                              QStringLiteral("PV_FINAL1"),     QStringLiteral("PV_FINAL2"),
+                              QStringLiteral("PV_FINAL3"),     QStringLiteral("PV_FINAL4")};
+    dmlectura->TransLectura().Rollback();  // the list starts its own
+    bool visto = false;
+    CuandoSeAbra<TfrmListadoArticulos>([&](TfrmListadoArticulos* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        ASSERT_TRUE(w->DataSetGrilla()->Locate(QStringLiteral("ID_ARTICULO"), 1));
+        w->ActualizarPaneles();
+        Asentar();
+        auto* lista = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+        ColumnasALaVista(lista);
+        enteros(lista, precios + QStringList{QStringLiteral("CODIGO")});
+        auto* aplicaciones = w->findChild<TDataGrid*>(QStringLiteral("cxGrid2"));
+        ColumnasALaVista(aplicaciones);
+        for (const char* campo : {"MARCA_VEHICULO", "MODELO"}) {
+            const int c = aplicaciones->Model()->ColumnOfField(QString::fromLatin1(campo));
+            EXPECT_LE(aplicaciones->columnWidth(c), aplicaciones->Model()->Columns()[size_t(c)].Width) << campo;
+        }
+    });
+    TfrmListadoArticulos::ExecuteModal(&duenio, 0);
+    EXPECT_TRUE(visto);
+
+    visto = false;
+    dmlectura->TransLectura().StartTransaction();
+    CuandoSeAbra<TfrmListadoArticulosEquivalentes>([&](TfrmListadoArticulosEquivalentes* w) {
+        visto = true;
+        Asentar();
+        EnPantalla(w);
+        TDataGrid* g = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+        ASSERT_EQ(g->Model()->rowCount(), 2);
+        enteros(g, precios + QStringList{QStringLiteral("CODIGO"), QStringLiteral("EXCLUIR"), QStringLiteral("BAJA")});
+        const int marca = g->Model()->ColumnOfField(QStringLiteral("MARCA"));
+        EXPECT_EQ(g->columnWidth(marca), 150) << "the brand keeps its width";
+        const int ultima = g->Model()->ColumnOfField(QStringLiteral("BAJA"));
+        EXPECT_LE(g->columnViewportPosition(ultima) + g->columnWidth(ultima), g->viewport()->width());
+    });
+    TfrmListadoArticulosEquivalentes::ExecuteModal(&duenio, 2, QStringLiteral("E"));
+    EXPECT_TRUE(visto);
+    SinErrores();
+}
+
 // The title bar has room for the whole caption beside the window's icon and
 // buttons.
 TEST_P(PantallasTest, TheExportDialogShowsItsWholeCaption)

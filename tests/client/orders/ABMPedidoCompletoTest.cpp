@@ -4,12 +4,14 @@
 #include "ABMPedidoCompleto.h"
 
 #include "Application.h"
+#include "ColumnasALaVista.h"
 #include "Clock.h"
 #include "DataGrid.h"
 #include "EditorComprobantePasos.h"
 #include "EditorPedido.h"
 #include "IBDataSet.h"
 #include "MemoryData.h"
+#include "ModalMessageRecorder.h"
 #include "OrdersFixture.h"
 #include "SeleccionarArticuloXCodigo.h"
 #include "TotalComprobante.h"
@@ -20,9 +22,11 @@
 #include "dm_lectura.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,7 +78,29 @@ UPDATE CONFIGURACION SET PROPIETARIO = 'V';
         editor->selectAll();
         Teclas(editor, QString::fromUtf8(texto));
         QTest::keyClick(editor, Qt::Key_Return);
-        Procesar();
+        // The cell's commit, then what follows it once the editor is done
+        // (the line posted, a refusal's box).
+        for (int vuelta = 0; vuelta < 3; ++vuelta)
+            Procesar();
+    }
+    // Opens a cell of the lines with F2 and types into it key by key, with
+    // what each key brings about (a box among them), as a user types; the
+    // editor, or null when it went meanwhile.
+    static QWidget* teclearCelda(TfrmABMPedidoCompleto* d, int fila, const char* campo, const char* texto)
+    {
+        QApplication::setActiveWindow(d);
+        TDataGrid* g = d->Grilla();
+        g->setFocus();
+        g->setCurrentIndex(g->Model()->index(fila, g->Model()->ColumnOfField(QString::fromLatin1(campo))));
+        QTest::keyClick(g, Qt::Key_F2);
+        QPointer<QWidget> editor = QApplication::focusWidget();
+        if (!editor || !g->viewport()->isAncestorOf(editor)) {
+            ADD_FAILURE() << "no editor opened on " << campo;
+            return nullptr;
+        }
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        TypeKeyByKey(editor, QString::fromUtf8(texto));
+        return editor;
     }
     static double valor(TfrmABMPedidoCompleto* d, int fila, const char* campo)
     {
@@ -124,9 +150,9 @@ TEST_F(ABMPedidoCompletoTest, ANewOrderFollowsItsLinesAndDiscountsIntoTheTotal)
         ASSERT_EQ(d->Lineas().RecordCount(), 2);
         EXPECT_EQ(total(d), QStringLiteral("$ 150,00"));
 
-        // A period typed in a number becomes the decimal comma; quantities
+        // A period that groups no thousands is the decimal mark; quantities
         // keep two decimals.
-        escribir(d, 0, "Cantidad", "2.504");
+        escribir(d, 0, "Cantidad", "2.5041");
         EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 2.5);
         escribir(d, 0, "Cantidad", "2");
         escribir(d, 0, "Descuento", "10");
@@ -448,9 +474,58 @@ TEST_F(ABMPedidoCompletoTest, ALineDiscountIsKeptAtTheScaleOfItsColumnSoTheStore
     EXPECT_EQ(db.pedido(id, "cast(total_final as varchar(30))"), guardado);
 }
 
+// A discount shows every decimal it keeps, in its cell and in the header, so
+// the line's total is the one its visible discount gives; an amount typed
+// into a line, and the amounts it gives, show whole in the grid.
+TEST_F(ABMPedidoCompletoTest, ALineShowsTheDiscountItKeepsAndItsAmountsWhole)
+{
+    db.exec("UPDATE ARTICULO SET PRECIO_COSTO_NETO = 842081.542 WHERE ID_ARTICULO = 1;");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        // The width it opens with on a common screen (the test's is smaller).
+        d->resize(860, d->height());
+        TDataGrid* g = d->Grilla();
+        const auto mostrado = [&](const char* campo) {
+            return g->Model()->index(0, g->Model()->ColumnOfField(QString::fromLatin1(campo))).data().toString();
+        };
+        agregar(d, "A1");
+        struct Caso {
+            const char* tecleado;
+            const char* mostrado;
+            const char* total;
+        };
+        const Caso descuentos[] = {
+            {"33,33333", "33,3333", "$ 561.387,98"},
+            {"12.5", "12,50", "$ 736.821,35"},
+            {"0", "0,00", "$ 842.081,54"},
+        };
+        for (const Caso& c : descuentos) {
+            SCOPED_TRACE(c.tecleado);
+            escribir(d, 0, "Descuento", c.tecleado);
+            EXPECT_EQ(mostrado("Descuento"), QString::fromUtf8(c.mostrado));
+            EXPECT_EQ(mostrado("Total"), QString::fromUtf8(c.total));
+        }
+        auto* descuento = hijo<QLineEdit>(d, "dbceDescuento");
+        Teclear(descuento, QStringLiteral("2,3456"));
+        descuento->clearFocus();
+        EXPECT_EQ(descuento->text(), QStringLiteral("% 2,3456"));
+
+        escribir(d, 0, "Cantidad", "100000");
+        EXPECT_EQ(mostrado("Cantidad"), QStringLiteral("100000,00"));
+        EXPECT_EQ(mostrado("Total"), QStringLiteral("$ 84.208.154.200,00"));
+        Procesar();
+        for (const char* campo : {"Codigo", "Cantidad", "Descuento", "PrecioNetoConDescuento",
+                                  "PrecioFinalConDescuento", "Total"})
+            ValoresEnteros(g, g->Model()->ColumnOfField(QString::fromLatin1(campo)));
+        ColumnasALaVista(g);
+    });
+    TfrmZaqDlgABMDSForm::Agregar<TfrmABMPedidoCompleto>(nullptr, &dmescritura->ibPedido, QStringLiteral("Id_Pedido"));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
 // The grid's cells and the header's discount read a number the same way:
-// '.' and ',' are the decimal mark; letters, exponents and thousands
-// separators are no number. The discount shows its "%".
+// ',' is the decimal mark, '.' groups thousands where it can and is the
+// decimal mark anywhere else; letters, exponents and mixed forms are no
+// number. The discount shows its "%".
 TEST_F(ABMPedidoCompletoTest, NumbersTypedIntoTheLinesAndTheHeaderReadAlikeAndTheDiscountShowsItsPercent)
 {
     const QStringList noEsNumero{QStringLiteral("El valor ingresado no es un número válido.")};
@@ -463,10 +538,13 @@ TEST_F(ABMPedidoCompletoTest, NumbersTypedIntoTheLinesAndTheHeaderReadAlikeAndTh
         };
         const Caso cantidades[] = {
             {"2.5", 2.5, {}},
+            {"1.000,5", 1000.5, {}},
+            {"1.000", 1000, {}},
+            {"1,000.5", 1000, noEsNumero},
             {"1,5", 1.5, {}},
             {"1e2", 1.5, noEsNumero},
             {"abc", 1.5, noEsNumero},
-            {"1.000,5", 1.5, noEsNumero},
+            {"1.00.0", 1.5, noEsNumero},
         };
         for (const Caso& c : cantidades) {
             SCOPED_TRACE(c.texto);
@@ -526,6 +604,7 @@ TEST_F(ABMPedidoCompletoTest, AnEmptyNameAndCharactersTheCatalogCannotHoldAreTol
 
         db.messages().Clear();
         Teclear(nombre, QStringLiteral("Taller — Norte"));
+        Procesar();
         EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral(
                                              "El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")});
         EXPECT_EQ(nombre->text(), QStringLiteral("Taller  Norte"));
@@ -534,6 +613,7 @@ TEST_F(ABMPedidoCompletoTest, AnEmptyNameAndCharactersTheCatalogCannotHoldAreTol
         auto* descripcion = hijo<QPlainTextEdit>(d, "dxdbmDescripcion");
         descripcion->setFocus();
         descripcion->insertPlainText(QStringLiteral("“Urgente”"));
+        Procesar();
         EXPECT_EQ(db.messages().Texts(),
                   QStringList{QStringLiteral(
                       "El campo \"Descripción\" no admite los caracteres '“' y '”'; se quitaron del texto.")});
@@ -551,6 +631,139 @@ TEST_F(ABMPedidoCompletoTest, AnEmptyNameAndCharactersTheCatalogCannotHoldAreTol
     EXPECT_EQ(db.pedido(id, "NOMBRE"), QStringLiteral("Taller  Norte"));
     EXPECT_EQ(db.pedido(id, "DESCRIPCION"), QStringLiteral("Urgente"));
     EXPECT_EQ(columnaLinea(id, "tipo_facturacion"), QStringLiteral("Lunes  martes"));
+}
+
+// Enter on a value the lines refuse (or accepting the order with one in its
+// cell), with boxes that run their own event loop as the real ones do: each
+// is told in Spanish, the cell keeps its value and the window stays with its
+// order, which is then saved whole. A text cell
+// loses only the character the catalog cannot hold; "1.000" is a thousand.
+TEST_F(ABMPedidoCompletoTest, EnterOnARefusedCellTellsWhyAndTheOrderIsKept)
+{
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        ModalMessageRecorder cajas;
+        const struct {
+            const char* campo;
+            const char* texto;
+            QString mensaje;
+        } rechazos[] = {
+            {"Cantidad", "1e9", noEsNumero},
+            {"Cantidad", "abc", noEsNumero},
+            {"Cantidad", "1000000000",
+             QStringLiteral("Con ese valor de \"Cantidad\" el total del pedido supera el máximo que se puede "
+                            "guardar (92.233.720.368,54).")},
+            {"Descuento", "150", QStringLiteral("El descuento debe estar entre 0 y 100.")},
+        };
+        for (const auto& r : rechazos) {
+            SCOPED_TRACE(r.texto);
+            cajas.Clear();
+            QWidget* editor = teclearCelda(d, 0, r.campo, r.texto);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
+            for (int vuelta = 0; vuelta < 3; ++vuelta)
+                Procesar();
+            EXPECT_EQ(cajas.Texts(), QStringList{r.mensaje});
+            EXPECT_TRUE(d->EnEjecucionModal());
+            EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 1);
+            EXPECT_DOUBLE_EQ(valor(d, 0, "Descuento"), 0);
+        }
+
+        // Accepted with a refused number still in its open cell: told, and
+        // the order stays open.
+        cajas.Clear();
+        ASSERT_NE(teclearCelda(d, 0, "Cantidad", "abc"), nullptr);
+        aceptar(d);
+        for (int vuelta = 0; vuelta < 3; ++vuelta)
+            Procesar();
+        EXPECT_EQ(cajas.Texts(), QStringList{noEsNumero});
+        EXPECT_TRUE(d->EnEjecucionModal());
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 1);
+
+        cajas.Clear();
+        QWidget* editor = teclearCelda(d, 0, "Tipo_Facturacion", "ab—c");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(cajas.Texts(), QStringList{QStringLiteral(
+                                     "El campo \"Observación\" no admite el carácter '—'; se quitó del texto.")});
+        QTest::keyClick(editor, Qt::Key_Return);
+        Procesar();
+        EXPECT_EQ(d->Lineas().FieldByName(QStringLiteral("Tipo_Facturacion")).AsString(), QStringLiteral("abc"));
+
+        editor = teclearCelda(d, 0, "Cantidad", "1.000");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("1.000"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int vuelta = 0; vuelta < 3; ++vuelta)
+            Procesar();
+        EXPECT_DOUBLE_EQ(valor(d, 0, "Cantidad"), 1000);
+        EXPECT_EQ(total(d), QStringLiteral("$ 100.000,00"));
+        aceptar(d);
+    });
+    const int id = nuevoPedido();
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(columnaLinea(id, "cast(cantidad as varchar(20))"), QStringLiteral("1000.00"));
+    EXPECT_EQ(columnaLinea(id, "tipo_facturacion"), QStringLiteral("abc"));
+}
+
+// The order's window closed (the program ending it) while the box of a
+// refused cell is up: nothing is freed under the box, nothing is saved.
+TEST_F(ABMPedidoCompletoTest, TheWindowClosedWhileACellsBoxIsUpLeavesNothingBehind)
+{
+    const struct {
+        const char* campo;
+        const char* texto;
+        QString mensaje;
+    } casos[] = {
+        {"Tipo_Facturacion", "a—b",
+         QStringLiteral("El campo \"Observación\" no admite el carácter '—'; se quitó del texto.")},
+        {"Cantidad", "1e9", QStringLiteral("El valor ingresado no es un número válido.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        ModalMessageRecorder cajas;
+        CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+            agregar(d, "A1");
+            cajas.WhileShown([d] { d->Close(); });
+            QWidget* editor = teclearCelda(d, 0, c.campo, c.texto);
+            if (editor && d->EnEjecucionModal())
+                QTest::keyClick(editor, Qt::Key_Return);
+            for (int vuelta = 0; vuelta < 3; ++vuelta)
+                Procesar();
+        });
+        EXPECT_EQ(nuevoPedido(), -1);
+        LiberarPendientes();
+        EXPECT_EQ(cajas.Texts(), QStringList{c.mensaje});
+    }
+    EXPECT_EQ(db.cuenta(QStringLiteral("select count(*) from pedido")), 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+// A line break pasted into a one-line field (the order's name, a text cell
+// of its lines) becomes a blank: what shows on one line is what is stored.
+TEST_F(ABMPedidoCompletoTest, ALineBreakPastedIntoAOneLineFieldBecomesABlank)
+{
+    CuandoSeAbra<TfrmABMPedidoCompleto>([&](TfrmABMPedidoCompleto* d) {
+        agregar(d, "A1");
+        auto* nombre = hijo<QLineEdit>(d, "dxdbeNombre");
+        QApplication::clipboard()->setText(QStringLiteral("Linea1\nLinea2"));
+        Teclear(nombre, QString());
+        QTest::keyClick(nombre, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(nombre->text(), QStringLiteral("Linea1 Linea2"));
+        QApplication::clipboard()->setText(QStringLiteral("Urgente\r\nmañana"));
+        QWidget* editor = teclearCelda(d, 0, "Tipo_Facturacion", "");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Procesar();
+        aceptar(d);
+    });
+    const int id = nuevoPedido();
+    ASSERT_GT(id, 3);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.pedido(id, "NOMBRE"), QStringLiteral("Linea1 Linea2"));
+    EXPECT_EQ(columnaLinea(id, "tipo_facturacion"), QStringLiteral("Urgente mañana"));
 }
 
 // Esc while a cell is being edited cancels that cell's edit; the window, its

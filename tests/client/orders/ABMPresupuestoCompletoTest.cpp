@@ -222,6 +222,7 @@ TEST_F(ABMPresupuestoCompletoTest, CharactersTheCatalogCannotHoldAreTakenOutAsTh
 {
     CuandoSeAbra<TfrmABMPresupuestoCompleto>([&](TfrmABMPresupuestoCompleto* d) {
         escribir(hijo<QLineEdit>(d, "dxdbeCliente"), QStringLiteral("Juan — el Tano"));
+        Procesar();  // the box comes once the field's handler has returned
         EXPECT_EQ(db.messages().Texts(), QStringList{QStringLiteral(
                                              "El campo \"Cliente\" no admite el carácter '—'; se quitó del texto.")});
         EXPECT_EQ(hijo<QLineEdit>(d, "dxdbeCliente")->text(), QStringLiteral("Juan  el Tano"));

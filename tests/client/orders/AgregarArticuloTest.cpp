@@ -319,7 +319,9 @@ TEST_F(AgregarArticuloTest, TheTypedQuantityIsStoredAsTypedOrRefusedWithAMessage
         {"Ped", 9, "1000000000", "1000000000.00", {}, ""},
         {"Ped", 9, "1e9", "", {noEsNumero}, "1"},
         {"Ped", 9, "abc", "", {noEsNumero}, "1"},
-        {"Ped", 9, "1.000,5", "", {noEsNumero}, "1"},
+        {"Ped", 9, "1.000,5", "1000.50", {}, ""},
+        {"Ped", 9, "1.000", "1000.00", {}, ""},
+        {"Ped", 9, "1,000.5", "", {noEsNumero}, "1"},
         {"Ped", 9, "100000000000", "",
          {QStringLiteral("Con ese valor de \"Cantidad\" el total del pedido supera el máximo que se puede guardar "
                          "(92.233.720.368,54).")},

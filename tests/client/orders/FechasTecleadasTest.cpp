@@ -10,8 +10,11 @@
 #include "Application.h"
 #include "Clock.h"
 #include "IBDataSet.h"
+#include "DateEdit.h"
 #include "ListaAbierta.h"
+#include "ModalMessageRecorder.h"
 #include "OrdersFixture.h"
+#include "PedidoPresupuesto.h"
 #include "TecleoFecha.h"
 #include "VentanasTest.h"
 #include "dm_escritura.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -169,4 +173,23 @@ TEST(NumerosDeLasVentanas, NoLayoutUsesASpinBox)
         EXPECT_FALSE(texto.contains("class=\"QDoubleSpinBox\"")) << nombre.toStdString();
         EXPECT_FALSE(texto.contains("<extends>QDoubleSpinBox</extends>")) << nombre.toStdString();
     }
+}
+
+// An issue date earlier than today is told once the focus has left it; the
+// window closed while that box is up (deleted, as a window the program ends)
+// leaves nothing to give the focus back to.
+TEST(FechaDeEmision, AnEarlierDateIsToldAndAWindowGoneMeanwhileIsNotTouched)
+{
+    FixedClock reloj(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    ModalMessageRecorder cajas;
+    QPointer<QWidget> ventana = new QWidget;
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    auto* fecha = new TDateEdit(ventana);
+    fecha->setDate(QDate(2024, 3, 6));
+    ventana->show();
+    QApplication::setActiveWindow(ventana);
+    cajas.WhileShown([&] { ventana->close(); });
+    ControlarFechaEmision(fecha);
+    EXPECT_EQ(cajas.Texts(), QStringList{QStringLiteral("La fecha seleccionada es anterior a la actual.")});
+    EXPECT_TRUE(ventana.isNull());
 }

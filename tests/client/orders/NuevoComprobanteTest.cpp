@@ -185,6 +185,7 @@ TEST_F(NuevoComprobanteTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreT
         auto* desc = hijo<QPlainTextEdit>(d, "dxmDesc");
         desc->setFocus();
         desc->insertPlainText(QStringLiteral("Entrega → lunes"));
+        Procesar();  // the boxes come once the fields' handlers have returned
         EXPECT_EQ(db.messages().Texts(), (QStringList{mensaje("Nombre", "—"), mensaje("Desc.", "→")}));
         aceptar(d);
     });
@@ -196,6 +197,7 @@ TEST_F(NuevoComprobanteTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreT
     db.messages().Clear();
     CuandoSeAbra<TfrmABMPresupuesto>([&](TfrmABMPresupuesto* d) {
         Teclear(hijo<QLineEdit>(d, "dxeCliente"), QStringLiteral("Juan “el Tano”"));
+        Procesar();
         EXPECT_EQ(db.messages().Texts(), (QStringList{mensaje("Cliente", "“"), mensaje("Cliente", "”")}));
         aceptar(d);
     });

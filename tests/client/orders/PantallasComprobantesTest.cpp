@@ -104,6 +104,40 @@ TEST_P(PantallasComprobantesTest, TheListsShowWholeTotals)
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every text column holding the longest text it takes: the customer (200
+// characters) and the names keep their widths and are cut short; the
+// numbers, dates and totals show whole, the lines' amounts too.
+TEST_P(PantallasComprobantesTest, TheLongestTextsLeaveNumbersDatesAndTotalsWhole)
+{
+    const QString cliente = QStringLiteral("Transportes y Logistica del Sur ") + QString(168, QLatin1Char('W'));
+    const QString nombre = QString(50, QLatin1Char('M'));
+    db.exec(QStringLiteral("UPDATE PEDIDO SET NUMERO = '9999999999999', NOMBRE = '%2', TOTAL_FINAL = 84208154.2;"
+                           "UPDATE PRESUPUESTO SET NUMERO = '9999999999999', NOMBRE = '%2', CLIENTE = '%1',"
+                           " DIRECCION = '%1', TELEFONO = '%1', TOTAL_FINAL = 84208154.2;"
+                           "UPDATE PEDIDO_ARTICULO SET CANTIDAD = 100000, PRECIO_NETO = 842081.542, PRECIO_FINAL = 842081.542,"
+                           " TIPO_FACTURACION = '%3' WHERE ID_PEDIDO_ARTICULO = 1;")
+                .arg(cliente, nombre, QString(100, QLatin1Char('W')))
+                .toLatin1());
+    dmlectura->IBTRead.Rollback();  // the lists start their own
+    CuandoSeAbra<TfrmListadoPresupuestos>([&](TfrmListadoPresupuestos* w) {
+        Verificar(w);
+        auto* g = w->findChild<TDataGrid*>(QStringLiteral("cxGrid1"));
+        EXPECT_EQ(g->columnWidth(g->Model()->ColumnOfField(QStringLiteral("CLIENTE"))), 150);
+    });
+    TfrmZaqForm::ExecuteModal<TfrmListadoPresupuestos>(&duenio);
+    EXPECT_TRUE(visto);
+    visto = false;
+    CuandoSeAbra<TfrmListadoPedidos>([this](TfrmListadoPedidos* w) { Verificar(w); });
+    TfrmZaqForm::ExecuteModal<TfrmListadoPedidos>(&duenio);
+    EXPECT_TRUE(visto);
+    visto = false;
+    dmlectura->IBTRead.StartTransaction();
+    CuandoSeAbra<TfrmABMPedidoCompleto>([this](TfrmABMPedidoCompleto* d) { Verificar(d); });
+    TfrmZaqDlgABMDSForm::Visualizar<TfrmABMPedidoCompleto>(&duenio, &dmescritura->ibPedido, 1);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Pantallas, PantallasComprobantesTest, ::testing::Values("1600x1000", "1366x768"));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "EditMargen.h"
 #include "FConfiguracionGeneral.h"
 #include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "Margenes.h"
 #include "NumberEdit.h"
 #include "TempDir.h"
@@ -243,6 +244,18 @@ protected:
     static void texto(QWidget* v, const char* nombre, const QString& valor) { hijo<QLineEdit>(v, nombre)->setText(valor); }
     static void check(QWidget* v, const char* nombre, bool valor) { hijo<QCheckBox>(v, nombre)->setChecked(valor); }
     static void numero(QWidget* v, const char* nombre, double valor) { hijo<TEditMargen>(v, nombre)->setValue(valor); }
+    // The page of the field shown, the focus in it and what it shows
+    // selected, to be typed over.
+    static void seleccionarTexto(QWidget* v, QWidget* campo)
+    {
+        auto* paginas = hijo<QTabWidget>(v, "PageControl1");
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(campo))
+                paginas->setCurrentIndex(i);
+        QApplication::setActiveWindow(v);
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    }
 
     TempDir carpetas;
     CarpetaXdg xdg;
@@ -491,17 +504,11 @@ TEST_F(ConfGeneralTest, NumbersAreReadAsTypedOrRefusedNamingTheField)
         {"ceFrecCheckUpdate", "90", 90, "90", {}},
     };
     EXPECT_TRUE(abrir([&](QWidget* v) {
-        auto* paginas = hijo<QTabWidget>(v, "PageControl1");
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(c.control) + " " + c.tecleado);
             fx->messages().Clear();
             auto* campo = hijo<QWidget>(v, c.control);
-            for (int i = 0; i < paginas->count(); ++i)
-                if (paginas->widget(i)->isAncestorOf(campo))
-                    paginas->setCurrentIndex(i);
-            QApplication::setActiveWindow(v);
-            campo->setFocus();
-            QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+            seleccionarTexto(v, campo);
             QTest::keyClicks(campo, QString::fromLatin1(c.tecleado));
             campo->clearFocus();
             EXPECT_EQ(fx->messages().Texts(), c.mensajes);
@@ -510,6 +517,55 @@ TEST_F(ConfGeneralTest, NumbersAreReadAsTypedOrRefusedNamingTheField)
         }
     }));
     EXPECT_EQ(fila(), kFilaInicial);
+}
+
+// Text fields take only what the catalog's character set holds, as every
+// text field of the program does: a character it cannot hold is taken out as
+// it is typed, with a message naming it and the field, and the rest is saved.
+TEST_F(ConfGeneralTest, CharactersTheCatalogCannotHoldAreTakenOutAsTheyAreTyped)
+{
+    auto quitado = [](const char* campo, const char* caracter) {
+        return QStringLiteral("El campo \"%1\" no admite el carácter '%2'; se quitó del texto.")
+            .arg(QString::fromUtf8(campo), QString::fromUtf8(caracter));
+    };
+    struct Caso {
+        const char* control;
+        const char* tecleado;
+        const char* queda;
+        QStringList mensajes;
+    };
+    const Caso casos[] = {
+        {"dxeNombre", "Repuestos — Sur", "Repuestos  Sur", {quitado("Nombre", "—")}},
+        {"dxeDireccion", "Mitre 100 €", "Mitre 100 ", {quitado("Dirección", "€")}},
+        {"dxeNombreLista2", "“Taller”", "Taller",
+            {quitado("Nombre Lista Precio 2", "“"), quitado("Nombre Lista Precio 2", "”")}},
+        {"dxeMail", "ventas@sur.ar→", "ventas@sur.ar", {quitado("E-Mail", "→")}},
+        {"dxeServidor", "ftp.kvz…", "ftp.kvz", {quitado("Servidor", "…")}},
+        {"eWS_URL", "http://ws/ñ–", "http://ws/ñ", {quitado("URL", "–")}},
+    };
+    EXPECT_FALSE(abrir([&](QWidget* v) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.control);
+            auto* campo = hijo<QLineEdit>(v, c.control);
+            seleccionarTexto(v, campo);
+            fx->messages().Clear();
+            // One key a character, as the keyboard sends them.
+            for (const QChar c : QString::fromUtf8(c.tecleado))
+                QTest::sendKeyEvent(QTest::Click, campo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            // The message comes once the field's key handler is done.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(fx->messages().Texts(), c.mensajes);
+            EXPECT_EQ(campo->text(), QString::fromUtf8(c.queda));
+        }
+        fx->messages().Clear();
+        aceptar(v);
+    }));
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_EQ(fx->catalog()
+                  .value(QStringLiteral("select nombre || '|' || direccion || '|' || lista_precio_2 || '|' || mail "
+                                        "|| '|' || ftp_servidor || '|' || ws_url from configuracion"))
+                  .toString(),
+              QStringLiteral("Repuestos  Sur|Mitre 100 |Taller|ventas@sur.ar|ftp.kvz|http://ws/ñ"));
 }
 
 TEST_F(ConfGeneralTest, AFailedSaveKeepsTheWindowOpenAndNothingFollowsIt)
@@ -608,14 +664,20 @@ TEST_F(ConfGeneralTest, ALogoThatCannotBeCopiedIsSaidAndNothingIsStored)
     ASSERT_TRUE(imagen(qRgb(0, 0, 255)).save(otra.file(QStringLiteral("azul.jpg"))));
     ScriptedFileChooser elegidor;
     const QString media = carpetas.path() + QStringLiteral("/media");
+    const QString elegido = otra.file(QStringLiteral("azul.jpg"));
+    // The message names the file that failed, the chosen one or its place in
+    // the media folder, and why in Spanish.
     struct Caso {
         const char* nombre;
         std::function<void()> preparar;
         std::function<void()> deshacer;
+        QString archivo;
+        QString motivo;
     };
     const Caso casos[] = {
         {"a folder under the logo's name", [&] { QDir(media).mkpath(QStringLiteral("azul.jpg/x")); },
-            [&] { QDir(media + QStringLiteral("/azul.jpg")).removeRecursively(); }},
+            [&] { QDir(media + QStringLiteral("/azul.jpg")).removeRecursively(); }, media + QStringLiteral("/azul.jpg"),
+            QStringLiteral("es una carpeta")},
         {"a file where the media folder should be",
             [&] {
                 QDir(media).removeRecursively();
@@ -624,26 +686,31 @@ TEST_F(ConfGeneralTest, ALogoThatCannotBeCopiedIsSaidAndNothingIsStored)
             [&] {
                 QFile::remove(media);
                 QDir(carpetas.path()).mkpath(QStringLiteral("media"));
-            }},
+            },
+            media + QStringLiteral("/azul.jpg"), QStringLiteral("una parte de la ruta no es una carpeta")},
+        {"the chosen file gone before the save",
+            [&] { QFile::rename(elegido, elegido + QStringLiteral(".aparte")); },
+            [&] { QFile::rename(elegido + QStringLiteral(".aparte"), elegido); }, elegido, QStringLiteral("no existe")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        c.preparar();
-        elegidor.Answer(otra.file(QStringLiteral("azul.jpg")));
+        elegidor.Answer(elegido);
         fx->messages().Clear();
-        EXPECT_TRUE(abrir([](QWidget* v) {
+        EXPECT_TRUE(abrir([&](QWidget* v) {
             hijo<QPushButton>(v, "bBuscarLogo")->click();
+            c.preparar();
             hijo<QLineEdit>(v, "dxeNombre")->setText(QStringLiteral("Repuestos Norte"));
             aceptar(v);
         }));
         ASSERT_EQ(fx->messages().Shown().size(), 1u) << fx->messages().Texts().join('\n').toStdString();
-        EXPECT_TRUE(fx->messages().Last().text.startsWith(QStringLiteral("No se pudo copiar el logo en la carpeta de "
-                                                                         "medios.\n")
-                                                          + media + QStringLiteral("/azul.jpg\n")))
-            << fx->messages().Last().text.toStdString();
+        EXPECT_EQ(fx->messages().Last().text,
+                  QStringLiteral("No se pudo copiar el logo en la carpeta de medios.\n") + c.archivo
+                      + QStringLiteral("\n") + c.motivo);
         EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_EQ(fila(), kFilaInicial);
         c.deshacer();
+        // Nothing is left behind in the media folder.
+        EXPECT_EQ(QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
     // The copy goes through once the way is clear.
     elegidor.Answer(otra.file(QStringLiteral("azul.jpg")));
@@ -973,7 +1040,8 @@ TEST_F(ConfGeneralTest, ProgramUpdateStartsTheNewestAndClosesWithoutSaving)
         fx->messages().Clear();
         EXPECT_TRUE(abrir([](QWidget* v) { hijo<QPushButton>(v, "bActSistema")->click(); }));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        // An error, with the error's icon.
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_EQ(shell.requests.size(), 1u);
@@ -1050,13 +1118,65 @@ TEST_F(ProgramaEnServidorTest, AProgramLargerThanTheLimitIsNeitherTakenNorStarte
         shell.requests.clear();
         EXPECT_TRUE(c.limitePequeno ? abrir<ConfGeneralConLimite>(buscar) : abrir(buscar));
         ASSERT_EQ(fx->messages().Shown().size(), 1u);
-        EXPECT_EQ(fx->messages().Last().kind, mtInformation);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
         EXPECT_TRUE(fx->messages().Last().text.startsWith(
             QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")));
         EXPECT_TRUE(shell.requests.empty());
         EXPECT_FALSE(QFileInfo::exists(descargado()));
         EXPECT_EQ(fila(), inicial);
     }
+}
+
+// A program file the server sends with more bytes than it announced (4096,
+// then more in a later write), or announces as empty, is neither kept nor
+// started: the download error is shown as an error and the window stays open.
+TEST_F(ProgramaEnServidorTest, AProgramNotAsAnnouncedIsNeitherKeptNorStarted)
+{
+    struct Caso {
+        const char* nombre;
+        qint64 anunciado;
+        int rafaga;
+    };
+    const Caso casos[] = {
+        {"more after the 4096 announced", 4096, 4096},
+        {"0 announced", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FtpTestServer::Options opciones;
+        opciones.announcedSize = c.anunciado;
+        opciones.dripBytes = c.rafaga;
+        opciones.dripPause = 0.2;
+        servir(programa(24 * 1024), opciones);
+        const QString inicial = fila();
+        fx->messages().Clear();
+        shell.requests.clear();
+        EXPECT_TRUE(abrir(buscar));
+        ASSERT_EQ(fx->messages().Shown().size(), 1u);
+        EXPECT_EQ(fx->messages().Last().kind, mtError);
+        EXPECT_TRUE(fx->messages().Last().text.startsWith(
+            QStringLiteral("Se produjo un error al intentar descargar la actualización desde el servidor remoto.")))
+            << fx->messages().Last().text.toStdString();
+        EXPECT_TRUE(shell.requests.empty());
+        EXPECT_FALSE(QFileInfo::exists(descargado()));
+        EXPECT_EQ(fila(), inicial);
+    }
+}
+
+// A server that accepts the connection and never says a word: the download
+// window is on screen and alive from the start, and its "Cancelar" ends the
+// wait at once; nothing is shown or started, the settings stay open.
+TEST_F(ProgramaEnServidorTest, ASilentServerIsLeftFromTheDownloadWindow)
+{
+    SilentTcpServer mudo;
+    configurar(QStringLiteral("ftp_servidor = '127.0.0.1', ftp_puerto = %1").arg(mudo.Port()));
+    fx->messages().Clear();
+    AlEsperar salir([](TProgressWindow* v) { SalirDeLaDescarga(v, SalidaDescarga::Boton); });
+    EXPECT_TRUE(abrir(buscar));
+    EXPECT_TRUE(salir.Hecho());
+    EXPECT_TRUE(fx->messages().Shown().empty()) << fx->messages().Texts().join('\n').toStdString();
+    EXPECT_TRUE(shell.requests.empty());
+    EXPECT_EQ(VentanaDeDescarga(), nullptr);
 }
 
 // A server that drips the program: the download window's "Cancelar", Esc and

@@ -522,6 +522,14 @@ TEST_F(MargenesVentanasTest, ARecalculationWhileAnotherProgramRunsOneSaysSoAndCh
                     v->findChild<TZaqbAceptar*>()->click();
                 }));
             }},
+        // No price question: the settings row is what the other program holds.
+        {"saving a changed name",
+            [&] {
+                EXPECT_TRUE(configuracion([](QWidget* v) {
+                    v->findChild<QLineEdit*>(QStringLiteral("dxeNombre"))->setText(QStringLiteral("Repuestos Norte"));
+                    v->findChild<TZaqbAceptar*>()->click();
+                }));
+            }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -530,7 +538,7 @@ TEST_F(MargenesVentanasTest, ARecalculationWhileAnotherProgramRunsOneSaysSoAndCh
         fx->messages().Answer(mrYes);
         c.iniciar();
         ASSERT_FALSE(fx->messages().Shown().empty());
-        EXPECT_EQ(fx->messages().Last().text, enCurso);
+        EXPECT_EQ(fx->messages().Last().text, enCurso) << fx->messages().Texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(fx->messages().Texts().count(enCurso), 1);
         EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(TRecalculoPrecios::EnCurso());
@@ -542,7 +550,7 @@ TEST_F(MargenesVentanasTest, ARecalculationWhileAnotherProgramRunsOneSaysSoAndCh
     EXPECT_TRUE(llamadas().isEmpty());
     EXPECT_EQ(margenes("marca", 1), kSinMargenes);
     EXPECT_EQ(margenes("marca", 2), textos(kNordtec));
-    EXPECT_EQ(columna(QStringLiteral("select cast(descuento_3 as varchar(20)) from configuracion")),
-              QStringList{QStringLiteral("0.0000")});
+    EXPECT_EQ(columna(QStringLiteral("select cast(descuento_3 as varchar(20)) || ' ' || nombre from configuracion")),
+              QStringList{QStringLiteral("0.0000 Repuestos Sur")});
     EXPECT_EQ(netos(2), formula(kGenerales));
 }

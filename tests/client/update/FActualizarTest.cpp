@@ -2,7 +2,11 @@
 
 #include "ActualizacionEnCurso.h"
 #include "CancelarDescarga.h"
+#include "AlTerminarTransaccion.h"
+#include "Application.h"
 #include "Clases.h"
+#include "FirebirdTestServer.h"
+#include "IBError.h"
 #include "InstalacionActualizable.h"
 #include "QtPrinters.h"
 
@@ -17,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -185,10 +190,7 @@ TEST(ActualizarDescargaCanceladaTest, LeavingTheDownloadWindowEndsTheRun)
         AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
         w->acActualizar->trigger();
         EXPECT_TRUE(salir.Hecho());
-        EXPECT_EQ(inst.mensajes().Texts(), QStringList());
-        EXPECT_TRUE(inst.Aplicados().isEmpty());
-        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+        inst.SinRastro();
         EXPECT_TRUE(w->BotonesHabilitados());
         ASSERT_FALSE(w.Cerrada());
 
@@ -197,6 +199,43 @@ TEST(ActualizarDescargaCanceladaTest, LeavingTheDownloadWindowEndsTheRun)
         EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
         EXPECT_EQ(inst.mensajes().Texts(), QStringList({kExito}));
         EXPECT_TRUE(w.Cerrada());
+    }
+}
+
+// A distributor that stops answering before any transfer (its web service,
+// or its FTP server at the log-in or at the listing): leaving the download
+// window, on screen and alive while it waits, ends the run at once and
+// silently; the window stays open with its buttons back.
+TEST(ActualizarEsperaTest, LeavingTheDownloadWindowWhileTheDistributorIsSilentEndsTheRun)
+{
+    struct Caso {
+        const char* nombre;
+        bool servicioMudo;
+        const char* comandoFtp;
+        SalidaDescarga salida;
+    };
+    const Caso casos[] = {
+        {"web service", true, nullptr, SalidaDescarga::CuadroCerrar},
+        {"FTP log-in", false, "PASS", SalidaDescarga::Boton},
+        {"FTP listing", false, "NLST", SalidaDescarga::Esc},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        InstalacionActualizable inst;
+        inst.Distribuidor(QStringLiteral("2"));
+        if (c.servicioMudo)
+            inst.ServicioWebMudo();
+        else
+            inst.ServidorFtpMudo(QString::fromLatin1(c.comandoFtp));
+
+        Ventana w;
+        const SalidaDescarga salida = c.salida;
+        AlEsperar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+        w->acActualizar->trigger();
+        EXPECT_TRUE(salir.Hecho());
+        inst.SinRastro();
+        EXPECT_TRUE(w->BotonesHabilitados());
+        EXPECT_FALSE(w.Cerrada());
     }
 }
 
@@ -309,6 +348,113 @@ TEST_F(ActualizarTest, NoSecondUpdateWindowWhileAnUpdateRuns)
     }
     EXPECT_FALSE(abierta);
     EXPECT_FALSE(ActualizacionEnCurso());
+}
+
+// The update window with a database server that goes away at a chosen step
+// of a package.
+class ActualizarConCorte : public TfrmActualizar {
+public:
+    explicit ActualizarConCorte(QWidget* AOwner = nullptr) : TfrmActualizar(AOwner) {}
+
+    std::function<void()> alDescomprimir, trasLaPrimeraSentencia;
+    TIBTransaction& Transaccion() { return FActualizacion.IBTActualizacion; }
+
+    void IBScriptParse() override
+    {
+        TfrmActualizar::IBScriptParse();
+        if (auto f = std::exchange(trasLaPrimeraSentencia, {}))
+            f();
+    }
+
+protected:
+    void Descomprimiendo(const QString& n) override
+    {
+        TfrmActualizar::Descomprimiendo(n);
+        if (auto f = std::exchange(alDescomprimir, {}))
+            f();
+    }
+};
+
+// The catalog's server killed or restarted while a package is applied: what
+// the user reads is Spanish, the package stays pending, and the next update
+// applies it once.
+TEST(ActualizarServidorTest, APackageThatLosesTheServerStaysPendingAndTheLossIsSaidInSpanish)
+{
+    enum Momento { AntesDeConectar, EnElScript, AlConfirmar };
+    struct Caso {
+        const char* que;
+        Momento momento;
+        const ServerLoss& perdida;
+    };
+    const Caso casos[] = {
+        {"down before connecting", AntesDeConectar, kServerDown},
+        {"restarted in the script", EnElScript, kServerRestarted},
+        {"down in the script", EnElScript, kServerDown},
+        {"down at the commit", AlConfirmar, kServerDown},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        FirebirdTestServer servidor;
+        servidor.Start();
+        InstalacionActualizable inst(&servidor);
+        DistributorStandIn& d = inst.Distribuidor(QStringLiteral("2"));
+        // Statements after the one that records the package.
+        EscribirPaquete(d.WebSync() + QStringLiteral("/Update2.zip"), 2,
+                        ScriptPaquete(2, 777, "UPDATE ARTICULO SET PRECIO_COMPRA = 778 WHERE ID_ARTICULO = 2;\r\n"
+                                              "UPDATE ARTICULO SET PRECIO_COMPRA = 779 WHERE ID_ARTICULO = 3;\r\n"));
+        QStringList errores;
+        Application().SetOnException([&](const std::exception& e) { errores << ExceptionMessage(e); });
+        const auto sinManejador = qScopeGuard([] { Application().SetOnException({}); });
+        {
+            QPointer<ActualizarConCorte> w(TfrmZaqForm::Crear<ActualizarConCorte>(nullptr));
+            w->MostrarModal(false);
+            const auto perder = [&] { c.perdida.away(servidor); };
+            if (c.momento == AntesDeConectar)
+                w->alDescomprimir = perder;
+            if (c.momento == EnElScript)
+                w->trasLaPrimeraSentencia = perder;
+            const AlTerminarTransaccion alConfirmar(w->Transaccion(), [&] {
+                if (c.momento == AlConfirmar)
+                    perder();
+            });
+            w->acActualizar->trigger();
+            delete w.data();
+        }
+        // Said once, in Spanish.
+        const QStringList dicho = inst.mensajes().Texts() + errores;
+        ASSERT_EQ(dicho.size(), 1) << dicho.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dicho[0].contains(QStringLiteral("conectar con el servidor de la base de datos"))
+                    || dicho[0].contains(QStringLiteral("Se perdió la conexión con el servidor de la base de datos")))
+            << dicho[0].toStdString();
+        for (const char* ingles : {"Unable", "connection", "network", "Error"})
+            EXPECT_FALSE(dicho[0].contains(QLatin1String(ingles))) << dicho[0].toStdString();
+        c.perdida.back(servidor);
+        inst.db().ConnectAs(inst.db().db().DatabaseName());
+        EXPECT_EQ(inst.Aplicados(), QList<int>());
+        EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra >= 777")), 0);
+
+        // The next update applies it, once. The program's own connection
+        // learns of the loss when the window reads the last update, once.
+        inst.mensajes().Clear();
+        errores.clear();
+        {
+            QPointer<ActualizarConCorte> w(TfrmZaqForm::Crear<ActualizarConCorte>(nullptr));
+            try {
+                w->MostrarModal(false);
+            } catch (const EIBConnectionLost&) {
+                delete w.data();
+                w = TfrmZaqForm::Crear<ActualizarConCorte>(nullptr);
+                w->MostrarModal(false);
+            }
+            w->acActualizar->trigger();
+            delete w.data();
+        }
+        EXPECT_EQ(inst.mensajes().Texts(), QStringList({kExito}));
+        EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('|')).toStdString();
+        inst.db().ConnectAs(inst.db().db().DatabaseName());
+        EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
+        EXPECT_EQ(inst.Contar(QStringLiteral("select count(*) from articulo where precio_compra >= 777")), 3);
+    }
 }
 
 } // namespace

@@ -251,15 +251,49 @@ TEST(SplashDescargaCanceladaTest, LeavingTheDownloadWindowLetsStartUpGoOn)
         AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
         EXPECT_NO_THROW(w->Inicializar());
         EXPECT_TRUE(salir.Hecho());
-        EXPECT_EQ(inst.mensajes().Texts(), QStringList());
-        EXPECT_TRUE(inst.Aplicados().isEmpty());
-        EXPECT_EQ(QDir(inst.Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_EQ(VentanaDeDescarga(), nullptr);
+        inst.SinRastro();
 
         inst.ServidorDelDistribuidor();
         auto siguiente = ventanaDeInicio();
         siguiente->Inicializar();
         EXPECT_EQ(inst.Aplicados(), QList<int>({2}));
+    }
+}
+
+// A distributor that stops answering before any transfer (its web service,
+// or its FTP server at the connection or at the folder) holds the start-up
+// only until the user leaves the download window, which is on screen and
+// alive while it waits: start-up goes on at once, without a message, and
+// the package stays pending.
+TEST(SplashEsperaTest, LeavingTheDownloadWindowWhileTheDistributorIsSilentLetsStartUpGoOn)
+{
+    struct Caso {
+        const char* nombre;
+        bool servicioMudo;
+        const char* comandoFtp;  // "": a peer that never says a word
+        SalidaDescarga salida;
+    };
+    const Caso casos[] = {
+        {"web service", true, nullptr, SalidaDescarga::Boton},
+        {"FTP connection", false, "", SalidaDescarga::Esc},
+        {"FTP folder", false, "CWD", SalidaDescarga::CuadroCerrar},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        InstalacionActualizable inst;
+        inst.Automatica(true);
+        inst.Distribuidor(QStringLiteral("2"));
+        if (c.servicioMudo)
+            inst.ServicioWebMudo();
+        else
+            inst.ServidorFtpMudo(QString::fromLatin1(c.comandoFtp));
+
+        auto w = ventanaDeInicio();
+        const SalidaDescarga salida = c.salida;
+        AlEsperar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+        EXPECT_NO_THROW(w->Inicializar());
+        EXPECT_TRUE(salir.Hecho());
+        inst.SinRastro();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "InstalacionActualizable.h"
 
+#include "CancelarDescarga.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,12 +12,13 @@
 
 #include <zip.h>
 
-InstalacionActualizable::InstalacionActualizable()
+InstalacionActualizable::InstalacionActualizable(FirebirdTestServer* servidor)
     : cliente(QStringLiteral("[Importar]\nZip=%1/importar/\nArchivoImp=%1/importar/Update.sql\n"
                              "Update=%1/importar/Update.ini\n"
                              "[CATALOGO]\nubicacion=%1/catalogos/\n[IMAGENES]\nubicacion=%1/imagenes/\n")
                   .arg(carpetas.path())
-                  .toUtf8())
+                  .toUtf8(),
+              servidor)
 {
     QDir().mkpath(Descargas());
     QDir().mkpath(Catalogos());
@@ -78,6 +81,36 @@ void InstalacionActualizable::SinServicioWeb()
                   .toUtf8());
 }
 
+void InstalacionActualizable::ServicioWebMudo()
+{
+    servicioMudo = std::make_unique<LoopbackHttpServer>();
+    servicioMudo->SetHandler([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply r;
+        r.stall = true;
+        return r;
+    });
+    db().exec(QStringLiteral("update configuracion set ws_url = '%1';").arg(servicioMudo->Url()).toUtf8());
+}
+
+void InstalacionActualizable::ServidorFtpMudo(const QString& comando)
+{
+    int puerto = 0;
+    if (comando.isEmpty()) {
+        puertoMudo = std::make_unique<SilentTcpServer>();
+        puerto = puertoMudo->Port();
+    } else {
+        FtpTestServer::Options opciones;
+        opciones.root = distribuidor->Root();
+        opciones.stalledCommands = QStringList{comando};
+        ftpMudo = std::make_unique<FtpTestServer>(opciones);
+        ftpMudo->Start();
+        puerto = ftpMudo->Port();
+    }
+    db().exec(QStringLiteral("update configuracion set ftp_puerto = %1, ftp_usuario = 'user', ftp_clave = 'password';")
+                  .arg(puerto)
+                  .toUtf8());
+}
+
 int PuertoCerrado()
 {
     QTcpServer libre;
@@ -104,6 +137,14 @@ QList<int> InstalacionActualizable::Aplicados()
                                   .arg(i + 1))
                        .toInt();
     return numeros;
+}
+
+void InstalacionActualizable::SinRastro()
+{
+    EXPECT_EQ(mensajes().Texts(), QStringList());
+    EXPECT_TRUE(Aplicados().isEmpty());
+    EXPECT_EQ(QDir(Descargas()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(VentanaDeDescarga(), nullptr);
 }
 
 int InstalacionActualizable::Contar(const QString& sql)

@@ -3,6 +3,7 @@
 #include "ClientFixture.h"
 #include "DistributorStandIn.h"
 #include "FtpTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "TempDir.h"
 
 #include <QByteArray>
@@ -19,7 +20,8 @@
 // and [Importar] Update its Update.ini.
 class InstalacionActualizable {
 public:
-    InstalacionActualizable();
+    // With a (started) server, the catalog is reached through it.
+    explicit InstalacionActualizable(FirebirdTestServer* servidor = nullptr);
 
     // Starts the stand-in serving the packages of `paquetes` ("2-3") and
     // points the configuration at it.
@@ -32,6 +34,12 @@ public:
     void ServidorDelDistribuidor();
     // A web service that nobody answers (a closed port on 127.0.0.1).
     void SinServicioWeb();
+    // A web service that takes every question and never answers it.
+    void ServicioWebMudo();
+    // After Distribuidor: an FTP server of the distributor's folder that
+    // never answers `comando` (empty: a peer that accepts and never says a
+    // word); the configuration points at it.
+    void ServidorFtpMudo(const QString& comando);
     // configuracion.actualizacion_automatica.
     void Automatica(bool si);
 
@@ -44,12 +52,18 @@ public:
     QString ArchivoUpdate() const { return Descargas() + QStringLiteral("Update.ini"); }
     // Numbers of the applied packages (tipo 'D'), ascending.
     QList<int> Aplicados();
+    // Expects a run that left no trace: no message, no package applied,
+    // nothing in the download folder, no download window on screen.
+    void SinRastro();
     int Contar(const QString& sql);
 
     TempDir carpetas;
     ClientFixture cliente;
     std::unique_ptr<DistributorStandIn> distribuidor;
     std::unique_ptr<FtpTestServer> goteo;
+    std::unique_ptr<LoopbackHttpServer> servicioMudo;
+    std::unique_ptr<FtpTestServer> ftpMudo;
+    std::unique_ptr<SilentTcpServer> puertoMudo;
 };
 
 using Miembros = std::vector<std::pair<QString, QByteArray>>;

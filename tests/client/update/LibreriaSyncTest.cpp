@@ -168,6 +168,47 @@ TEST_F(ContarTest, AFailedCallShowsTheConnectionMessageAndCountsNothing)
     }
 }
 
+// A web service that takes the question and never answers holds the check
+// only until the user leaves the download window, which is on screen and
+// alive while the check waits: no answer, no message. The update check
+// counts nothing.
+TEST_F(ContarTest, ASilentWebServiceIsLeftFromTheDownloadWindow)
+{
+    LoopbackHttpServer mudo;
+    mudo.SetHandler([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply r;
+        r.stall = true;
+        return r;
+    });
+    configurar(QStringLiteral("ws_url = '%1'").arg(mudo.Url()));
+    int vuelta = 0;
+    for (const bool contar : {false, true}) {
+        for (const SalidaDescarga salida : {SalidaDescarga::Boton, SalidaDescarga::Esc, SalidaDescarga::CuadroCerrar}) {
+            SCOPED_TRACE(std::string(contar ? "count, " : "question, ") + NombreSalida(salida));
+            ++vuelta;
+            AlEsperar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+            if (contar)
+                EXPECT_EQ(ContarActualizacionesPendientes(11), 0);
+            else
+                EXPECT_EQ(ConsultarActualizaciones(11), std::nullopt);
+            EXPECT_TRUE(salir.Hecho());
+            EXPECT_EQ(VentanaDeDescarga(), nullptr);
+            EXPECT_EQ(int(mudo.Requests().size()), vuelta);
+        }
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty()) << cliente.messages().Texts().join('\n').toStdString();
+}
+
+// The update check comes while the user works in another window: a prompt
+// answer shows no window at all.
+TEST_F(ContarTest, APromptAnswerToTheUpdateCheckShowsNoWindow)
+{
+    configurar(QStringLiteral("ws_url = '%1'").arg(distribuidor.SoapUrl()));
+    AlVerVentanaDeDescarga vista([](TProgressWindow*) { return true; }, [](TProgressWindow*) {});
+    EXPECT_EQ(ContarActualizacionesPendientes(11), 2);
+    EXPECT_FALSE(vista.Hecho());
+}
+
 const QByteArray kPaquete = bytesAlAzar(300 * 1024 + 77);
 
 // A real FTP server holding "WebSync" with package 13, a package 12 whose
@@ -324,9 +365,11 @@ TEST_F(DescargaTest, FailuresBecomeTheDownloadError)
         SCOPED_TRACE("no WebSync folder");
         auto servidor = arrancar();
         ASSERT_TRUE(QDir(sitio.path() + QStringLiteral("/WebSync")).removeRecursively());
-        const QString mensaje = falla(QStringLiteral("Update13.zip"));
-        EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
-        EXPECT_GT(mensaje.size(), kErrorDescarga.size());
+        // The reason in the program's words.
+        EXPECT_EQ(falla(QStringLiteral("Update13.zip")),
+            kErrorDescarga + QStringLiteral("No se pudo entrar en la carpeta \"WebSync\" (servidor FTP 127.0.0.1:%1): "
+                                            "el servidor no da acceso a la carpeta o al archivo")
+                                 .arg(servidor->Port()));
     }
     {
         SCOPED_TRACE("null setting");
@@ -352,6 +395,11 @@ TEST_F(DescargaTest, AnInterruptedTransferLeavesNoPackage)
     };
     const QString mensaje = falla(QStringLiteral("Update13.zip"));
     EXPECT_TRUE(mensaje.startsWith(kErrorDescarga)) << mensaje.toStdString();
+    // Why, in the program's words ("Connection reset by peer" is libcurl's).
+    const QString motivo = mensaje.section(QStringLiteral("): "), -1);
+    EXPECT_TRUE(motivo == QStringLiteral("se cortó la conexión con el servidor")
+                || motivo == QStringLiteral("el servidor cortó la transferencia antes del final"))
+        << mensaje.toStdString();
     EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
     EXPECT_EQ(ventanaDeProgreso(), nullptr);
     EXPECT_EQ(barra.parentWidget(), nullptr);
@@ -402,6 +450,26 @@ protected:
             sitio.write(QStringLiteral("WebSync/") + QLatin1String(nombre), programa(QLatin1String(nombre)));
     }
     static QByteArray programa(const QString& nombre) { return "#!/bin/sh\n# " + nombre.toUtf8() + '\n'; }
+
+    // Downloads the program (DescargarActualizacionSistema from 4.1.2.0) or
+    // the package (DescargarActualizacion of Update13.zip) and tells how it
+    // ended: empty when it went through, kCancelada for the silent abort,
+    // else the error's message.
+    QString descargar(bool dePrograma)
+    {
+        try {
+            if (dePrograma)
+                DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
+            else
+                DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
+        } catch (const EAbort&) {
+            return kCancelada;
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+    static inline const QString kCancelada = QStringLiteral("<cancelada>");
 };
 
 TEST_F(ActualizacionSistemaTest, DownloadsEveryFileNewerThanThoseBeforeItAndAnswersTheNewest)
@@ -600,19 +668,8 @@ TEST_F(ActualizacionSistemaTest, LeavingTheDownloadWindowCancelsTheTransferAtOnc
                 AvanzarProgresoFTP(&barra, bytes);
             };
             AlDescargar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
-            bool cancelada = false;
-            try {
-                if (programa)
-                    DescargarActualizacionSistema(ftp, &barra, QStringLiteral("4.1.2.0"));
-                else
-                    DescargarActualizacion(ftp, &barra, QStringLiteral("Update13.zip"));
-            } catch (const EAbort&) {
-                cancelada = true;
-            } catch (const Exception& e) {
-                ADD_FAILURE() << e.Message().toStdString();
-            }
+            EXPECT_EQ(descargar(programa), kCancelada);
             EXPECT_TRUE(salir.Hecho());
-            EXPECT_TRUE(cancelada);
             EXPECT_LT(recibido, archivo.size());
             EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
             EXPECT_EQ(ventanaDeProgreso(), nullptr);
@@ -620,6 +677,121 @@ TEST_F(ActualizacionSistemaTest, LeavingTheDownloadWindowCancelsTheTransferAtOnc
         }
     }
     EXPECT_TRUE(cliente.messages().Shown().empty());
+}
+
+// Runs the package's download (DescargarActualizacion of Update13.zip) or
+// the program's (DescargarActualizacionSistema from 4.1.2.0).
+struct Descarga {
+    const char* nombre;
+    bool programa;
+};
+const Descarga kDescargas[] = {{"package", false}, {"program", true}};
+
+// A server that answers SIZE with 4096, sends 4096 bytes, then more (in the
+// next write, or after a pause of 1.5 s): neither a package nor a program is
+// kept, nothing is answered to be started, the download error says why.
+TEST_F(ActualizacionSistemaTest, MoreThanAnnouncedIsNeverKept)
+{
+    sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), bytesAlAzar(24 * 1024));
+    for (const Descarga& d : kDescargas) {
+        for (const double pausa : {0.2, 1.5}) {
+            SCOPED_TRACE(std::string(d.nombre) + ", pause " + std::to_string(pausa));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            opciones.announcedSize = 4096;
+            opciones.dripBytes = 4096;
+            opciones.dripPause = pausa;
+            auto servidor = arrancar(opciones);
+            const QString fin = descargar(d.programa);
+            EXPECT_TRUE(fin.startsWith(kErrorDescarga)) << fin.toStdString();
+            EXPECT_TRUE(fin.endsWith(QStringLiteral("el servidor envía más de los 4096 bytes anunciados")))
+                << fin.toStdString();
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+            EXPECT_FALSE(ftp.Connected());
+        }
+    }
+}
+
+// An empty file is never a package nor a program, whatever the server says
+// of its size: the download error, nothing kept, nothing to start.
+TEST_F(ActualizacionSistemaTest, AnEmptyFileIsNeverAPackageNorAProgram)
+{
+    struct Caso {
+        const char* nombre;
+        bool vacio;          // the served files are empty
+        qint64 anunciado;    // -1: their own size
+        bool conTamano;
+    };
+    const Caso casos[] = {
+        {"0 announced, data sent", false, 0, true},
+        {"an empty file", true, -1, true},
+        {"an empty file, no size", true, -1, false},
+    };
+    for (const Descarga& d : kDescargas) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(d.nombre) + ", " + c.nombre);
+            sitio.write(QStringLiteral("WebSync/Update13.zip"), c.vacio ? QByteArray() : kPaquete);
+            sitio.write(QStringLiteral("WebSync/4.1.3.0.exe"), c.vacio ? QByteArray() : programa(QStringLiteral("x")));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            opciones.announcedSize = c.anunciado;
+            if (!c.conTamano)
+                opciones.disabledCommands = QStringList{QStringLiteral("SIZE")};
+            auto servidor = arrancar(opciones);
+            const QString fin = descargar(d.programa);
+            EXPECT_TRUE(fin.startsWith(kErrorDescarga)) << fin.toStdString();
+            EXPECT_TRUE(fin.contains(QStringLiteral("archivo vacío"))) << fin.toStdString();
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+        }
+    }
+}
+
+// A server that stops answering at any step before the transfer (a peer that
+// accepts and never greets, or a command never answered) holds the download
+// only until the user leaves its window, which is on screen and alive from
+// the start: "Cancelar", Esc or the close box end the wait at once and the
+// download silently (EAbort), with nothing left.
+TEST_F(ActualizacionSistemaTest, EveryWaitBeforeTheTransferEndsFromTheDownloadWindow)
+{
+    struct Caso {
+        const char* paso;
+        const char* comando;  // nullptr: a peer that accepts and never says a word
+    };
+    const Caso casos[] = {
+        {"connection", nullptr}, {"log-in", "PASS"}, {"folder", "CWD"}, {"listing", "NLST"}, {"size", "SIZE"},
+    };
+    const SalidaDescarga salidas[] = {SalidaDescarga::Boton, SalidaDescarga::Esc, SalidaDescarga::CuadroCerrar};
+    SilentTcpServer mudo;
+    int vuelta = 0;
+    for (const Caso& c : casos) {
+        for (const Descarga& d : kDescargas) {
+            const SalidaDescarga salida = salidas[vuelta++ % 3];
+            SCOPED_TRACE(std::string(c.paso) + ", " + d.nombre + ", " + NombreSalida(salida));
+            QDir(descargas()).removeRecursively();
+            FtpTestServer::Options opciones;
+            opciones.listing = QStringList{QStringLiteral("Update13.zip"), QStringLiteral("4.1.3.0.exe")};
+            if (c.comando)
+                opciones.stalledCommands = QStringList{QString::fromLatin1(c.comando)};
+            auto servidor = arrancar(opciones);
+            if (!c.comando)
+                configurar(QStringLiteral("ftp_puerto = %1").arg(mudo.Port()));
+            // Long enough that only the window ends the wait.
+            ftp.Limits.connectTimeout = std::chrono::seconds(30);
+            ftp.Limits.responseTimeout = std::chrono::seconds(30);
+            AlEsperar salir([salida](TProgressWindow* v) { SalirDeLaDescarga(v, salida); });
+            EXPECT_EQ(descargar(d.programa), kCancelada);
+            EXPECT_TRUE(salir.Hecho());
+            EXPECT_TRUE(archivosDescargados().isEmpty()) << archivosDescargados().join(' ').toStdString();
+            EXPECT_EQ(ventanaDeProgreso(), nullptr);
+            EXPECT_EQ(barra.parentWidget(), nullptr);
+            EXPECT_FALSE(ftp.Connected());
+        }
+    }
+    EXPECT_TRUE(cliente.messages().Shown().empty()) << cliente.messages().Texts().join('\n').toStdString();
 }
 
 TEST(EjecutarActualizacionSistemaTest, MakesTheFileExecutableAndStartsItDetached)

@@ -128,7 +128,14 @@ TEST_F(ScriptTest, AutoDdlOffJoinsTheDataTransactionAndFileLoading) {
     script.ExecuteScript();
     EXPECT_EQ(column(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'LATE'")),
               QStringList{QStringLiteral("0")});
-    EXPECT_THROW(script.LoadFromFile(tdb.dir().file(QStringLiteral("missing.sql"))), EDatabaseError);
+    // A script that cannot be read is said in Spanish.
+    const QString missing = tdb.dir().file(QStringLiteral("missing.sql"));
+    try {
+        script.LoadFromFile(missing);
+        ADD_FAILURE() << "loaded";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se puede leer el script %1: no existe").arg(missing));
+    }
 }
 
 }  // namespace

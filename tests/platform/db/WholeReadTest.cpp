@@ -108,6 +108,61 @@ TEST_F(WholeReadTest, EveryRowAskedForComesFromTheWholeReadStatementWhileFewHave
     }
 }
 
+TEST_F(WholeReadTest, TheCurrentRowStaysOnItsRecordWhereverTheWholeReadPutsIt) {
+    // The statements order by tens, which tie; within a ten the main one
+    // gives the ids ascending, the whole-read ones descending. So the row
+    // current at the third position (id 3) stands at the eighth after the
+    // whole read.
+    const QString porDiez = QStringLiteral("select %1 from %2 where id <= :tope %3"
+                                           " order by cast((id - 1) / 10 as integer), id %4");
+    const QString principal = porDiez.arg(QStringLiteral("id, nombre"), QStringLiteral("a"), QString(), QString());
+    const QString mismas = porDiez.arg(QStringLiteral("id, nombre"), QStringLiteral("a"), QString(), QStringLiteral("desc"));
+    const QString otras = porDiez.arg(QStringLiteral("id, nombre"), QStringLiteral("b"), QString(), QStringLiteral("desc"));
+    const QString sinTres = porDiez.arg(QStringLiteral("id, nombre"), QStringLiteral("a"), QStringLiteral("and id <> 3"),
+                                        QStringLiteral("desc"));
+    const QString iguales = porDiez.arg(QStringLiteral("1 as id, 'A-1' as nombre"), QStringLiteral("a"), QString(),
+                                        QString());
+    struct Caso {
+        const char* nombre;
+        QString principal, entera;
+        QStringList claves;
+        int actual;         // position of the current row before
+        int actualDespues;  // and after
+        int idDespues;
+        bool avisada;       // the views heard the current row move
+    };
+    const std::vector<Caso> casos{
+        {"same values, found by them", principal, mismas, {}, 2, 7, 3, true},
+        {"same values and a key", principal, mismas, {QStringLiteral("ID")}, 2, 7, 3, true},
+        {"a value changed meanwhile: by the key", principal, otras, {QStringLiteral("id")}, 2, 7, 3, true},
+        {"a value changed meanwhile and no key: where it stood", principal, otras, {}, 2, 2, 8, false},
+        {"a key that is no field: by the values", principal, mismas, {QStringLiteral("NO_HAY")}, 12, 17, 13, true},
+        {"the record gone: where it stood", principal, sinTres, {QStringLiteral("ID")}, 2, 2, 8, false},
+        {"among rows alike, the nearest", iguales, iguales, {QStringLiteral("ID")}, 2, 2, 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        q.SetSQL(c.principal);
+        q.ParamByName(QStringLiteral("tope")).SetAsInteger(kRows);
+        q.SetWholeReadSQL(c.entera);
+        q.SetKeyFields(c.claves);
+        q.Open();
+        q.FetchMore(50 - q.RecordCount());
+        q.MoveBy(c.actual);
+        int movida = -1;
+        const auto a = QObject::connect(&q, &TDataSet::currentChanged, [&](int row) { movida = row; });
+        q.FetchAll();
+        QObject::disconnect(a);
+        ASSERT_TRUE(q.ReadingWhole());
+        EXPECT_EQ(q.RecordCount(), c.entera == sinTres ? kRows - 1 : kRows);
+        EXPECT_EQ(q.CurrentRow(), c.actualDespues);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), c.idDespues);
+        EXPECT_EQ(movida, c.avisada ? c.actualDespues : -1);
+        EXPECT_FALSE(q.Eof() || q.Bof());
+        q.Close();
+    }
+}
+
 TEST_F(WholeReadTest, TheWholeReadStatementGoesWithTheTextItWasGivenFor) {
     q.SetWholeReadSQL(QStringLiteral("select id, nombre from b where id <= :tope order by id"));
     // Its parameters are the query's own, whatever their values then.

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -406,6 +407,78 @@ TEST_F(FtpClientTest, OnlyTheAnnouncedSizeIsTaken)
     }
 }
 
+// More than announced is never kept, also when the first bytes are exactly
+// the announced ones and the rest comes in a later write (soon after, or
+// after a pause): the download fails and the local file stays as it was.
+TEST_F(FtpClientTest, MoreThanAnnouncedFailsAlsoAfterExactlyTheAnnouncedBytes)
+{
+    for (const double pause : {0.2, 1.5}) {
+        SCOPED_TRACE(pause);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = 4096;
+        options.dripBytes = 4096;
+        options.dripPause = pause;
+        auto server = startServer(options);
+        FtpClient ftp(settingsFor(*server));
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        writeFile(local(QStringLiteral("Update12.zip")), "old");
+
+        const ENetError error = netError([&] {
+            ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")));
+        });
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("el servidor envía más de los 4096 bytes anunciados")))
+            << error.what();
+        EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("old"));
+        EXPECT_EQ(localFiles(), "Update12.zip");
+    }
+}
+
+// Where an empty file is no file of ours, none is kept: an announced size of
+// 0 is refused before the transfer, and a file that ends without a byte is
+// refused when it ends. Elsewhere an empty file is a file.
+TEST_F(FtpClientTest, AnEmptyFileIsRefusedWhereNoneIsAccepted)
+{
+    writeFile(served(QStringLiteral("vacio.bin")), QByteArray());
+    struct Case {
+        const char* name;
+        const char* file;
+        qint64 announced;  // -1: its own
+        bool withSize;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"0 announced, data sent", "Update12.zip", 0, true, "el servidor anuncia un archivo vacío"},
+        {"an empty file", "vacio.bin", -1, true, "el servidor anuncia un archivo vacío"},
+        {"an empty file, no size", "vacio.bin", -1, false, "el servidor envió un archivo vacío"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        options.announcedSize = c.announced;
+        if (!c.withSize)
+            options.disabledCommands = {QStringLiteral("SIZE")};
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        settings.acceptEmpty = false;
+        FtpClient ftp(settings);
+        ftp.ChangeDir(QStringLiteral("WebSync"));
+        const QString target = local(QStringLiteral("x.bin"));
+        const QString file = QString::fromLatin1(c.file);
+        const ENetError error = netError([&] { ftp.Download(file, target); });
+        EXPECT_EQ(error.Message(), QStringLiteral("No se pudo descargar \"%1\" (servidor FTP 127.0.0.1:%2): %3")
+                                       .arg(file, QString::number(server->Port()), QString::fromUtf8(c.reason)));
+        EXPECT_EQ(localFiles(), "");
+
+        if (c.announced < 0) {
+            FtpClient accepting(settingsFor(*server));
+            accepting.ChangeDir(QStringLiteral("WebSync"));
+            accepting.Download(file, target);
+            EXPECT_EQ(readFile(target), QByteArray());
+            QFile::remove(target);
+        }
+    }
+}
+
 // The limit holds whatever the server announces: a size above it is refused
 // before a byte travels, and the local file stays as it was.
 TEST_F(FtpClientTest, AnAnnouncedSizeAboveTheLimitIsRefusedBeforeTheTransfer)
@@ -474,9 +547,87 @@ TEST_F(FtpClientTest, ALocalWriteFailureCarriesTheSystemsReason)
     const ENetError error = netError([&] {
         ftp.Download(QStringLiteral("Update12.zip"), local(QStringLiteral("Update12.zip")));
     });
-    EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+    // In the program's words.
+    EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el archivo es demasiado grande"))) << error.what();
     EXPECT_EQ(readFile(local(QStringLiteral("Update12.zip"))), QByteArray("old"));
     EXPECT_EQ(localFiles(), "Update12.zip");
+}
+
+// Failures say their reason in Spanish, never in libcurl's words.
+TEST_F(FtpClientTest, ReasonsAreInTheProgramsWords)
+{
+    FtpTestServer::Options options = serverOptions();
+    options.stalledCommands = {QStringLiteral("NLST")};
+    auto server = startServer(options);
+    const QString where = QStringLiteral(" (servidor FTP 127.0.0.1:%1): ").arg(server->Port());
+
+    FtpSettings wrongPassword = settingsFor(*server);
+    wrongPassword.password = QStringLiteral("wrong");
+    FtpClient refused(wrongPassword);
+    EXPECT_EQ(netError([&] { refused.Connect(); }).Message(),
+        QStringLiteral("No se pudo conectar") + where + QStringLiteral("el servidor rechazó el usuario o la contraseña"));
+
+    FtpSettings quick = settingsFor(*server);
+    quick.responseTimeout = std::chrono::seconds(1);
+    FtpClient ftp(quick);
+    EXPECT_EQ(netError([&] { ftp.ChangeDir(QStringLiteral("NoExiste")); }).Message(),
+        QStringLiteral("No se pudo entrar en la carpeta \"NoExiste\"") + where
+            + QStringLiteral("el servidor no da acceso a la carpeta o al archivo"));
+    EXPECT_EQ(netError([&] { ftp.ListNames(); }).Message(),
+        QStringLiteral("No se pudo listar la carpeta \"\"") + where + QStringLiteral("el servidor no respondió a tiempo"));
+
+    FtpSettings nobody = settingsFor(*server);
+    nobody.port = UnusedLoopbackPort();
+    FtpClient unreachable(nobody);
+    EXPECT_EQ(netError([&] { unreachable.Connect(); }).Message(),
+        QStringLiteral("No se pudo conectar (servidor FTP 127.0.0.1:%1): el servidor no acepta la conexión")
+            .arg(nobody.port));
+}
+
+// Every call lets the caller's wait call run while a server that stopped
+// answering holds it, and ends at once when the wait call says so: with the
+// time-outs far away, only the wait call can end these.
+TEST_F(FtpClientTest, TheWaitCallEndsAnyWait)
+{
+    struct Case {
+        const char* name;
+        const char* stalled;  // nullptr: a peer that accepts and never says a word
+        std::function<void(FtpClient&, const QString&)> call;
+    };
+    const Case cases[] = {
+        {"connecting", nullptr, [](FtpClient& ftp, const QString&) { ftp.Connect(); }},
+        {"logging in", "PASS", [](FtpClient& ftp, const QString&) { ftp.Connect(); }},
+        {"folder", "CWD", [](FtpClient& ftp, const QString&) { ftp.ChangeDir(QStringLiteral("WebSync")); }},
+        {"listing", "NLST", [](FtpClient& ftp, const QString&) { ftp.ListNames(); }},
+        {"size", "SIZE", [](FtpClient& ftp, const QString&) { ftp.Size(QStringLiteral("x")); }},
+        // Without a progress call of its own, the download waits through the
+        // wait call too.
+        {"download", "RETR",
+            [](FtpClient& ftp, const QString& target) {
+                ftp.ChangeDir(QStringLiteral("WebSync"));
+                ftp.Download(QStringLiteral("update13.zip"), target);
+            }},
+    };
+    SilentTcpServer silent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Options options = serverOptions();
+        if (c.stalled)
+            options.stalledCommands = {QString::fromLatin1(c.stalled)};
+        auto server = startServer(options);
+        FtpSettings settings = settingsFor(*server);
+        if (!c.stalled)
+            settings.port = silent.Port();
+        settings.connectTimeout = std::chrono::minutes(5);
+        settings.responseTimeout = std::chrono::minutes(5);
+        settings.lowSpeedTime = std::chrono::minutes(5);
+        FtpClient ftp(settings);
+        int calls = 0;
+        ftp.SetWait([&] { return ++calls < 20; });
+        EXPECT_THROW(c.call(ftp, local(QStringLiteral("x"))), EAbort);
+        EXPECT_EQ(calls, 20);
+        EXPECT_EQ(localFiles(), "");
+    }
 }
 
 TEST_F(FtpClientTest, SilentServerEndsInTimeOut)

@@ -66,6 +66,8 @@ TEST(HttpClientTest, NoResponseThrows)
         } catch (const ENetError& error) {
             EXPECT_EQ(error.CurlCode(), CURLE_COULDNT_CONNECT);
             EXPECT_EQ(error.ResponseCode(), 0);
+            // In the program's words, not libcurl's.
+            EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el servidor no acepta la conexión"))) << error.what();
         }
     }
     {
@@ -79,9 +81,29 @@ TEST(HttpClientTest, NoResponseThrows)
             ADD_FAILURE() << "no error";
         } catch (const ENetError& error) {
             EXPECT_EQ(error.CurlCode(), CURLE_OPERATION_TIMEDOUT);
-            EXPECT_TRUE(error.Message().contains(server.Url())) << error.what();
+            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo enviar la petición a %1: el servidor no respondió a tiempo")
+                                           .arg(server.Url()));
         }
         EXPECT_EQ(server.Requests().size(), 1u);
+    }
+}
+
+// The wait call runs while the call waits, on a peer that never answers or
+// never says a word, and ends it at once when it says so; with time-outs far
+// away, only the wait call can end these.
+TEST(HttpClientTest, TheWaitCallEndsTheWait)
+{
+    const HttpTimeouts patient{std::chrono::minutes(5), std::chrono::minutes(5)};
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply stall;
+    stall.stall = true;
+    server.Enqueue(stall);
+    SilentTcpServer silent;
+    for (const QString& url : {server.Url(), QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port())}) {
+        SCOPED_TRACE(url.toStdString());
+        int calls = 0;
+        EXPECT_THROW(HttpClient::Post(url, "x", {}, patient, 0, [&] { return ++calls < 20; }), EAbort);
+        EXPECT_EQ(calls, 20);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CatalogDatabase.h"
 #include "FileChooser.h"
+#include "FormatSettings.h"
 #include "Reporte.h"
 
 #include <QAction>
@@ -100,13 +101,19 @@ protected:
         return pages;
     }
 
+    // A template run for one document (`param` = `id`), without a logo.
+    QStringList renderDocument(TReporte& report, const QString& path, const char* param, int id,
+                               const QString& pdfName) {
+        report.LoadFromFile(path);
+        report.SetParam(QStringLiteral("PATH_LOGO"), QString());
+        report.SetParam(QString::fromLatin1(param), id);
+        return render(report, pdfName);
+    }
+
     // The order note of order 1, without a logo.
     QStringList renderOrderNote(const QString& pdfName) {
         TReporte report;
-        report.LoadFromFile(kPedido);
-        report.SetParam(QStringLiteral("PATH_LOGO"), QString());
-        report.SetParam(QStringLiteral("I_ID_PEDIDO"), 1);
-        return render(report, pdfName);
+        return renderDocument(report, kPedido, "I_ID_PEDIDO", 1, pdfName);
     }
 
     // Transactions open on the test's connection, not counting the one
@@ -263,11 +270,13 @@ QString TextoEnFranja(const QString& pdf, int page, double margin, double x, dou
                 QStringLiteral("2000"), pdf, QStringLiteral("-")});
 }
 
-// The first text of a band that shows a field of a query.
+// The first text of a band that shows a field of a query (or its sum).
 const ReportElement* TextoDelCampo(const ReportBand& band, const QString& field) {
     for (const ReportElement& e : band.elements)
         for (const ReportSegment& s : e.content)
-            if (e.kind == ReportElement::Text && s.kind == ReportSegment::Field && s.field == field) return &e;
+            if (e.kind == ReportElement::Text && (s.kind == ReportSegment::Field || s.kind == ReportSegment::Sum)
+                && s.field == field)
+                return &e;
     return nullptr;
 }
 
@@ -353,10 +362,8 @@ TEST_F(ReportFixture, TheLongestTextsPrintWholeInTheirColumns) {
         SCOPED_TRACE(caso.name);
         caso.campos.insert(caso.campos.end(), empresaCampos.begin(), empresaCampos.end());
         TReporte report;
-        report.LoadFromFile(caso.path);
-        report.SetParam(QStringLiteral("PATH_LOGO"), QString());
-        report.SetParam(QString::fromLatin1(caso.param), caso.id);
-        const QStringList pages = render(report, QStringLiteral("%1-largo.pdf").arg(QLatin1String(caso.name)));
+        const QStringList pages = renderDocument(report, caso.path, caso.param, caso.id,
+                                                 QStringLiteral("%1-largo.pdf").arg(QLatin1String(caso.name)));
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_FALSE(pages.join(QLatin1Char('\n')).contains(QChar(0x2026)));
 
@@ -411,6 +418,240 @@ TEST_F(ReportFixture, ManyLinesRunOverPagesWithTheCaptionsOnEachPage) {
     EXPECT_EQ(lineWith(pages.last(), QStringLiteral("Total:")), QStringLiteral("Total: $ 3.540,15"));
 }
 
+// A text of exactly `length` characters in short lines of distinct words
+// ("De001", "De002", ... one a line), as a user types a list.
+QString Renglones(const QString& prefijo, int length) {
+    const int digits = length / (prefijo.size() + 3) >= 99 ? 3 : 2;
+    QString out;
+    for (int i = 1; out.size() < length; ++i)
+        out += QStringLiteral("%1%2\n").arg(prefijo).arg(i, digits, 10, QLatin1Char('0'));
+    out.truncate(length);
+    while (out.endsWith(QLatin1Char('\n'))) out.chop(1);
+    return out;
+}
+
+// Whether every word of `words` is printed, in order, somewhere after `from`
+// in `text`; `once`: and each of them only once.
+::testing::AssertionResult PrintedInOrder(const QString& text, const QStringList& words, bool once) {
+    qsizetype at = 0;
+    for (const QString& word : words) {
+        const QRegularExpression re(QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(word)));
+        const QRegularExpressionMatch m = re.match(text, at);
+        if (!m.hasMatch()) return ::testing::AssertionFailure() << word.toStdString() << " missing or out of order";
+        at = m.capturedEnd();
+        if (once && re.match(text, at).hasMatch())
+            return ::testing::AssertionFailure() << word.toStdString() << " printed twice";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// An order whose description is a list of 60 short lines (470 characters,
+// within the 500 the editor takes) makes the document header taller than a
+// page: it continues on the next page, under the page header, and every line
+// of it is printed once, in order, before the articles and the totals.
+TEST_F(ReportFixture, ALongDescriptionOfManyLinesContinuesOnTheNextPage) {
+    QStringList renglones;
+    for (int i = 1; i <= 60; ++i) renglones << QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString descripcion = renglones.join(QLatin1Char('\n'));
+    ASSERT_LE(descripcion.size(), 500);
+    cdb.exec(QStringLiteral("UPDATE PEDIDO SET DESCRIPCION = '%1' WHERE ID_PEDIDO = 1;").arg(descripcion).toLatin1());
+
+    const QStringList pages = renderOrderNote(QStringLiteral("descripcion.pdf"));
+    ASSERT_GE(pages.size(), 2);
+    const QString all = pages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(PrintedInOrder(all, renglones, true));
+    // The list starts on the first page and ends on the second.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Item 01")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Item 60")));
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Repuestos del Sur"))) << "page " << p + 1;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())))
+            << "page " << p + 1;
+    }
+    EXPECT_TRUE(PrintedInOrder(all, {QStringLiteral("Item 60"), QStringLiteral("FIL-001"), QStringLiteral("BOM-003"),
+                                     QStringLiteral("Subtotal:")},
+                               true));
+    EXPECT_EQ(lineWith(pages.last(), QStringLiteral("Total:")), QStringLiteral("Total: $ 3.540,15"));
+}
+
+// Every text the user or the settings write, at the longest its column holds
+// and typed as many short lines, prints whole on both templates, however
+// many pages its band takes: the page header too, whose lines would not fit a
+// page. Nothing is cut, and nothing makes the document unprintable.
+TEST_F(ReportFixture, EveryTextInManyShortLinesPrintsWhole) {
+    struct Columna {
+        const char* table;
+        const char* column;
+        const char* prefijo;
+        int length;
+        bool once;  // shown once in the document (not in the page header or footer)
+        QString texto;
+    };
+    std::vector<Columna> columnas = {
+        {"CONFIGURACION", "NOMBRE", "Em", 50, false, {}},   {"CONFIGURACION", "DIRECCION", "Di", 200, false, {}},
+        {"CONFIGURACION", "TELEFONO", "Te", 200, false, {}}, {"CONFIGURACION", "MAIL", "Ma", 200, false, {}},
+        {"CONFIGURACION", "LOCALIDAD", "Lo", 50, false, {}}, {"CONFIGURACION", "PROVINCIA", "Pr", 50, false, {}},
+        {"CONFIGURACION", "CUIT", "Cu", 20, false, {}},      {"CONFIGURACION", "CODIGO_POSTAL", "Cp", 10, false, {}},
+        {"CONFIGURACION", "LISTA_PRECIO_3", "Li", 25, true, {}},
+        {"ARTICULO", "CODIGO", "Co", 50, true, {}},
+        {"PEDIDO_ARTICULO", "NOMBRE_ARTICULO", "Ar", 200, true, {}},
+        {"PRESUPUESTO_ARTICULO", "NOMBRE_ARTICULO", "Aq", 200, true, {}},
+        {"PEDIDO", "NUMERO", "Nu", 50, false, {}},            {"PEDIDO", "NOMBRE", "No", 50, true, {}},
+        {"PEDIDO", "DESCRIPCION", "De", 500, true, {}},
+        {"PRESUPUESTO", "NUMERO", "Nq", 13, false, {}},       {"PRESUPUESTO", "NOMBRE", "Re", 50, true, {}},
+        {"PRESUPUESTO", "CLIENTE", "Cl", 200, true, {}},     {"PRESUPUESTO", "DIRECCION", "Do", 200, true, {}},
+        {"PRESUPUESTO", "TELEFONO", "Tc", 200, true, {}},
+    };
+    QString sql;
+    for (Columna& c : columnas) {
+        c.texto = Renglones(QString::fromLatin1(c.prefijo), c.length);
+        // Article 2 is on the order and on the quote.
+        const QString where = QByteArrayView(c.table) == "ARTICULO"               ? QStringLiteral(" WHERE ID_ARTICULO = 2")
+                              : QByteArrayView(c.table) == "PEDIDO_ARTICULO"      ? QStringLiteral(" WHERE ID_PEDIDO_ARTICULO = 1")
+                              : QByteArrayView(c.table) == "PRESUPUESTO_ARTICULO" ? QStringLiteral(" WHERE ID_PRESUPUESTO_ARTICULO = 1")
+                                                                                   : QString();
+        sql += QStringLiteral("UPDATE %1 SET %2 = '%3'%4;\n")
+                   .arg(QLatin1String(c.table), QLatin1String(c.column), c.texto, where);
+    }
+    cdb.exec(sql.toLatin1());
+
+    struct Caso {
+        const char* name;
+        QString path;
+        const char* param;
+        int id;
+        QStringList tables;  // whose texts it prints
+    } casos[] = {
+        {"pedido", kPedido, "I_ID_PEDIDO", 1, {"CONFIGURACION", "ARTICULO", "PEDIDO", "PEDIDO_ARTICULO"}},
+        {"presupuesto", kPresupuesto, "I_ID_PRESUPUESTO", 7,
+         {"CONFIGURACION", "ARTICULO", "PRESUPUESTO", "PRESUPUESTO_ARTICULO"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        TReporte report;
+        QStringList pages;
+        try {
+            pages = renderDocument(report, caso.path, caso.param, caso.id,
+                                   QStringLiteral("%1-renglones.pdf").arg(QLatin1String(caso.name)));
+        } catch (const EReportError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        const QString all = pages.join(QLatin1Char('\n'));
+        EXPECT_FALSE(all.contains(QChar(0x2026)));
+        for (const Columna& c : columnas) {
+            if (!caso.tables.contains(QLatin1String(c.table))) continue;
+            if (QByteArrayView(c.column) == "LISTA_PRECIO_3" && QByteArrayView(caso.name) == "pedido") continue;
+            SCOPED_TRACE(QStringLiteral("%1.%2").arg(QLatin1String(c.table), QLatin1String(c.column)).toStdString());
+            EXPECT_TRUE(PrintedInOrder(all, c.texto.split(QLatin1Char('\n')), c.once));
+        }
+        EXPECT_TRUE(all.contains(QStringLiteral("Total:")));
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Página %1 de %1").arg(pages.size())));
+    }
+}
+
+// The lines of a page's strip (pdftotext), each with its blanks collapsed.
+QStringList LineasDeFranja(const QString& franja) {
+    QStringList out;
+    for (const QString& line : franja.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) out << line.simplified();
+    return out;
+}
+
+// The largest amounts the program stores, positive and negative (a line may
+// carry a negative quantity), print whole on one line inside their columns:
+// the quantity as its NUMERIC(18,2) column holds it at most, the catalog's
+// largest prices, line totals of their product and the order's largest
+// TOTAL_FINAL. No amount breaks in the middle of a number.
+TEST_F(ReportFixture, TheLargestAmountsPrintWholeOnOneLine) {
+    const QString cantidad = QStringLiteral("92233720368547758.07");
+    const QString neto = QStringLiteral("92233720368.54775807");   // PV_NETO, NUMERIC(18,8)
+    const QString final = QStringLiteral("922337203685477.5807");  // PV_FINAL, NUMERIC(18,4)
+    cdb.exec(QStringLiteral(
+                 "UPDATE PEDIDO_ARTICULO SET CANTIDAD = %1, PRECIO_NETO = %2, PRECIO_FINAL = %3, DESCUENTO = 0 "
+                 "WHERE ID_PEDIDO_ARTICULO = 1;\n"
+                 "UPDATE PEDIDO_ARTICULO SET CANTIDAD = -%1, PRECIO_NETO = %2, PRECIO_FINAL = %3, DESCUENTO = 50 "
+                 "WHERE ID_PEDIDO_ARTICULO = 2;\n"
+                 "UPDATE PEDIDO_ARTICULO SET DESCUENTO = 100 WHERE ID_PEDIDO_ARTICULO = 3;\n"
+                 "UPDATE PEDIDO SET DESCUENTO = 99.9999, TOTAL_FINAL = -92233720368.54775807 WHERE ID_PEDIDO = 1;\n"
+                 "UPDATE PRESUPUESTO_ARTICULO SET CANTIDAD = %1, PRECIO_FINAL = %3 WHERE ID_PRESUPUESTO_ARTICULO = 1;\n"
+                 "UPDATE PRESUPUESTO_ARTICULO SET CANTIDAD = -%1, PRECIO_FINAL = %3 WHERE ID_PRESUPUESTO_ARTICULO = 2;\n"
+                 "UPDATE PRESUPUESTO SET TOTAL_FINAL = (SELECT -pa.CANTIDAD * pa.PRECIO_FINAL FROM PRESUPUESTO_ARTICULO pa "
+                 "WHERE pa.ID_PRESUPUESTO_ARTICULO = 1) WHERE ID_PRESUPUESTO = 7;\n")
+                 .arg(cantidad, neto, final)
+                 .toLatin1());
+    const QString money = QStringLiteral("#,##0.00");
+    // A value the database computes as the template's query does.
+    const auto computed = [&](const QString& expression, const QString& from) {
+        return FormatFloat(money, cdb.value(QStringLiteral("select %1 from %2").arg(expression, from)).toDouble());
+    };
+    const QString lineaPedido = QStringLiteral("pedido_articulo pa where pa.id_pedido_articulo = %1");
+    const QString lineaPresupuesto = QStringLiteral("presupuesto_articulo pa where pa.id_presupuesto_articulo = %1");
+    const QString totalPedido = QStringLiteral("pa.cantidad * pa.precio_final * (1 - coalesce(pa.descuento, 0) / 1e2)");
+    double subtotal = 0;
+    for (int id = 1; id <= 3; ++id)
+        subtotal += cdb.value(QStringLiteral("select %1 from %2").arg(totalPedido, lineaPedido.arg(id))).toDouble();
+    const QString descuento =
+        computed(QStringLiteral("coalesce((select sum(%1) from pedido_articulo pa where pa.id_pedido = p.id_pedido), 0) "
+                                "* coalesce(p.descuento, 0) / 1e2")
+                     .arg(totalPedido),
+                 QStringLiteral("pedido p where p.id_pedido = 1"));
+
+    struct Importe {
+        const char* band;
+        const char* field;
+        QStringList expected;  // each the whole text of one line of its column
+    };
+    struct Caso {
+        const char* name;
+        QString path;
+        const char* param;
+        int id;
+        std::vector<Importe> importes;
+    };
+    const Caso casos[] = {
+        {"pedido", kPedido, "I_ID_PEDIDO", 1,
+         {{"detail", "CANTIDAD", {"92.233.720.368.547.758,07", "-92.233.720.368.547.758,07"}},
+          {"detail", "PRECIO_NETO",
+           {computed(QStringLiteral("pa.precio_neto * (1 - coalesce(pa.descuento, 0) / 1e2)"), lineaPedido.arg(1)),
+            computed(QStringLiteral("pa.precio_neto * (1 - coalesce(pa.descuento, 0) / 1e2)"), lineaPedido.arg(2))}},
+          {"detail", "DESCUENTO", {"0,00", "50,00", "100,00"}},
+          {"detail", "PRECIO_FINAL",
+           {computed(QStringLiteral("pa.precio_final * (1 - coalesce(pa.descuento, 0) / 1e2)"), lineaPedido.arg(1)),
+            computed(QStringLiteral("pa.precio_final * (1 - coalesce(pa.descuento, 0) / 1e2)"), lineaPedido.arg(2))}},
+          {"detail", "TOTAL_LINEA", {computed(totalPedido, lineaPedido.arg(1)), computed(totalPedido, lineaPedido.arg(2))}},
+          {"totals", "TOTAL_LINEA", {QStringLiteral("$ ") + FormatFloat(money, subtotal)}},
+          {"totals", "IMPORTE_DESCUENTO", {QStringLiteral("$ ") + descuento}},
+          {"totals", "TOTAL_FINAL", {QStringLiteral("$ -92.233.720.368,55")}}}},
+        {"presupuesto", kPresupuesto, "I_ID_PRESUPUESTO", 7,
+         {{"detail", "CANTIDAD", {"92.233.720.368.547.758,07", "-92.233.720.368.547.758,07"}},
+          {"detail", "PRECIO_FINAL", {computed(QStringLiteral("pa.precio_final"), lineaPresupuesto.arg(1))}},
+          {"detail", "TOTAL_LINEA",
+           {computed(QStringLiteral("pa.cantidad * pa.precio_final"), lineaPresupuesto.arg(1)),
+            computed(QStringLiteral("pa.cantidad * pa.precio_final"), lineaPresupuesto.arg(2))}},
+          {"totals", "TOTAL_FINAL",
+           {QStringLiteral("$ ") + computed(QStringLiteral("total_final"), QStringLiteral("presupuesto where id_presupuesto = 7"))}}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        TReporte report;
+        const QStringList pages = renderDocument(report, caso.path, caso.param, caso.id,
+                                                 QStringLiteral("%1-importes.pdf").arg(QLatin1String(caso.name)));
+        ASSERT_EQ(pages.size(), 1);
+        const ReportTemplate& t = report.Template();
+        for (const Importe& importe : caso.importes) {
+            SCOPED_TRACE(importe.field);
+            const ReportElement* e = TextoDelCampo(
+                QByteArrayView(importe.band) == "detail" ? t.detail : t.totals, QString::fromLatin1(importe.field));
+            ASSERT_NE(e, nullptr);
+            const QStringList lineas = LineasDeFranja(TextoEnFranja(lastPdf, 1, t.margins.left(), e->x, e->w));
+            for (const QString& expected : importe.expected)
+                EXPECT_TRUE(lineas.contains(expected)) << expected.toStdString() << "\n---\n"
+                                                       << lineas.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
 // Each fault raises with a message that names the template and the cause,
 // and leaves no transaction behind.
 TEST_F(ReportFixture, FaultsRaiseClearErrors) {
@@ -425,6 +666,8 @@ TEST_F(ReportFixture, FaultsRaiseClearErrors) {
         {"syntax error", header + "[document header]\nheight = 10\ntext x=0 y=0 w=10 \"{I_ID}\"\n", "I_ID",
          {QStringLiteral("línea 5"), QStringLiteral("x, y, w y h")}},
         {"unknown section", header + "[cabecera]\n", "I_ID", {QStringLiteral("línea 3"), QStringLiteral("[cabecera]")}},
+        {"wrap and fit", header + "[document header]\nheight = 10\ntext x=0 y=0 w=10 h=5 wrap fit \"{I_ID}\"\n", "I_ID",
+         {QStringLiteral("línea 5"), QStringLiteral("«wrap» o «fit»")}},
         {"undeclared query parameter", header + "[query q]\nselect 1 from rdb$database where 1 = :OTRO\n", "I_ID",
          {QStringLiteral("«:OTRO»")}},
         {"unknown parameter", header, "I_ID_PEDIDO", {QStringLiteral("no tiene el parámetro \"I_ID_PEDIDO\"")}},

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "IBQuery.h"
 #include "MemoryData.h"
+#include "ModalMessageRecorder.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 
@@ -22,9 +24,11 @@
 
 #include <memory>
 
-namespace {
+// Readable texts in the failure messages (found by argument lookup, so
+// outside the unnamed namespace).
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+namespace {
 
 // A table of `filas` articles (id i, code "C<i>", name "Artículo <i>") and a
 // query over it, in id order, on a transaction of its own; not yet open.
@@ -264,9 +268,103 @@ TEST_F(MemoryGrid, EditableCellsWriteTheirFields)
     QStringList reported;
     Application().SetOnException([&](const std::exception& e) { reported << ExceptionMessage(e); });
     EXPECT_FALSE(model.setData(model.index(0, 3), QStringLiteral("dos")));
+    QCoreApplication::processEvents();  // once the editor would be done
     Application().SetOnException({});
     EXPECT_EQ(reported.size(), 1);
     mem.Cancel();
+}
+
+// Every kind of cell editor, left in every way while what was typed is
+// refused: the refusal is told in Spanish naming the column as its header
+// does, the cell keeps its value (a text loses only the characters the
+// catalog cannot hold), and nothing is freed under the editor while its box
+// is up, not even when the window goes meanwhile.
+TEST_F(MemoryGrid, ARefusedCellIsToldAndKeepsItsValueHoweverItsEditorIsLeft)
+{
+    mem.SetEncoding(TextEncoding::Latin1);
+    // Editable to the last column, so that Tab stays on the row.
+    std::vector<TGridColumn> columnas(5);
+    const char* campos[] = {"ID", "NOMBRE", "TOTAL", "PRECIO", "FECHA"};
+    const char* titulos[] = {"Número", "Nombre", "Total", "Precio", "Emisión"};
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        columnas[i].FieldName = QString::fromLatin1(campos[i]);
+        columnas[i].Caption = QString::fromUtf8(titulos[i]);
+        columnas[i].ReadOnly = false;
+    }
+    const QString noEsNumero = QStringLiteral("El valor ingresado no es un número válido.");
+    const struct {
+        const char* campo;
+        const char* tecleado;
+        QString mensaje;
+        QString queda;  // the field's text afterwards, when the cell was left with it
+    } celdas[] = {
+        {"ID", "3000000000", QStringLiteral("El valor de \"Número\" debe estar entre -2.147.483.648 y 2.147.483.647."),
+         QStringLiteral("1")},
+        {"TOTAL", "abc", noEsNumero, QStringLiteral("123.4567")},
+        {"PRECIO", "1e9", noEsNumero, QStringLiteral("2.675")},
+        {"NOMBRE", "ab—c", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto."),
+         QStringLiteral("abc")},
+    };
+    enum Salida { Enter, Tab, Clic, Esc, VentanaCerrada };
+    const char* nombres[] = {"Enter", "Tab", "clic afuera", "Esc", "ventana cerrada con la caja"};
+    for (const auto& c : celdas) for (const Salida salida : {Enter, Tab, Clic, Esc, VentanaCerrada}) {
+        SCOPED_TRACE(std::string(c.campo) + " / " + c.tecleado + " / " + nombres[salida]);
+        const QString campo = QString::fromLatin1(c.campo);
+        const QString antes = mem.FieldByName(campo).AsString();
+        ModalMessageRecorder cajas;
+        QPointer<QWidget> ventana = new QWidget;
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        ventana->resize(800, 300);
+        auto* grid = new TDataGrid(ventana);
+        grid->resize(800, 200);
+        auto* otro = new QLineEdit(ventana);
+        otro->move(0, 250);
+        grid->SetDataSet(&mem);
+        grid->SetColumns(columnas);
+        grid->SetEditable(true);
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        mem.First();
+        const QModelIndex celda = grid->Model()->index(0, grid->Model()->ColumnOfField(campo));
+        grid->setFocus();
+        grid->setCurrentIndex(celda);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(grid->viewport()->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (salida == VentanaCerrada)
+            cajas.WhileShown([&] { ventana->close(); });
+        const QPointer<QWidget> vigente = editor;
+        TypeKeyByKey(editor, QString::fromUtf8(c.tecleado));
+        if (vigente) switch (salida) {
+        case Enter:
+        case VentanaCerrada:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case Clic:
+            QTest::mouseClick(otro, Qt::LeftButton);
+            break;
+        case Esc:
+            QTest::keyClick(editor, Qt::Key_Escape);
+            break;
+        }
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        const bool texto = campo == QLatin1String("NOMBRE");
+        EXPECT_EQ(cajas.Texts(), salida == Esc && !texto ? QStringList() : QStringList{c.mensaje});
+        const QString queda = salida == Esc || (salida == VentanaCerrada && texto) ? antes : c.queda;
+        EXPECT_EQ(mem.FieldByName(campo).AsString(), queda);
+        if (salida == VentanaCerrada) {
+            EXPECT_TRUE(ventana.isNull()) << "the window went while the box was up";
+        }
+        delete ventana.data();
+        if (mem.State() != TDataSetState::dsBrowse)
+            mem.Cancel();
+    }
 }
 
 TEST_F(MemoryGrid, MultiSelectionKeepsTheUsersRows)
@@ -428,6 +526,97 @@ TEST_F(MemoryGrid, AColumnNarrowerThanItsValuesTakesWhatTheyNeedFromTheLongText)
     const int ultima = grid.Model()->columnCount() - 1;
     EXPECT_LE(grid.columnViewportPosition(ultima) + grid.columnWidth(ultima), grid.viewport()->width());
     EXPECT_LT(grid.columnWidth(2), grid.fontMetrics().horizontalAdvance(QStringLiteral("$ 13.057.847,85")));
+}
+
+// A quote list in small: a free text (the customer) holding the longest text
+// its field takes, a long text that takes what is left, a document number,
+// an amount and a date, each holding its widest value. The customer keeps
+// the width it is given and is cut short; the number, the amount and the
+// date show whole, with and without a long text column, at any width that
+// leaves room for them. An amount that changes later, or one past the first
+// screens, widens its column once it shows.
+TEST(WholeValuesGrid, AFreeTextKeepsItsWidthWhileNumbersDatesAndCodesShowWhole)
+{
+    TMemoryData mem;
+    mem.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+    mem.AddFieldDef(QStringLiteral("NUMERO"), TFieldType::ftString, 13);
+    mem.AddFieldDef(QStringLiteral("NOMBRE"), TFieldType::ftString, 50);
+    mem.AddFieldDef(QStringLiteral("CLIENTE"), TFieldType::ftString, 200);
+    mem.AddFieldDef(QStringLiteral("FECHA"), TFieldType::ftDate);
+    mem.AddFieldDef(QStringLiteral("TOTAL"), TFieldType::ftBCD, 0, 4);
+    mem.Open();
+    const QString cliente = QStringLiteral("Transportes ") + QString(188, QLatin1Char('W'));
+    for (int i = 1; i <= 400; ++i) {
+        mem.Append();
+        mem.FieldByName(QStringLiteral("ID")).SetAsInteger(i);
+        mem.FieldByName(QStringLiteral("NUMERO")).SetAsString(QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')));
+        mem.FieldByName(QStringLiteral("NOMBRE")).SetAsString(QString(50, QLatin1Char('M')));
+        mem.FieldByName(QStringLiteral("CLIENTE")).SetAsString(i == 1 ? cliente : QStringLiteral("Juan"));
+        mem.FieldByName(QStringLiteral("FECHA")).SetAsDate(QDate(2024, 12, 28));
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(i == 1 ? 130578478500 : 10000, 4);
+        mem.Post();
+    }
+    mem.First();
+
+    for (const bool conTextoLargo : {true, false}) {
+        SCOPED_TRACE(conTextoLargo ? "with a long text" : "without a long text");
+        std::vector<TGridColumn> c(6);
+        c[0].FieldName = QStringLiteral("ID");
+        c[0].Visible = false;
+        c[1] = {QStringLiteral("NUMERO"), QStringLiteral("Número"), 40};
+        c[1].Whole = true;
+        c[2] = {QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 200};
+        c[2].Elastic = conTextoLargo;
+        c[3] = {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 150};
+        c[4] = {QStringLiteral("FECHA"), QStringLiteral("Emisión"), 30};
+        c[5] = {QStringLiteral("TOTAL"), QStringLiteral("Total"), 50};
+        c[5].DisplayFormat = QStringLiteral("$ ,0.00;-$ ,0.00");
+        TDataGrid grid;
+        grid.SetDataSet(&mem);
+        grid.SetColumns(c);
+        grid.show();
+        for (const int ancho : {1400, 900, 700}) {
+            SCOPED_TRACE(ancho);
+            grid.resize(ancho, 300);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(grid.columnWidth(3), 150) << "the customer keeps its width";
+            for (const int columna : {1, 4, 5})
+                ValoresEnteros(&grid, columna);
+            if (conTextoLargo)
+                ColumnasALaVista(&grid);
+        }
+
+        // A total edited wider, and one in a row past the first screens.
+        mem.First();
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(9130578478500, 4);
+        mem.Post();
+        mem.SetRecNo(380);
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(-91305784785000, 4);
+        mem.Post();
+        mem.First();
+        QCoreApplication::processEvents();
+        ValoresEnteros(&grid, 5);
+        for (int i = 0; i < 20 && grid.Model()->rowCount() < 400; ++i) {
+            grid.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        grid.scrollTo(grid.Model()->index(379, 5));
+        QCoreApplication::processEvents();
+        ASSERT_GE(grid.rowAt(grid.viewport()->height() / 2), 300);
+        const QString lejano = grid.Model()->DisplayText(379, 5);
+        EXPECT_EQ(lejano, QStringLiteral("-$ 9.130.578.478,50"));
+        EXPECT_GE(grid.columnWidth(5), grid.fontMetrics().horizontalAdvance(lejano)) << "cut: " << lejano.toStdString();
+        mem.SetRecNo(380);
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(10000, 4);
+        mem.Post();
+        mem.First();
+        mem.Edit();
+        mem.FieldByName(QStringLiteral("TOTAL")).SetAsScaled(130578478500, 4);
+        mem.Post();
+    }
 }
 
 // A grid without a long text column keeps the widths it is given, however

@@ -1,11 +1,14 @@
 #include "Clock.h"
 #include "DateEdit.h"
 #include "Exception.h"
+#include "FieldCaption.h"
 #include "FileChooser.h"
 #include "MessageRecorder.h"
+#include "ModalMessageRecorder.h"
 #include "NumberEdit.h"
 #include "ProgressWindow.h"
 #include "TempDir.h"
+#include "TextLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -84,10 +89,11 @@ TEST(TDateEdit, ArrowKeysStillStepTheDay)
     EXPECT_EQ(fecha->date(), QDate(2025, 1, 1));
 }
 
-// One reading of a number for every number field: '.' and ',' alike are
-// the decimal mark; a thousands separator, an exponent or letters make no
-// number.
-TEST(ReadTypedNumber, DotAndCommaAreTheDecimalMarkAndNothingElseIsANumber)
+// One reading of a number for every number field, as an Argentine shop
+// writes it: ',' is the decimal mark and '.' groups thousands where it can
+// ("1.000" is one thousand); any other '.' is the decimal mark. Mixed or
+// ill-formed forms, an exponent or letters make no number.
+TEST(ReadTypedNumber, CommaIsTheDecimalMarkAndDotsGroupThousandsWhereTheyCan)
 {
     const struct {
         const char* texto;
@@ -96,9 +102,14 @@ TEST(ReadTypedNumber, DotAndCommaAreTheDecimalMarkAndNothingElseIsANumber)
     } casos[] = {
         {"1.5", true, 1.5},      {"1,5", true, 1.5},   {" -3 ", true, -3},    {"+2", true, 2},
         {",25", true, 0.25},     {"7.", true, 7},      {"1000000000", true, 1e9},
-        {"1.000,5", false, 0},   {"1,000.5", false, 0}, {"1e9", false, 0},     {"1E-2", false, 0},
+        {"1.000,5", true, 1000.5}, {"1.000", true, 1000}, {"12.500", true, 12500}, {"-1.000", true, -1000},
+        {"12.345.678", true, 12345678}, {"12.345.678,25", true, 12345678.25}, {"999.999,", true, 999999},
+        {"12.25", true, 12.25},  {"0.125", true, 0.125}, {"1.0000", true, 1}, {"1234.500", true, 1234.5},
+        {".5", true, 0.5},
+        {"1,000.5", false, 0},   {"1.00.0", false, 0}, {"1.000.5", false, 0}, {"0.125,5", false, 0},
+        {"1.00,5", false, 0},    {"1,5,0", false, 0},  {"1e9", false, 0},     {"1E-2", false, 0},
         {"abc", false, 0},       {"12a", false, 0},    {"", false, 0},        {"-", false, 0},
-        {"1 000", false, 0},     {"--1", false, 0},
+        {".", false, 0},         {"1 000", false, 0},  {"--1", false, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -148,8 +159,11 @@ TEST(TNumberEdit, TakesWhatIsTypedOrTellsWhyAndKeepsThePreviousValue)
         {"2,555", 2.56, "% 2,56", {}},  // two decimals kept, halves to even as a column
         {"", 0, "% 0,00", {}},
         {"1e2", 0, "% 0,00", {noEsNumero}},
-        {"1.000,5", 0, "% 0,00", {noEsNumero}},
+        {"1.000,5", 0, "% 0,00", {QStringLiteral("El valor de \"Cantidad\" debe estar entre -1.000 y 1.000.")}},
+        {"1,000.5", 0, "% 0,00", {noEsNumero}},
         {"1001", 0, "% 0,00", {QStringLiteral("El valor de \"Cantidad\" debe estar entre -1.000 y 1.000.")}},
+        {"1.000", 1000, "% 1.000,00", {}},
+        {"0", 0, "% 0,00", {}},
         {"13", 0, "% 0,00", {QStringLiteral("Trece no.")}},
         {"-999.99", -999.99, "-% 999,99", {}},
     };
@@ -166,14 +180,79 @@ TEST(TNumberEdit, TakesWhatIsTypedOrTellsWhyAndKeepsThePreviousValue)
         EXPECT_DOUBLE_EQ(numero->value(), c.valor);
         EXPECT_EQ(numero->text(), QString::fromUtf8(c.mostrado));
     }
-    // A '.' typed shows as the decimal comma; Enter takes the value.
-    numero->setFocus();
+    // What is typed shows as typed, and is what the field reads: a '.'
+    // that groups nothing is the decimal mark, one that groups thousands is
+    // not; the keypad's decimal key types the decimal comma. Enter takes it.
+    const struct {
+        QString tecleado;
+        double valor;
+    } tecleos[] = {{QStringLiteral("3.25"), 3.25}, {QStringLiteral("-1.000"), -1000}};
+    for (const auto& t : tecleos) {
+        numero->setFocus();
+        numero->selectAll();
+        QTest::keyClicks(numero, t.tecleado);
+        EXPECT_EQ(numero->text(), t.tecleado);
+        QTest::keyClick(numero, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(numero->value(), t.valor);
+    }
     numero->selectAll();
-    QTest::keyClicks(numero, QStringLiteral("3.25"));
-    EXPECT_EQ(numero->text(), QStringLiteral("3,25"));
+    QTest::keyClicks(numero, QStringLiteral("7"));
+    QTest::keyClick(numero, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(numero, QStringLiteral("5"));
+    EXPECT_EQ(numero->text(), QStringLiteral("7,5"));
     QTest::keyClick(numero, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(numero->value(), 3.25);
-    EXPECT_EQ(cambios, 5);
+    EXPECT_DOUBLE_EQ(numero->value(), 7.5);
+    EXPECT_EQ(cambios, 9);
+}
+
+// A field that tells something from its own key or text handling (a number
+// refused on Enter, a character the catalog cannot hold): the box runs its
+// own event loop, and the field's window closed meanwhile (deleted, as a
+// window the program ends) frees nothing under the field's handler.
+TEST(EditorBoxes, TheWindowClosedWhileAFieldsBoxIsUpFreesNothingUnderIt)
+{
+    enum Campo { Numero, Linea, Memo };
+    const struct {
+        Campo campo;
+        const char* tecleado;
+        QString mensaje;
+    } casos[] = {
+        {Numero, "abc", QStringLiteral("El valor ingresado no es un número válido.")},
+        {Linea, "a—b", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")},
+        {Memo, "a—b", QStringLiteral("El campo \"Nombre\" no admite el carácter '—'; se quitó del texto.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        ModalMessageRecorder cajas;
+        QPointer<QWidget> ventana = new QWidget;
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        QWidget* campo = nullptr;
+        if (c.campo == Numero) {
+            campo = new TNumberEdit(ventana);
+        } else if (c.campo == Linea) {
+            auto* linea = new QLineEdit(ventana);
+            LimitarCaracteres(linea, [] { return TextEncoding::Latin1; });
+            campo = linea;
+        } else {
+            auto* memo = new QPlainTextEdit(ventana);
+            LimitarCaracteres(memo, [] { return TextEncoding::Latin1; });
+            campo = memo;
+        }
+        SetFieldCaption(campo, QStringLiteral("Nombre"));
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        campo->setFocus();
+        cajas.WhileShown([&] { ventana->close(); });
+        const QPointer<QWidget> vigente = campo;
+        TypeKeyByKey(campo, QString::fromUtf8(c.tecleado));
+        if (vigente)
+            QTest::keyClick(campo, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(cajas.Texts(), QStringList{c.mensaje});
+        EXPECT_TRUE(ventana.isNull());
+        delete ventana.data();
+    }
 }
 
 // Save and open choosers without a folder start in the documents (or home)

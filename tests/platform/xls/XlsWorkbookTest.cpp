@@ -356,6 +356,7 @@ TEST_F(XlsWorkbookTest, FailedSaveLeavesNoFileBehind)
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const XlsError& e) {
         EXPECT_TRUE(e.Message().contains(missing)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": no existe."))) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
 
@@ -496,14 +497,19 @@ TEST_F(XlsWorkbookTest, AFailureWhileWritingOrSavingLeavesNothingUnderTheName)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("antes");
     }
-    auto saveFails = [](XlsWorkbook& book, const QString& file) {
+    // The message names the file and says why in Spanish.
+    auto saveFails = [](XlsWorkbook& book, const QString& file, const QString& reason) {
         try {
             book.save(file);
             ADD_FAILURE() << "saved after a failure";
         } catch (const XlsError& e) {
             EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(reason + QStringLiteral(").")) || e.Message().endsWith(reason + '.'))
+                << e.Message().toStdString();
         }
     };
+    const QString noFolder = QStringLiteral("no existe");
+    const QString tooLarge = QStringLiteral("el archivo es demasiado grande");
     const QByteArray missingFolder = QFile::encodeName(path(QStringLiteral("no-existe")));
     struct Case {
         const char* what;
@@ -516,7 +522,7 @@ TEST_F(XlsWorkbookTest, AFailureWhileWritingOrSavingLeavesNothingUnderTheName)
                  ScopedEnv tmp("TMPDIR", missingFolder);
                  EXPECT_THROW(writeStreamedTable(book), XlsError);
              }
-             saveFails(book, target);
+             saveFails(book, target, noFolder);
          }},
         {"disk full while writing the rows",
          [&](XlsWorkbook& book) {
@@ -524,14 +530,14 @@ TEST_F(XlsWorkbookTest, AFailureWhileWritingOrSavingLeavesNothingUnderTheName)
                  FileSizeLimit limit(300 * 1024);
                  EXPECT_THROW(writeStreamedTable(book), XlsError);
              }
-             saveFails(book, target);
+             saveFails(book, target, tooLarge);
          }},
         {"disk full while putting the file together",
          [&](XlsWorkbook& book) {
              writeStreamedTable(book);
              FileSizeLimit limit(400 * 1024);
-             saveFails(book, target);
-             saveFails(book, kept);
+             saveFails(book, target, tooLarge);
+             saveFails(book, kept, tooLarge);
          }},
     };
     for (const Case& c : cases) {

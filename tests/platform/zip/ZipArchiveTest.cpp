@@ -159,12 +159,21 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
             ZipArchive zip(truncated);
             ADD_FAILURE() << "opened";
         } catch (const EZipError& error) {
-            EXPECT_TRUE(error.Message().contains(truncated)) << error.what();
+            // libzip's reasons in the program's words.
+            EXPECT_EQ(error.Message(),
+                QStringLiteral("No se pudo abrir el archivo comprimido %1: no es un archivo zip").arg(truncated));
         }
     }
     {
         SCOPED_TRACE("missing");
-        EXPECT_THROW(ZipArchive(m_dir.filePath(QStringLiteral("nada.zip"))), EZipError);
+        const QString missing = m_dir.filePath(QStringLiteral("nada.zip"));
+        try {
+            ZipArchive zip(missing);
+            ADD_FAILURE() << "opened";
+        } catch (const EZipError& error) {
+            EXPECT_EQ(error.Message(),
+                QStringLiteral("No se pudo abrir el archivo comprimido %1: el archivo no existe").arg(missing));
+        }
     }
     {
         SCOPED_TRACE("member damaged");
@@ -181,7 +190,9 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
             zip.Extract(QStringLiteral("123.jpg"), m_target);
             ADD_FAILURE() << "extracted";
         } catch (const EZipError& error) {
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("img/123.jpg"))) << error.what();
+            EXPECT_EQ(error.Message(), QStringLiteral("No se pudo extraer img/123.jpg de %1: el contenido está dañado "
+                                                      "(su CRC no coincide)")
+                                           .arg(damaged));
         }
         EXPECT_EQ(readFile(m_target + QStringLiteral("/123.jpg")), QByteArray("old"));
         EXPECT_EQ(filesIn(m_target), "123.jpg");
@@ -189,7 +200,8 @@ TEST_F(ZipArchiveTest, DamagedArchivesFailClearly)
 }
 
 // A member that cannot be written out whole (a full disk) is reported with
-// the system's own reason, never as an unknown error, and leaves no file.
+// the system's reason in Spanish, never as an unknown error, and leaves no
+// file.
 TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
 {
     const QString big = m_dir.filePath(QStringLiteral("big.zip"));
@@ -200,7 +212,8 @@ TEST_F(ZipArchiveTest, AFailedWriteCarriesTheSystemsReason)
         zip.Extract(QStringLiteral("*.jpg"), m_target);
         ADD_FAILURE() << "extracted";
     } catch (const EZipError& error) {
-        EXPECT_TRUE(error.Message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.what();
+        // In the program's words.
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral(": el archivo es demasiado grande"))) << error.what();
     }
     EXPECT_EQ(filesIn(m_target), "");
 }
