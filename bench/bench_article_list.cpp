@@ -12,6 +12,18 @@
 //   during the fetch over the size before it, each side in a fresh process
 //   of its own (this program run with --memoria motor|nuestro|al-llegar),
 //   medians of 3 runs.
+// - With --celdas (--solo-celdas: that alone), every order the window offers
+//   under every filter (none, a category subtree, a leaf category, a vehicle
+//   brand, a model, words of the name, a code's fragment, a part number,
+//   news, offers): the window's first screen against the engine's first 50
+//   rows of the same statement under its quickest plan (of the yardsticks
+//   below as the engine plans them, the window's, the walk of the ordering
+//   index and each sort from a filter's index), with the bound
+//   max(100 ms, 1.1 x that + 20 ms), and the refresh alone (until it
+//   returns, before the grid paints) against the same; --detalle prints
+//   every plan's time.
+//   Given several installations (one made with index statistics, one with
+//   --no-statistics), each is measured in turn in a process of its own.
 // - The window: refresh until the grid shows its rows, for each filter and
 //   order a customer uses, against the engine's first 50 rows of the same
 //   statement, and of the yardsticks when the window runs another (a walk
@@ -37,8 +49,9 @@
 //   size before it, whether the progress indication showed, and the time
 //   back to the flat grid). --captura saves pictures.
 //
-//     bench_article_list DEMO_DIR [--rondas 5] [--movimientos 200] [--agrupar] [--captura archivo.png]
-//                        [--solo-datos] [--marcas "Fiat,Scania"|*] [--solo-marcas]
+//     bench_article_list DEMO_DIR [DEMO_DIR...] [--rondas 5] [--movimientos 200] [--agrupar]
+//                        [--captura archivo.png] [--solo-datos] [--marcas "Fiat,Scania"|*] [--solo-marcas]
+//                        [--celdas|--solo-celdas] [--detalle] [--filtro texto]
 //
 // tools/make-catalog leaves the index statistics a restored catalog has;
 // --no-statistics makes a catalog without them, and bench/ampliar_catalogo
@@ -88,6 +101,10 @@ struct Opciones {
     bool soloMarcas = false;
     QString captura;
     QString memoria;  // "motor" or "nuestro": one memory measurement, then exit
+    bool celdas = false;      // every order under every filter
+    bool soloCeldas = false;
+    bool detalle = false;     // the engine's time of each plan of a cell
+    QString soloFiltro;       // only the cells of the filters whose name holds this
 };
 
 double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
@@ -267,6 +284,22 @@ BoundStatement sentenciaDeLaVentana(TfrmListadoArticulos* w, bool entera = false
     return entera ? consulta.BuildWhole() : consulta.Build();
 }
 
+// The category `id` (with its subcategories when `hijos`) checked (on), or
+// no category (off).
+void rubro(TfrmListadoArticulos* v, bool on, int id, bool hijos)
+{
+    // Checking the box by hand opens the category picker: the frame is set
+    // as the picker would leave it.
+    auto* marco = v->findChild<TfrmeRubro*>(QStringLiteral("frmeRubro"));
+    if (on)
+        marco->SetInicializar(id);
+    const QSignalBlocker a(marco->chbRubro), b(marco->chbSubRubro);
+    marco->chbRubro->setChecked(on);
+    marco->chbRubroChange(nullptr);
+    marco->chbSubRubro->setChecked(on && hijos);
+    marco->chbSubRubroChange(nullptr);
+}
+
 // One thing a customer does before refreshing: puts the window's controls
 // in place (on) and takes them back (off).
 struct Caso {
@@ -302,19 +335,7 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
              hijo<QCheckBox>(v, "chbNumeroPieza")->setChecked(on);
              hijo<QLineEdit>(v, "eNumeroPieza")->setText(on ? QStringLiteral("OE123") : QString());
          }},
-        {"category subtree",
-         [idRubro](TfrmListadoArticulos* v, bool on) {
-             // Checking the box by hand opens the category picker: the
-             // frame is set as the picker would leave it.
-             auto* marco = v->findChild<TfrmeRubro*>(QStringLiteral("frmeRubro"));
-             if (on)
-                 marco->SetInicializar(idRubro);
-             const QSignalBlocker a(marco->chbRubro), b(marco->chbSubRubro);
-             marco->chbRubro->setChecked(on);
-             marco->chbRubroChange(nullptr);
-             marco->chbSubRubro->setChecked(on);
-             marco->chbSubRubroChange(nullptr);
-         }},
+        {"category subtree", [idRubro](TfrmListadoArticulos* v, bool on) { rubro(v, on, idRubro, true); }},
         {"sort by \"Marca\"",
          [](TfrmListadoArticulos* v, bool on) { hijo<QComboBox>(v, "peOrden")->setCurrentIndex(on ? 2 : 0); }},
         {"sort by \"Nombre\"",
@@ -352,6 +373,227 @@ void refrescos(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor,
             imprimir("    against " + otras[k].nombre, ventana, engineOtras[k]);
         c.poner(w, false);
     }
+    refrescar->trigger();
+    QCoreApplication::processEvents();
+}
+
+// The filters of the list's cells, each with the value it is measured
+// with on this catalog.
+struct Valores {
+    int rubroConHijos = 0, rubroHoja = 0;
+    QString modelo, codigo;
+};
+
+int primerEntero(TIBTransaction& tr, const QString& sql)
+{
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(sql);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+}
+
+QString primerTexto(TIBTransaction& tr, const QString& sql)
+{
+    TIBQuery q;
+    q.SetTransaction(&tr);
+    q.SetSQL(sql);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+Valores valoresDelCatalogo()
+{
+    TIBTransaction tr(&dmprincipal->IBD);
+    tr.StartTransaction();
+    Valores v;
+    v.rubroConHijos = rubroConHijos(tr);
+    // The leaf with most articles among the first ones.
+    v.rubroHoja = primerEntero(tr, QStringLiteral(
+        "select first 1 r.id_rubro from rubro r where not exists (select 1 from rubro h where h.id_padre = r.id_rubro)"
+        " and exists (select 1 from articulo a where a.id_rubro = r.id_rubro) order by r.id_rubro desc"));
+    // The first word of the first model's name: the models of that name.
+    v.modelo = primerTexto(tr, QStringLiteral("select first 1 m.nombre from modelo m order by m.id_modelo"))
+                   .section(QLatin1Char(' '), 0, 0);
+    // A code's fragment: the codes that begin like the one a sixteenth of
+    // the way through the codes' order.
+    const int articulos = primerEntero(tr, QStringLiteral("select count(*) from articulo"));
+    const QString codigo = primerTexto(
+        tr, QStringLiteral("select first 1 skip %1 a.codigo from articulo a order by a.codigo").arg(articulos / 16));
+    v.codigo = codigo.left(std::max<qsizetype>(1, codigo.size() - 2));
+    tr.Rollback();
+    return v;
+}
+
+// True when the catalog's indexes carry statistics.
+bool conEstadisticas()
+{
+    TIBTransaction tr(&dmprincipal->IBD);
+    tr.StartTransaction();
+    const int n = primerEntero(tr, QStringLiteral(
+        "select count(*) from rdb$indices where rdb$relation_name = 'ARTICULO' and rdb$statistics > 0"));
+    tr.Rollback();
+    return n > 0;
+}
+
+// How a statement reaches its rows, from its plan.
+const char* camino(const QString& sql)
+{
+    if (sql.contains(QStringLiteral(" union all")))
+        return "stretches";
+    if (sql.contains(QStringLiteral(" PLAN JOIN (")))
+        return "walk";
+    if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (NP NATURAL")))
+        return "sort of part numbers";
+    if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (A NATURAL")))
+        return "sort of articles";
+    if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (M NATURAL")))
+        return "sort of models";
+    if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (MV ")))
+        return "sort of vehicle brand";
+    if (sql.contains(QStringLiteral(" PLAN SORT (JOIN (A INDEX")))
+        return "sort of categories/brand";
+    return "no plan";
+}
+
+// Every order the window offers under every filter, on this catalog: the
+// window's first screen (refresh until the grid shows its rows) against the
+// engine's first 50 rows of the same statement under its best plan: the
+// quickest of the yardsticks as the engine plans them, the window's
+// statement, the walk of the ordering index and the sort from each filter's
+// index. Rounds interleaved (window and engines in turn, which first
+// alternating), medians and their spread; a cell holds when the window
+// takes at most max(100 ms, 1.1 x the best plan + 20 ms).
+void celdas(const Opciones& o, TfrmListadoArticulos* w, MotorFirebird& motor)
+{
+    auto* grilla = hijo<TDataGrid>(w, "cxGrid1");
+    QAction* refrescar = w->findChild<QAction*>(QStringLiteral("acRefrescar"));
+    const Valores v = valoresDelCatalogo();
+    auto texto = [](const char* caja, const char* editor, QString valor) {
+        return [=](TfrmListadoArticulos* x, bool on) {
+            hijo<QCheckBox>(x, caja)->setChecked(on);
+            hijo<QLineEdit>(x, editor)->setText(on ? valor : QString());
+        };
+    };
+    const std::vector<Caso> filtros{
+        {"no filter", [](TfrmListadoArticulos*, bool) {}},
+        {"category subtree", [&](TfrmListadoArticulos* x, bool on) { rubro(x, on, v.rubroConHijos, true); }},
+        {"category leaf", [&](TfrmListadoArticulos* x, bool on) { rubro(x, on, v.rubroHoja, false); }},
+        {"vehicle brand",
+         [](TfrmListadoArticulos* x, bool on) {
+             hijo<QCheckBox>(x, "dxchbMV")->setChecked(on);
+             auto* marcas = hijo<QComboBox>(x, "dxlckbMarcaVehiculo");
+             if (on && marcas->currentIndex() < 0)
+                 marcas->setCurrentIndex(0);
+         }},
+        {"vehicle model", texto("dxchbModeloMult", "eModeloSelMult", v.modelo)},
+        {"name words", texto("dxchbContencion", "dxeContencion", QStringLiteral("FILTRO ACEITE"))},
+        {"code", texto("dxchbCodigo", "dxeCodigo", v.codigo)},
+        {"part number", texto("chbNumeroPieza", "eNumeroPieza", QStringLiteral("OE123"))},
+        {"news", [](TfrmListadoArticulos* x, bool on) { hijo<QCheckBox>(x, "chbNovedad")->setChecked(on); }},
+        {"offers", [](TfrmListadoArticulos* x, bool on) { hijo<QCheckBox>(x, "chbOferta")->setChecked(on); }},
+    };
+    const char* const ordenes[] = {"Código", "Nombre", "Marca"};
+    std::printf("every order under every filter, catalog %s index statistics (model \"%s\", code \"%s\"), "
+                "%d interleaved rounds, medians [min-max]:\n",
+                conEstadisticas() ? "with" : "without", qPrintable(v.modelo), qPrintable(v.codigo), o.rondas);
+    std::printf("  %-7s %-17s %5s  %-22s %-9s %-26s %6s %6s %8s  %s\n", "order", "filter", "rows", "window ms",
+                "refresh", "engine's best ms (plan)", "ratio", "(refr)", "bound", "window's plan");
+    int fuera = 0, medidas = 0;
+    for (const Caso& filtro : filtros) {
+        if (!QString::fromLatin1(filtro.nombre).contains(o.soloFiltro))
+            continue;
+        for (int orden = 0; orden < 3; ++orden) {
+            filtro.poner(w, true);
+            hijo<QComboBox>(w, "peOrden")->setCurrentIndex(orden);
+            QCoreApplication::processEvents();
+            // The statements: the window's, the yardsticks as the engine
+            // plans them, the walk and each source sorted.
+            std::vector<std::pair<std::string, BoundStatement>> planes;
+            std::string elegido;
+            {
+                TIBTransaction tr(&dmprincipal->IBD);
+                ArticleListQuery ventana(w->Filtro());
+                TRecorridoListado(&dmprincipal->IBD, &tr).Preparar(ventana);
+                const BoundStatement suya = ventana.Build();
+                elegido = camino(suya.sql);
+                planes.emplace_back("window's: " + elegido, suya);
+                // Each statement once: the window's is one of them.
+                auto otro = [&](const std::string& nombre, const BoundStatement& st) {
+                    for (const auto& p : planes)
+                        if (p.second.sql == st.sql)
+                            return;
+                    planes.emplace_back(nombre, st);
+                };
+                for (const Vara& vara : varas(ventana.filter()))
+                    otro(vara.nombre, vara.st);
+                if (ventana.RecorridoPosible()) {
+                    ArticleListQuery r(ventana);
+                    r.PartirPorModelos({});
+                    r.Recorrer(true);
+                    otro("walk", r.Build());
+                }
+                for (const ArticleListQuery::Fuente f : ventana.FuentesPosibles()) {
+                    ArticleListQuery r(ventana);
+                    r.PartirPorModelos({});
+                    r.OrdenarDesde(f);
+                    const BoundStatement st = r.Build();
+                    otro(camino(st.sql), st);
+                }
+            }
+            std::vector<double> ventana, refresco;  // refresco: until the refresh returns, before painting
+            std::vector<std::vector<double>> motores(planes.size());
+            int filas = 0;
+            for (int i = 0; i < o.rondas; ++i) {
+                // The plans in turn, the first one changing from round to round.
+                auto losMotores = [&] {
+                    for (size_t k = 0; k < planes.size(); ++k) {
+                        const size_t p = (k + size_t(i)) % planes.size();
+                        QElapsedTimer t;
+                        t.start();
+                        motor.Leer(planes[p].second.sql, planes[p].second.params, 50);
+                        motores[p].push_back(segundos(t));
+                    }
+                };
+                std::vector<double> sinUso;
+                Alternadas(i, losMotores, sinUso, [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    refrescar->trigger();
+                    refresco.push_back(segundos(t));
+                    QCoreApplication::processEvents();  // the grid's first fetch
+                    grilla->viewport()->repaint();
+                    filas = grilla->Model()->rowCount();
+                }, ventana);
+            }
+            size_t mejor = 0;
+            for (size_t p = 1; p < planes.size(); ++p)
+                if (Mediana(motores[p]) < Mediana(motores[mejor]))
+                    mejor = p;
+            auto rango = [](const std::vector<double>& t) {
+                char b[48];
+                std::snprintf(b, sizeof b, "%.1f [%.1f-%.1f]", Mediana(t) * 1e3,
+                              *std::min_element(t.begin(), t.end()) * 1e3, *std::max_element(t.begin(), t.end()) * 1e3);
+                return std::string(b);
+            };
+            const double nuestro = Mediana(ventana), motorMejor = Mediana(motores[mejor]);
+            const double cota = std::max(0.100, 1.1 * motorMejor + 0.020);
+            fuera += nuestro > cota ? 1 : 0;
+            ++medidas;
+            std::printf("  %-7s %-17s %5d  %-22s %-9.1f %-26s %6.2f %6.2f %8.1f  %s\n", ordenes[orden], filtro.nombre,
+                        filas, rango(ventana).c_str(), Mediana(refresco) * 1e3,
+                        (rango(motores[mejor]) + " (" + planes[mejor].first + ")").c_str(),
+                        motorMejor > 0 ? nuestro / motorMejor : 0.0,
+                        motorMejor > 0 ? Mediana(refresco) / motorMejor : 0.0, cota * 1e3,
+                        (nuestro <= cota ? elegido : "OVER, " + elegido).c_str());
+            if (o.detalle)
+                for (size_t p = 0; p < planes.size(); ++p)
+                    std::printf("      %-30s %s\n", planes[p].first.c_str(), rango(motores[p]).c_str());
+            filtro.poner(w, false);
+            hijo<QComboBox>(w, "peOrden")->setCurrentIndex(0);
+        }
+    }
+    std::printf("  cells over their bound: %d of %d\n", fuera, medidas);
     refrescar->trigger();
     QCoreApplication::processEvents();
 }
@@ -649,6 +891,10 @@ void medir(const Opciones& o, TfrmListadoArticulos* w)
         idRubro = rubroConHijos(tr);
         tr.Rollback();
     }
+    if (o.celdas || o.soloCeldas)
+        celdas(o, w, motor);
+    if (o.soloCeldas)
+        return;
     if (!o.marcas.isEmpty())
         marcasPorNombre(o, w, motor);
     if (o.soloMarcas)
@@ -670,13 +916,34 @@ int main(int argc, char** argv)
     GuardedApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: bench_article_list DEMO_DIR [--rondas N] [--movimientos N] [--agrupar] "
-                             "[--captura PNG] [--solo-datos] [--marcas M1,M2|*] [--solo-marcas]\n");
+        std::fprintf(stderr, "usage: bench_article_list DEMO_DIR [DEMO_DIR...] [--rondas N] [--movimientos N] "
+                             "[--agrupar] [--captura PNG] [--solo-datos] [--marcas M1,M2|*] [--solo-marcas] "
+                             "[--celdas|--solo-celdas] [--detalle]\n");
         return 2;
     }
     Opciones o;
     o.carpeta = QString::fromLocal8Bit(argv[1]);
-    for (int i = 2; i < argc; ++i) {
+    // Further installations (a catalog with index statistics and one
+    // without): each measured in turn in a process of its own.
+    QStringList otras, opciones;
+    int i = 2;
+    for (; i < argc && argv[i][0] != '-'; ++i)
+        otras << QString::fromLocal8Bit(argv[i]);
+    for (int j = i; j < argc; ++j)
+        opciones << QString::fromLocal8Bit(argv[j]);
+    if (!otras.isEmpty()) {
+        int resultado = 0;
+        for (const QString& carpeta : QStringList{o.carpeta} + otras) {
+            std::printf("== %s\n", qPrintable(carpeta));
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QCoreApplication::applicationFilePath(), QStringList{carpeta} + opciones);
+            p.waitForFinished(-1);
+            resultado = std::max(resultado, p.exitCode());
+        }
+        return resultado;
+    }
+    for (; i < argc; ++i) {
         if (qstrcmp(argv[i], "--rondas") == 0 && i + 1 < argc)
             o.rondas = std::max(1, std::atoi(argv[++i]));
         else if (qstrcmp(argv[i], "--movimientos") == 0 && i + 1 < argc)
@@ -691,12 +958,20 @@ int main(int argc, char** argv)
             o.marcas = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else if (qstrcmp(argv[i], "--solo-marcas") == 0)
             o.soloMarcas = true;
+        else if (qstrcmp(argv[i], "--celdas") == 0)
+            o.celdas = true;
+        else if (qstrcmp(argv[i], "--solo-celdas") == 0)
+            o.soloCeldas = true;
+        else if (qstrcmp(argv[i], "--detalle") == 0)
+            o.detalle = true;
+        else if (qstrcmp(argv[i], "--filtro") == 0 && i + 1 < argc)
+            o.soloFiltro = QString::fromLocal8Bit(argv[++i]);
         else if (qstrcmp(argv[i], "--memoria") == 0 && i + 1 < argc)
             o.memoria = QString::fromLocal8Bit(argv[++i]);
     }
     if (!o.memoria.isEmpty())
         return EnInstalacionDemo(o.carpeta, [&](int&) { medirMemoria(o.memoria); });
-    if (!o.soloMarcas)
+    if (!o.soloMarcas && !o.soloCeldas)
         memorias(o);
     return EnInstalacionDemo(o.carpeta, [&](int& resultado) {
         // A result without rows would stop the refresh on its message box.

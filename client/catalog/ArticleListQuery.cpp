@@ -226,6 +226,42 @@ QString ArticleListQuery::ArmarCondicionBuscar(const QStringList& entradas, bool
     return cond;
 }
 
+QString ArticleListQuery::condicionRubro() const
+{
+    const ArticleListFilter& f = m_filter;
+    if (f.rubro && !f.subRubros)
+        return QStringLiteral(" and (A.id_rubro = :id_rubro)");
+    if (!rubrosEnLista())
+        return QString();
+    QStringList marcas;
+    for (size_t n = 1; n <= f.idsSubRubros.size(); ++n)
+        marcas << QStringLiteral(":rubro_%1").arg(n);
+    return QStringLiteral(" and (A.id_rubro in  (%1))").arg(marcas.join(QStringLiteral(", ")));
+}
+
+QString ArticleListQuery::condicionMarca() const
+{
+    return m_filter.marca && m_filter.idMarca ? QStringLiteral(" and (a.id_marca = :id_marca) ") : QString();
+}
+
+void ArticleListQuery::ligarRubro()
+{
+    const ArticleListFilter& f = m_filter;
+    if (f.rubro && !f.subRubros)
+        bind(QStringLiteral("id_rubro"), f.idRubro);
+    if (rubrosEnLista()) {
+        int n = 0;
+        for (const int id : f.idsSubRubros)
+            bind(QStringLiteral("rubro_%1").arg(++n), id);
+    }
+}
+
+void ArticleListQuery::ligarMarca()
+{
+    if (m_filter.marca && m_filter.idMarca)
+        bind(QStringLiteral("id_marca"), *m_filter.idMarca);
+}
+
 QString ArticleListQuery::ArmarWhere()
 {
     m_params.clear();
@@ -248,17 +284,11 @@ QString ArticleListQuery::ArmarWhere()
         for (const QString& word : SepararPalabras(f.descripcionTexto))
             w += QStringLiteral(" and (a.descripcion containing %1)").arg(bindText(QStringLiteral("descripcion_%1").arg(++n), word));
     }
-    if (f.rubro && !f.subRubros)
-        w += QStringLiteral(" and (A.id_rubro = %1)").arg(bind(QStringLiteral("id_rubro"), f.idRubro));
-    if (rubrosEnLista()) {
-        QStringList marcas;
-        int n = 0;
-        for (const int id : f.idsSubRubros)
-            marcas << bind(QStringLiteral("rubro_%1").arg(++n), id);
-        w += QStringLiteral(" and (A.id_rubro in  (%1))").arg(marcas.join(QStringLiteral(", ")));
-    }
-    if (f.marca && f.idMarca)
-        w += QStringLiteral(" and (a.id_marca = %1) ").arg(bind(QStringLiteral("id_marca"), *f.idMarca));
+    // The values are recorded once: a walk names these conditions twice.
+    w += condicionRubro();
+    ligarRubro();
+    w += condicionMarca();
+    ligarMarca();
     if (f.descAplicacion)
         w += QStringLiteral(" and (ap.descripcion containing %1) ").arg(bindText(QStringLiteral("desc_aplic"), f.descAplicacionTexto));
     if (f.oferta)
@@ -329,14 +359,11 @@ bool ArticleListQuery::RecorridoPosible() const
         return false;
     if (m_filter.numeroPieza && ix.numeroPiezaArticulo.isEmpty())
         return false;
-    // Without a joined table that must have a partner, the engine already
-    // walks the article's own ordering index.
-    const bool joinsQueFiltran = aplicacionInterna() || m_filter.numeroPieza;
     switch (m_filter.orden) {
     case ArticleListFilter::Orden::Codigo:
-        return !ix.articuloCodigo.isEmpty() && joinsQueFiltran;
+        return !ix.articuloCodigo.isEmpty();
     case ArticleListFilter::Orden::Nombre:
-        return ordenNombreDeArticulo() && joinsQueFiltran;
+        return ordenNombreDeArticulo();
     case ArticleListFilter::Orden::Marca:
         return !ix.marcaNombre.isEmpty() && !ix.articuloMarca.isEmpty();
     case ArticleListFilter::Orden::Ninguno:
@@ -351,32 +378,55 @@ bool ArticleListQuery::ConFiltros()
     return ArmarWhere() != QStringLiteral(" where (a.excluir <> 'S') ");
 }
 
+bool ArticleListQuery::FiltraLaColumnaDelOrden() const
+{
+    return m_filter.codigo && m_filter.orden == ArticleListFilter::Orden::Codigo;
+}
+
+QStringList ArticleListQuery::recorridoDelOrden() const
+{
+    // The category's and the brand's conditions are on the article's own
+    // columns: their indexes tell which articles the walk skips before
+    // reading them.
+    const IndicesCatalogo& ix = *m_indices;
+    QStringList saltos;
+    if (!condicionRubro().isEmpty() && !ix.articuloRubro.isEmpty())
+        saltos << indice(ix.articuloRubro);
+    if (!condicionMarca().isEmpty() && !ix.articuloMarca.isEmpty())
+        saltos << indice(ix.articuloMarca);
+    const QString porIndices =
+        saltos.isEmpty() ? QString() : QStringLiteral(" INDEX (%1)").arg(saltos.join(QStringLiteral(", ")));
+    switch (m_filter.orden) {
+    case ArticleListFilter::Orden::Codigo:
+        return {QStringLiteral("A ORDER %1%2").arg(indice(ix.articuloCodigo), porIndices)};
+    case ArticleListFilter::Orden::Nombre:
+        return {QStringLiteral("A ORDER %1%2").arg(indice(ix.articuloNombre), porIndices)};
+    case ArticleListFilter::Orden::Marca:
+        // Each brand's articles by the brand's key.
+        saltos.removeAll(indice(ix.articuloMarca));
+        saltos.prepend(indice(ix.articuloMarca));
+        return {QStringLiteral("MA ORDER %1").arg(indice(ix.marcaNombre)),
+                QStringLiteral("A INDEX (%1)").arg(saltos.join(QStringLiteral(", ")))};
+    case ArticleListFilter::Orden::Ninguno:
+        break;
+    }
+    return {};
+}
+
 QString ArticleListQuery::ArmarPlan() const
 {
     // Read whole under a vehicle brand by "Nombre": one sort of the rows the
     // stretches would read, found the same way.
     if (TramosPosibles())
-        return planTramo();
+        return planFuente(Fuente::MarcaVehiculo);
+    if (m_fuente != Fuente::Ninguna)
+        return planFuente(m_fuente);
     if (!m_recorrer || !RecorridoPosible())
         return QString();
     const IndicesCatalogo& ix = *m_indices;
-    QStringList flujos;
-    switch (m_filter.orden) {
-    case ArticleListFilter::Orden::Codigo:
-        flujos << QStringLiteral("A ORDER %1").arg(indice(ix.articuloCodigo))
-               << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
-        break;
-    case ArticleListFilter::Orden::Nombre:
-        flujos << QStringLiteral("A ORDER %1").arg(indice(ix.articuloNombre))
-               << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
-        break;
-    case ArticleListFilter::Orden::Marca:
-        flujos << QStringLiteral("MA ORDER %1").arg(indice(ix.marcaNombre))
-               << QStringLiteral("A INDEX (%1)").arg(indice(ix.articuloMarca));
-        break;
-    case ArticleListFilter::Orden::Ninguno:
-        return QString();
-    }
+    QStringList flujos = recorridoDelOrden();
+    if (m_filter.orden != ArticleListFilter::Orden::Marca)
+        flujos << QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave));
     flujos << QStringLiteral("R INDEX (%1)").arg(indice(ix.rubroClave));
     if (ConFiltroVehiculo(m_filter))
         flujos << QStringLiteral("AP INDEX (%1)").arg(indice(ix.aplicacionArticulo))
@@ -389,38 +439,192 @@ QString ArticleListQuery::ArmarPlan() const
 
 BoundStatement ArticleListQuery::ArmarSondeo(int articulos, int filas)
 {
-    // The first articles of the walk, in its order, then the statement's
-    // joins and conditions on them alone.
-    const IndicesCatalogo& ix = *m_indices;
-    QString primeros;
+    // The first articles of the walk, in its order, those of other
+    // categories and brands skipped as the walk skips them; then the
+    // statement's joins and conditions on them alone.
+    const QString where = ArmarWhere();
+    const QString flujos = recorridoDelOrden().join(QStringLiteral(", "));
+    QString primeros = QStringLiteral("select first %1 a.id_articulo from articulo a").arg(articulos);
     switch (m_filter.orden) {
     case ArticleListFilter::Orden::Codigo:
-        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a PLAN (A ORDER %2) order by a.codigo")
-                       .arg(articulos)
-                       .arg(indice(ix.articuloCodigo));
+        primeros += QStringLiteral(" where (1 = 1)%1 PLAN (%2) order by a.codigo")
+                        .arg(condicionRubro() + condicionMarca(), flujos);
         break;
     case ArticleListFilter::Orden::Nombre:
-        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a PLAN (A ORDER %2) order by a.nombre")
-                       .arg(articulos)
-                       .arg(indice(ix.articuloNombre));
+        primeros += QStringLiteral(" where (1 = 1)%1 PLAN (%2) order by a.nombre")
+                        .arg(condicionRubro() + condicionMarca(), flujos);
         break;
     case ArticleListFilter::Orden::Marca:
-        primeros = QStringLiteral("select first %1 a.id_articulo from articulo a"
-                                  " inner join marca ma on (ma.id_marca = a.id_marca)"
-                                  " PLAN JOIN (MA ORDER %2, A INDEX (%3)) order by ma.nombre")
-                       .arg(articulos)
-                       .arg(indice(ix.marcaNombre), indice(ix.articuloMarca));
+        primeros += QStringLiteral(" inner join marca ma on (ma.id_marca = a.id_marca) where (1 = 1)%1"
+                                   " PLAN JOIN (%2) order by ma.nombre")
+                        .arg(condicionRubro() + condicionMarca(), flujos);
         break;
     case ArticleListFilter::Orden::Ninguno:
         break;
     }
+    return BoundStatement{contarFilas(primeros, where, filas), m_params};
+}
+
+QString ArticleListQuery::contarFilas(const QString& articulos, const QString& where, int filas) const
+{
     const QString desde = QStringLiteral(" from (%1) k inner join articulo a on (a.id_articulo = k.id_articulo) ")
-                              .arg(primeros);
-    // Stops at `filas` rows: a dense walk answers after a few articles.
-    const QString sql = QStringLiteral("select count(*) from (select first %1 1 as fila\n%2\n%3)")
-                            .arg(filas)
-                            .arg(armarFrom(desde), ArmarWhere());
-    return BoundStatement{sql, m_params};
+                              .arg(articulos);
+    // Stops at `filas` rows: a dense sample answers after a few articles.
+    return QStringLiteral("select count(*) from (select first %1 1 as fila\n%2\n%3)")
+        .arg(filas)
+        .arg(armarFrom(desde), where);
+}
+
+BoundStatement ArticleListQuery::ArmarMuestra(Fuente entera, int cuantas, int filas)
+{
+    if (entera == Fuente::NumerosDePieza) {
+        // The part-number condition alone, on the first part numbers.
+        m_params.clear();
+        const QString sql = QStringLiteral("select count(*) from (select first %1 1 as fila from"
+                                           " (select first %2 np.numero from numero_pieza np) np"
+                                           " where (np.numero containing %3))")
+                                .arg(filas)
+                                .arg(cuantas)
+                                .arg(bindText(QStringLiteral("numero_pieza"), m_filter.numeroPiezaTexto));
+        return BoundStatement{sql, m_params};
+    }
+    const QString where = ArmarWhere();
+    const QString primeros = QStringLiteral("select first %1 a.id_articulo from articulo a where (1 = 1)%2")
+                                 .arg(cuantas)
+                                 .arg(condicionRubro() + condicionMarca());
+    return BoundStatement{contarFilas(primeros, where, filas), m_params};
+}
+
+std::vector<ArticleListQuery::Fuente> ArticleListQuery::FuentesPosibles() const
+{
+    std::vector<Fuente> fuentes;
+    if (!m_indices || m_filter.orden == ArticleListFilter::Orden::Ninguno || (rubroConHijos() && !rubrosEnLista()))
+        return fuentes;
+    for (const Fuente f : {Fuente::Rubros, Fuente::Marca, Fuente::MarcaVehiculo, Fuente::Modelos,
+                           Fuente::NumerosDePieza, Fuente::Articulos}) {
+        // An outer join's table cannot come before the rows it joins.
+        const bool unida = f == Fuente::MarcaVehiculo || f == Fuente::Modelos || f == Fuente::NumerosDePieza;
+        if (!planFuente(f).isEmpty() && !(unida && m_externos))
+            fuentes.push_back(f);
+    }
+    return fuentes;
+}
+
+QString ArticleListQuery::planFuente(Fuente f) const
+{
+    // The source's rows first, then each joined row by its key (or by the
+    // article, for applications and part numbers): the rows read are the
+    // source's, whatever the catalog's index statistics. Empty when the
+    // filters or the catalog's indexes allow no such plan.
+    if (!m_indices)
+        return QString();
+    const IndicesCatalogo& ix = *m_indices;
+    const bool vehiculo = ConFiltroVehiculo(m_filter);
+    QStringList flujos;
+    bool conAplicacion = false, conModelo = false, conMarcaVehiculo = false, conNumero = false;
+    auto por = [&](const char* alias, const QString& nombre) {
+        flujos << QStringLiteral("%1 INDEX (%2)").arg(QLatin1String(alias), indice(nombre));
+        return !nombre.isEmpty();
+    };
+    bool indices = true;
+    switch (f) {
+    case Fuente::Ninguna:
+        return QString();
+    case Fuente::Articulos:
+        flujos << QStringLiteral("A NATURAL");
+        break;
+    case Fuente::NumerosDePieza:
+        if (!m_filter.numeroPieza)
+            return QString();
+        flujos << QStringLiteral("NP NATURAL");
+        conNumero = true;
+        indices = por("A", ix.articuloClave);
+        break;
+    case Fuente::Rubros:
+        if (condicionRubro().isEmpty())
+            return QString();
+        indices = por("A", ix.articuloRubro);
+        break;
+    case Fuente::Marca:
+        if (condicionMarca().isEmpty())
+            return QString();
+        indices = por("A", ix.articuloMarca);
+        break;
+    case Fuente::MarcaVehiculo:
+        // The brand's models by the brand, their applications by the model.
+        if (!m_filter.marcaVehiculo || !m_filter.idMarcaVehiculo)
+            return QString();
+        indices = por("MV", ix.marcaVehiculoClave);
+        indices &= por("M", ix.modeloMarcaVehiculo);
+        indices &= por("AP", ix.aplicacionModelo);
+        indices &= por("A", ix.articuloClave);
+        conAplicacion = conModelo = conMarcaVehiculo = true;
+        break;
+    case Fuente::Modelos:
+        // Every model read (there are few), the named ones' applications by
+        // the model.
+        if (!filtraModelo())
+            return QString();
+        flujos << QStringLiteral("M NATURAL");
+        indices = por("AP", ix.aplicacionModelo);
+        indices &= por("A", ix.articuloClave);
+        conAplicacion = conModelo = true;
+        break;
+    }
+    indices &= por("MA", ix.marcaClave);
+    indices &= por("R", ix.rubroClave);
+    if (vehiculo) {
+        if (!conAplicacion)
+            indices &= por("AP", ix.aplicacionArticulo);
+        if (!conModelo)
+            indices &= por("M", ix.modeloClave);
+        if (!conMarcaVehiculo)
+            indices &= por("MV", ix.marcaVehiculoClave);
+    }
+    if (m_filter.numeroPieza && !conNumero)
+        indices &= por("NP", ix.numeroPiezaArticulo);
+    if (!indices)
+        return QString();
+    return QStringLiteral(" PLAN SORT (JOIN (%1))").arg(flujos.join(QStringLiteral(", ")));
+}
+
+BoundStatement ArticleListQuery::ArmarConteo(Fuente f, int tope)
+{
+    m_params.clear();
+    const IndicesCatalogo& ix = *m_indices;
+    QString filas;
+    switch (f) {
+    case Fuente::Rubros:
+        filas = QStringLiteral("from articulo a where (1 = 1)%1 PLAN (A INDEX (%2))")
+                    .arg(condicionRubro(), indice(ix.articuloRubro));
+        ligarRubro();
+        break;
+    case Fuente::Marca:
+        filas = QStringLiteral("from articulo a where (1 = 1)%1 PLAN (A INDEX (%2))")
+                    .arg(condicionMarca(), indice(ix.articuloMarca));
+        ligarMarca();
+        break;
+    case Fuente::MarcaVehiculo:
+        filas = QStringLiteral("from modelo m inner join aplicacion_articulo ap on (ap.id_modelo = m.id_modelo)"
+                               " where (m.id_marcavehiculo = %1) PLAN JOIN (M INDEX (%2), AP INDEX (%3))")
+                    .arg(bind(QStringLiteral("id_marcavehiculo"), *m_filter.idMarcaVehiculo),
+                         indice(ix.modeloMarcaVehiculo), indice(ix.aplicacionModelo));
+        break;
+    case Fuente::Modelos:
+        filas = QStringLiteral("from modelo m inner join aplicacion_articulo ap on (ap.id_modelo = m.id_modelo)"
+                               " where (1 = 1)%1 PLAN JOIN (M NATURAL, AP INDEX (%2))")
+                    .arg(ArmarCondicionModelo(m_filter.modeloTexto), indice(ix.aplicacionModelo));
+        break;
+    case Fuente::NumerosDePieza:
+        filas = QStringLiteral("from numero_pieza np");
+        break;
+    case Fuente::Articulos:
+    case Fuente::Ninguna:
+        filas = QStringLiteral("from articulo a");
+        break;
+    }
+    return BoundStatement{QStringLiteral("select count(*) from (select first %1 1 as fila %2)").arg(tope).arg(filas),
+                          m_params};
 }
 
 bool ArticleListQuery::TramosPosibles() const
@@ -428,31 +632,8 @@ bool ArticleListQuery::TramosPosibles() const
     if (m_filter.orden != ArticleListFilter::Orden::Nombre || !m_filter.marcaVehiculo || !m_filter.idMarcaVehiculo
         || !m_indices || !m_indices->nombresVehiculoComoTexto || (rubroConHijos() && !rubrosEnLista()))
         return false;
-    const IndicesCatalogo& ix = *m_indices;
-    for (const QString* i : {&ix.marcaVehiculoClave, &ix.modeloMarcaVehiculo, &ix.aplicacionModelo, &ix.articuloClave,
-                             &ix.marcaClave, &ix.rubroClave})
-        if (i->isEmpty())
-            return false;
-    return !m_filter.numeroPieza || !ix.numeroPiezaArticulo.isEmpty();
-}
-
-QString ArticleListQuery::planTramo() const
-{
-    // The brand's models by the brand, their applications by the model,
-    // every other row by its key: a stretch reads its own models' rows and
-    // no others, whatever the catalog's index statistics. Left to itself, on
-    // a catalog without statistics the engine reads every application in
-    // every stretch.
-    const IndicesCatalogo& ix = *m_indices;
-    QStringList flujos{QStringLiteral("MV INDEX (%1)").arg(indice(ix.marcaVehiculoClave)),
-                       QStringLiteral("M INDEX (%1)").arg(indice(ix.modeloMarcaVehiculo)),
-                       QStringLiteral("AP INDEX (%1)").arg(indice(ix.aplicacionModelo)),
-                       QStringLiteral("A INDEX (%1)").arg(indice(ix.articuloClave)),
-                       QStringLiteral("MA INDEX (%1)").arg(indice(ix.marcaClave)),
-                       QStringLiteral("R INDEX (%1)").arg(indice(ix.rubroClave))};
-    if (m_filter.numeroPieza)
-        flujos << QStringLiteral("NP INDEX (%1)").arg(indice(ix.numeroPiezaArticulo));
-    return QStringLiteral(" PLAN SORT (JOIN (%1))").arg(flujos.join(QStringLiteral(", ")));
+    // The stretches read the vehicle brand's rows as its source does.
+    return !planFuente(Fuente::MarcaVehiculo).isEmpty();
 }
 
 namespace {
@@ -560,7 +741,7 @@ BoundStatement ArticleListQuery::armarTramos()
         lista << QStringLiteral("t.") + QLatin1String(c);
     const QString consulta = armarSelect(true).join(QLatin1Char('\n')) + QLatin1Char('\n') + ArmarFrom()
         + QLatin1Char('\n') + ArmarWhere();
-    const QString plan = planTramo();
+    const QString plan = planFuente(Fuente::MarcaVehiculo);
     // A limit compares as the model names sort: in their own character set
     // and collation (a text of the connection's compares otherwise against
     // a UTF-8 column).

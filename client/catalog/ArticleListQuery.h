@@ -65,7 +65,7 @@ struct ArticleListFilter {
 // (single-column, ascending, active), not by name: a catalog made elsewhere
 // may name them otherwise or lack some. Empty names: no walk.
 struct IndicesCatalogo {
-    QString articuloCodigo, articuloNombre, articuloMarca, articuloClave;
+    QString articuloCodigo, articuloNombre, articuloMarca, articuloRubro, articuloClave;
     QString marcaClave, marcaNombre, rubroClave;
     QString aplicacionArticulo, aplicacionModelo, modeloClave, modeloMarcaVehiculo, marcaVehiculoClave;
     QString numeroPiezaArticulo;
@@ -125,14 +125,18 @@ public:
     QString ArmarOrderBy() const;
 
     // How the engine finds the rows in the list's order. Without indexes
-    // (the default) the engine chooses alone; with them, the order "Nombre"
-    // without vehicles names the article's name column (same order, and the
-    // engine can walk its index), and Recorrer(true) asks for a plan that
-    // walks the ordering index and looks up the joined rows of each row in
-    // turn: the first rows come at once instead of after sorting the whole
-    // result. A walk that meets few matching rows reads the whole catalog,
-    // so the caller asks for it only when the filters let many rows through
-    // (ArmarSondeo).
+    // (the default) the engine chooses alone, and its choice follows the
+    // catalog's index statistics: with them it sorts the whole catalog
+    // before the first row of the unfiltered list. With indexes the plan is
+    // named, whatever the statistics: the order "Nombre" without vehicles
+    // names the article's name column (same order, and the engine can walk
+    // its index); Recorrer(true) asks for a walk of the ordering index that
+    // looks up the joined rows of each row in turn, skipping by their own
+    // indexes the articles of other categories and brands: the first rows
+    // come at once instead of after sorting the whole result. A walk that
+    // meets few matching rows reads the whole catalog, so with filters the
+    // caller weighs it (ArmarSondeo) against OrdenarDesde: the rows that one
+    // filter finds by its index (Fuente), sorted once.
     // The subtree's categories (see ArticleListFilter::idsSubRubros).
     void NombrarSubRubros(std::vector<int> ids) { m_filter.idsSubRubros = std::move(ids); }
     void UsarIndices(IndicesCatalogo indices) { m_indices = std::move(indices); }
@@ -140,9 +144,42 @@ public:
     // have always written them: the same rows, which the engine may read
     // much more slowly (the yardstick of the list's benchmark).
     void JoinsExternos(bool si) { m_externos = si; }
-    void Recorrer(bool si) { m_recorrer = si; }
+    void Recorrer(bool si)
+    {
+        m_recorrer = si;
+        if (si)
+            m_fuente = Fuente::Ninguna;
+    }
     // True when there is such a walk for these filters, order and indexes.
     bool RecorridoPosible() const;
+
+    // Where a sort of the list's rows starts: every article (or every part
+    // number, under "Nº de Pieza") read whole, or the rows that a filter
+    // finds by its index: the categories', the brand's, the vehicle brand's
+    // models' applications, the applications of the models named.
+    enum class Fuente { Ninguna, Articulos, NumerosDePieza, Rubros, Marca, MarcaVehiculo, Modelos };
+    // The sources that these filters, this order and the catalog's indexes
+    // allow, those found by an index first (Acotada).
+    std::vector<Fuente> FuentesPosibles() const;
+    static bool Acotada(Fuente f) { return f != Fuente::Articulos && f != Fuente::NumerosDePieza; }
+    // The walk skips the articles outside these sources by their indexes,
+    // reading no more of them than a sort would.
+    static bool SaltadaPorElRecorrido(Fuente f) { return f == Fuente::Rubros || f == Fuente::Marca; }
+    // The rows are read from `f` and sorted once (Ninguna: the engine
+    // chooses).
+    void OrdenarDesde(Fuente f)
+    {
+        m_fuente = f;
+        if (f != Fuente::Ninguna)
+            m_recorrer = false;
+    }
+    Fuente FuenteElegida() const { return m_fuente; }
+    // Counts the rows that a source found by an index gives, up to `tope`.
+    BoundStatement ArmarConteo(Fuente f, int tope);
+    // True when a condition is on the walk's own column (a code's fragment
+    // under the order "Código"): its matches stand together in the walk,
+    // wherever they begin, so its first articles tell nothing of them.
+    bool FiltraLaColumnaDelOrden() const;
 
     // Under a vehicle brand the order "Nombre" is the model's name, then the
     // article's name, which no index gives. So the rows can be read in
@@ -170,11 +207,19 @@ public:
     // True when a condition other than the base one applies (a walk then
     // skips rows, and is worth it only when enough rows match).
     bool ConFiltros();
-    // The plan line, or empty (no walk asked for, or none possible).
+    // The plan line, or empty (no walk or source asked for, or none
+    // possible).
     QString ArmarPlan() const;
     // Counts the rows that the first `articulos` articles of the walk give,
-    // up to `filas` (only when RecorridoPosible).
+    // up to `filas` (only when RecorridoPosible); articles that the walk
+    // skips by the category's and brand's indexes are not counted.
     BoundStatement ArmarSondeo(int articulos, int filas);
+
+    // Counts the rows that the first `cuantas` rows of a source read whole
+    // (Articulos, NumerosDePieza), as they are stored, give, up to `filas`
+    // (of part numbers, those of the part-number condition): how many rows
+    // match over the catalog, whatever the list's order.
+    BoundStatement ArmarMuestra(Fuente entera, int cuantas, int filas);
 
     // The steps in order (with the plan before the ordering), lines joined
     // by line breaks.
@@ -209,7 +254,13 @@ private:
     bool rubrosEnLista() const;
     bool ordenNombreDeArticulo() const;
     QStringList armarSelect(bool nombresUnicos) const;
-    QString planTramo() const;
+    QString planFuente(Fuente f) const;
+    QString contarFilas(const QString& articulos, const QString& where, int filas) const;
+    QStringList recorridoDelOrden() const;
+    QString condicionRubro() const;
+    QString condicionMarca() const;
+    void ligarRubro();
+    void ligarMarca();
     QString ordenTramos() const;
     BoundStatement armarTramos();
     QString armarFrom(const QString& articulos) const;
@@ -222,6 +273,7 @@ private:
     std::vector<std::pair<QString, QVariant>> m_params;
     std::optional<IndicesCatalogo> m_indices;
     bool m_recorrer = false;
+    Fuente m_fuente = Fuente::Ninguna;
     bool m_externos = false;
     QStringList m_tramos;
 };

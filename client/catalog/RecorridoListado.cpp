@@ -4,6 +4,8 @@
 #include "IBQuery.h"
 #include "TransactionGuard.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -70,6 +72,7 @@ IndicesCatalogo TRecorridoListado::LeerIndices(TIBDatabase* db, TIBTransaction* 
         {"ARTICULO.CODIGO", &IndicesCatalogo::articuloCodigo},
         {"ARTICULO.NOMBRE", &IndicesCatalogo::articuloNombre},
         {"ARTICULO.ID_MARCA", &IndicesCatalogo::articuloMarca},
+        {"ARTICULO.ID_RUBRO", &IndicesCatalogo::articuloRubro},
         {"ARTICULO.ID_ARTICULO", &IndicesCatalogo::articuloClave},
         {"MARCA.ID_MARCA", &IndicesCatalogo::marcaClave},
         {"MARCA.NOMBRE", &IndicesCatalogo::marcaNombre},
@@ -166,14 +169,99 @@ void TRecorridoListado::Preparar(ArticleListQuery& consulta, bool primerasFilas)
         guard.Commit();
         return;
     }
-    if (!primerasFilas || !consulta.RecorridoPosible())
+    if (primerasFilas)
+        elegirCamino(consulta);
+    guard.Commit();
+}
+
+int TRecorridoListado::contar(const BoundStatement& st)
+{
+    TIBQuery q;
+    abrir(q, m_db, m_tr, st);
+    return q.Fields(0).AsInteger();
+}
+
+std::pair<ArticleListQuery::Fuente, int> TRecorridoListado::menorFuente(ArticleListQuery& consulta, int tope,
+                                                                        bool soloDeVehiculo)
+{
+    using Fuente = ArticleListQuery::Fuente;
+    std::pair<Fuente, int> menor{Fuente::Ninguna, tope};
+    for (const Fuente fuente : consulta.FuentesPosibles()) {
+        if (!ArticleListQuery::Acotada(fuente) || (soloDeVehiculo && ArticleListQuery::SaltadaPorElRecorrido(fuente)))
+            continue;
+        const int filas = contar(consulta.ArmarConteo(fuente, menor.second));
+        if (filas < menor.second)
+            menor = {fuente, filas};
+    }
+    return menor;
+}
+
+void TRecorridoListado::elegirCamino(ArticleListQuery& consulta)
+{
+    // What each way costs is told by counting rows of this catalog, never
+    // by its index statistics, which a catalog may lack or have stale.
+    using Fuente = ArticleListQuery::Fuente;
+    const std::vector<Fuente> fuentes = consulta.FuentesPosibles();
+    std::vector<Fuente> acotadas;
+    for (const Fuente fuente : fuentes)
+        if (ArticleListQuery::Acotada(fuente))
+            acotadas.push_back(fuente);
+    // Sorted from the source found by an index that gives fewest rows.
+    auto ordenarDesdeLaMenor = [&] {
+        if (acotadas.size() == 1)
+            consulta.OrdenarDesde(acotadas.front());
+        else if (acotadas.size() > 1) {
+            const Fuente menor = menorFuente(consulta, kArticulosRecorrido).first;
+            consulta.OrdenarDesde(menor != Fuente::Ninguna ? menor : acotadas.front());
+        }
+        return !acotadas.empty();
+    };
+    if (!consulta.RecorridoPosible()) {
+        ordenarDesdeLaMenor();
         return;
-    if (!consulta.ConFiltros()) {
+    }
+    if (!consulta.ConFiltros() || consulta.FiltraLaColumnaDelOrden()) {
         consulta.Recorrer(true);
         return;
     }
-    TIBQuery q;
-    abrir(q, m_db, m_tr, consulta.ArmarSondeo(kArticulosSondeo, kFilasSondeo));
-    consulta.Recorrer(q.Fields(0).AsInteger() >= kFilasSondeo);
-    guard.Commit();
+    // A source smaller than the probe: its sort reads less than the probe
+    // itself would.
+    const Fuente pequena = menorFuente(consulta, kArticulosSondeo).first;
+    if (pequena != Fuente::Ninguna) {
+        consulta.OrdenarDesde(pequena);
+        return;
+    }
+    // Without a vehicle filter, a sample of the stored articles (or part
+    // numbers) tells cheaply when so few rows match anywhere that no walk
+    // can pay; only otherwise is the walk's own beginning read.
+    const bool vehiculo = ArticleListQuery::ConFiltroVehiculo(consulta.filter());
+    const Fuente entera = consulta.filter().numeroPieza ? Fuente::NumerosDePieza : Fuente::Articulos;
+    const bool escasas = !vehiculo
+        && contar(consulta.ArmarMuestra(entera, kArticulosSondeo, kFilasSondeo)) * kArticulosRecorrido
+            < kFilasSondeo * kArticulosSondeo;
+    const int filas = escasas ? 0 : contar(consulta.ArmarSondeo(kArticulosSondeo, kFilasSondeo));
+    if (filas >= kFilasSondeo) {
+        consulta.Recorrer(true);
+        return;
+    }
+    // The articles the walk reads until its first screen, by the rate of
+    // its first ones.
+    const long recorrido = filas > 0 ? long(kFilasSondeo) * kArticulosSondeo / filas : kArticulosRecorrido + 1L;
+    if (recorrido <= kArticulosRecorrido) {
+        // The applications of a vehicle brand or of models may be fewer
+        // than the articles the walk reads (the walk skips the other
+        // categories and brands by itself).
+        const Fuente fuente = menorFuente(consulta, int(recorrido), true).first;
+        if (fuente != Fuente::Ninguna)
+            consulta.OrdenarDesde(fuente);
+        else
+            consulta.Recorrer(true);
+        return;
+    }
+    // So few rows match that the walk would read most of the catalog,
+    // article by article in its order: a source is read whole instead, in
+    // the order its rows are stored; without a vehicle filter the table of
+    // articles or of part numbers will do, with one the engine chooses.
+    if (!ordenarDesdeLaMenor() && !vehiculo && std::find(fuentes.begin(), fuentes.end(), entera) != fuentes.end())
+        consulta.OrdenarDesde(entera);
 }

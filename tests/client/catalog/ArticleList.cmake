@@ -24,3 +24,10 @@ arv_add_test(client_article_list_server_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ListadoServidorTest.cpp
   LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)
+# The window's plans on demo catalogs with and without index statistics.
+arv_add_test(client_article_list_plans_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ListadoPlanesTest.cpp
+  LIBS client_catalog test_support_client test_guarded_gui_main Qt6::Test Qt6::Widgets)
+target_compile_definitions(client_article_list_plans_tests PRIVATE MAKE_CATALOG="$<TARGET_FILE:make-catalog>")
+add_dependencies(client_article_list_plans_tests make-catalog)

@@ -1,6 +1,7 @@
 // The article list's statements (inner joins where the conditions or the
 // schema allow them, the ordering index walked, the joined rows looked up
-// for each article in turn, named subtree categories) must give the rows of
+// for each article in turn, the rows of a filter's index sorted, named
+// subtree categories) must give the rows of
 // the statement with outer vehicle joins, in its order: checked for a table
 // of filters under each ordering, on a demo catalog and on a copy of it made
 // as a distributor's catalog may be, without the keys that tie applications
@@ -9,6 +10,7 @@
 // run of equal keys the rows are compared as a multiset.
 
 #include "ArticleListQuery.h"
+#include "CatalogoDemo.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBScript.h"
@@ -18,13 +20,13 @@
 #include "TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -40,14 +42,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<TempDir>();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(MAKE_CATALOG),
-                {QStringLiteral("--output"), s_dir->file(QStringLiteral("demo")), QStringLiteral("--articles"),
-                 QStringLiteral("3000")});
-        if (!p.waitForFinished(120000))
-            p.kill();
-        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        ASSERT_EQ(HacerCatalogoDemo(QStringLiteral(MAKE_CATALOG), s_dir->file(QStringLiteral("demo")),
+                                    {QStringLiteral("--articles"), QStringLiteral("3000")}),
+                  QString());
         const QString demo = s_dir->file(QStringLiteral("demo/datos/catalogo.fdb"));
         const QString huerfanos = s_dir->file(QStringLiteral("huerfanos.fdb"));
         ASSERT_TRUE(QFile::copy(demo, huerfanos));
@@ -279,7 +276,8 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
     for (const int n : {0, 1}) {
         const Catalogo& catalogo = s_catalogos[n];
         const std::string cual = n == 0 ? "demo catalog: " : "catalog without vehicle keys: ";
-        int recorridos = 0, elegidos = 0, filas = 0, sinVehiculo = 0, porTramos = 0, enteras = 0;
+        int recorridos = 0, elegidos = 0, ordenados = 0, filas = 0, sinVehiculo = 0, porTramos = 0, enteras = 0;
+        std::set<int> fuentes;
         for (const Caso& c : casos) {
             for (const auto& [orden, clave] : ordenes) {
                 F f;
@@ -314,18 +312,34 @@ TEST_F(ArticleListWalkTest, WalksAndNamedCategoriesGiveThePlainStatementsRowsInI
 
                 // The walk whenever there is one, whatever the count says.
                 if (elegida.RecorridoPosible()) {
-                    elegida.Recorrer(true);
-                    const BoundStatement recorrido = elegida.Build();
+                    ArticleListQuery r(elegida);
+                    r.PartirPorModelos({});
+                    r.Recorrer(true);
+                    const BoundStatement recorrido = r.Build();
                     ASSERT_TRUE(recorrido.sql.contains(QStringLiteral(" PLAN JOIN ("))) << que;
                     comparar(esperado, leer(catalogo, recorrido, clave), que + " (walk)");
                     ++recorridos;
                 }
+                // And each sort from a source its filters allow.
+                for (const ArticleListQuery::Fuente fuente : elegida.FuentesPosibles()) {
+                    ArticleListQuery r(elegida);
+                    r.PartirPorModelos({});
+                    r.OrdenarDesde(fuente);
+                    const BoundStatement orden = r.Build();
+                    ASSERT_TRUE(orden.sql.contains(QStringLiteral(" PLAN SORT (JOIN ("))) << que;
+                    comparar(esperado, leer(catalogo, orden, clave), que + " (sort from a source)");
+                    fuentes.insert(int(fuente));
+                }
+                ordenados += st.sql.contains(QStringLiteral(" PLAN SORT (JOIN (")) ? 1 : 0;
             }
         }
-        // The table reaches every kind of walk and both choices.
+        // The table reaches every kind of walk and of source, and the
+        // choice takes walks and sorts.
         EXPECT_GE(recorridos, 30) << cual;
+        EXPECT_EQ(fuentes.size(), 6u) << cual;
         EXPECT_GT(elegidos, 5) << cual;
-        EXPECT_LT(elegidos, recorridos) << cual;
+        EXPECT_GT(ordenados, 0) << cual;
+        EXPECT_LT(ordenados, elegidos) << cual;
         EXPECT_GT(filas, 10000) << cual;
         // Every vehicle brand of the table ordered by "Nombre" is read in
         // stretches of its model names, but the one without models.
@@ -346,6 +360,7 @@ TEST_F(ArticleListWalkTest, TheCatalogsIndexesAreFoundByWhatTheyIndex)
     const IndicesCatalogo ix = TRecorridoListado::LeerIndices(demo.db.get(), demo.tr.get());
     EXPECT_EQ(ix.articuloCodigo, QStringLiteral("IDX_ARTICULO_CODIGO"));
     EXPECT_EQ(ix.articuloNombre, QStringLiteral("IDX_ARTICULO_NOMBRE"));
+    EXPECT_EQ(ix.articuloRubro, QStringLiteral("IDX_ARTICULO_RUBRO"));
     EXPECT_EQ(ix.marcaNombre, QStringLiteral("IDX_MARCA_NOMBRE"));
     EXPECT_EQ(ix.marcaClave, QStringLiteral("PK_MARCA"));
     EXPECT_EQ(ix.aplicacionArticulo, QStringLiteral("IDX_APLICACION_ARTICULO"));

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BannerView.h"
 #include "ArticleCatalogFixture.h"
+#include "CatalogoDemo.h"
 #include "XlsLeido.h"
 #include "ClientFixture.h"
 #include "Clock.h"
@@ -787,27 +788,6 @@ TEST_F(ListadoArticulosTest, UnderAVehicleBrandTheNameOrderIsReadModelByModel)
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 
-// The applications of APLICACION_ARTICULO that this connection has read so
-// far, whole-table and by index: a transaction of its own sees the latest.
-std::pair<qint64, qint64> AplicacionesLeidas(TIBDatabase& db)
-{
-    TIBTransaction tr(&db);
-    tr.StartTransaction();
-    TIBQuery q;
-    q.SetTransaction(&tr);
-    q.SetSQL(QStringLiteral(
-        "select r.mon$record_seq_reads, r.mon$record_idx_reads from mon$attachments a"
-        " join mon$table_stats t on (t.mon$stat_id = a.mon$stat_id)"
-        " join mon$record_stats r on (r.mon$stat_id = t.mon$record_stat_id)"
-        " where a.mon$attachment_id = current_connection and t.mon$table_name = 'APLICACION_ARTICULO'"));
-    q.Open();
-    const std::pair<qint64, qint64> leidas{q.IsEmpty() ? 0 : q.Fields(0).AsInt64(),
-                                           q.IsEmpty() ? 0 : q.Fields(1).AsInt64()};
-    q.Close();
-    tr.Commit();
-    return leidas;
-}
-
 TEST_F(ListadoArticulosTest, UnderAVehicleBrandOfManyModelsTheWholeListReadsOnlyItsApplications)
 {
     // A vehicle brand of 1,500 models, one application each of 3,000
@@ -843,10 +823,10 @@ SET TERM ; ^
         marcas->setCurrentIndex(marcas->findText(QStringLiteral("GRANDE")));
         ASSERT_GE(marcas->currentIndex(), 0);
         Hijo<QComboBox>(w, "peOrden")->setCurrentIndex(1);
-        const auto antes = AplicacionesLeidas(dmprincipal->IBD);
+        const auto antes = LecturasDeTabla(dmprincipal->IBD, "APLICACION_ARTICULO");
         Hijo<QAction>(w, "acRefrescar")->trigger();
         Hijo<QAction>(w, "AcUltimo")->trigger();
-        const auto despues = AplicacionesLeidas(dmprincipal->IBD);
+        const auto despues = LecturasDeTabla(dmprincipal->IBD, "APLICACION_ARTICULO");
         TDataSet* ds = w->DataSetGrilla();
         EXPECT_EQ(ds->RecordCount(), 3000);
         EXPECT_EQ(ds->RecNo(), 3000);
