@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kPorcentaje = QStringLiteral("% ,0.00;-% ,0.00");
+const QString kPorcentaje = PercentFormat();
 const QString kMoneda = MoneyFormat();
 // The cards of the pictures: their width and the height of the picture row.
 constexpr int kAnchoTarjeta = 250;

@@ -619,12 +619,14 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
     auto* modelo = new ModeloAgrupado(cxGrid1->Model(), columnasVisibles(), std::move(grupos), QStringLiteral("Rubro"),
                                       QStringLiteral("Marca Producto"), this);
     cambiarModeloAgrupado(modelo);
-    // The first column also holds the indentation of the two group levels
-    // and of the branch marks: it grows by that much, so the article's own
-    // cell keeps its width.
+    // The tree scrolls sideways: each column takes the width the flat grid
+    // gives it when it has room for all, not what a narrow window squeezed
+    // it to, so codes and amounts show whole. The first column also holds
+    // the indentation of the two group levels and of the branch marks: it
+    // grows by that much, so the article's own cell keeps its width.
     const std::vector<int> cols = columnasVisibles();
     for (size_t i = 0; i < cols.size(); ++i)
-        cxGrid1Agrupada->setColumnWidth(int(i), cxGrid1->columnWidth(cols[i])
+        cxGrid1Agrupada->setColumnWidth(int(i), cxGrid1->FullWidth(cols[i])
                                                     + (i == 0 ? 3 * cxGrid1Agrupada->indentation() : 0));
     // Every group opens before the tree lays itself out, so it lays out the
     // whole list once (expandAll would also mark each article row as open).
@@ -640,6 +642,7 @@ void TfrmListadoArticulos::agruparGrilla(bool agrupar)
         for (int m = 0; m < modelo->rowCount(ir); ++m)
             cxGrid1Agrupada->setFirstColumnSpanned(m, ir, true);
     }
+    static_cast<TCaptionHeader*>(cxGrid1Agrupada->header())->FitHeight();
     plano.agrupada = true;
     cxGrid1->hide();
     cxGrid1Agrupada->show();

@@ -220,6 +220,13 @@ void TfrmListadoArticulos::construirGrilla()
     layAplicaciones->addWidget(cxGrid2);
     cxGrid1Agrupada = new QTreeView(pGrillas);
     cxGrid1Agrupada->setObjectName(QStringLiteral("cxGrid1Agrupada"));
+    // The flat grid's header: a caption its column is too narrow for shows
+    // on two lines, as it does over the flat grid, never cut short.
+    auto* titulos = new TCaptionHeader(cxGrid1Agrupada);
+    titulos->setSectionsMovable(true);
+    titulos->setStretchLastSection(true);
+    cxGrid1Agrupada->setHeader(titulos);
+    connect(titulos, &QHeaderView::sectionResized, titulos, &TCaptionHeader::FitHeight);
     cxGrid1Agrupada->setUniformRowHeights(true);
     cxGrid1Agrupada->setIndentation(12);
     cxGrid1Agrupada->setSelectionBehavior(QAbstractItemView::SelectRows);

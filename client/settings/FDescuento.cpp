@@ -1,6 +1,7 @@
 #include "FDescuento.h"
 
 #include "DataGrid.h"
+#include "FormatSettings.h"
 #include "IBQuery.h"
 #include "dm_lectura.h"
 #include "dm_principal.h"
@@ -28,7 +29,7 @@ std::vector<TGridColumn> columnas()
     agregar("ID_CLIENTE_DESC_ESPECIALES", QString(), -1).Visible = false;
     agregar("DESCUENTO", QStringLiteral("Descuento"), 500);
     TGridColumn& pje = agregar("PJE_DESCUENTO", QStringLiteral("Porcentaje"), 80);
-    pje.DisplayFormat = QStringLiteral("% ,0.00;-% ,0.00");
+    pje.DisplayFormat = PercentFormat();
     pje.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     agregar("DOMINIO", QString(), -1).Visible = false;
     agregar("APLICAR_SIEMPRE", QString(), -1).Visible = false;

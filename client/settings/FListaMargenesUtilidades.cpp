@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int kFilaRole = Qt::UserRole + 1;
-const QString kFormatoMargen = QStringLiteral("% ,0.00");
+const QString kFormatoMargen = PercentFormat();
 
 QString margen(int i)
 {
@@ -59,7 +59,7 @@ std::vector<TGridColumn> columnasMarca(const QStringList& listas)
         m.FieldName = margen(i);
         m.Caption = listas.value(i - 1);
         m.Width = 100;
-        m.DisplayFormat = QStringLiteral("% ,0.00;-% ,0.00");
+        m.DisplayFormat = kFormatoMargen;
         m.Alignment = Qt::AlignRight | Qt::AlignVCenter;
         c.push_back(m);
     }

@@ -187,24 +187,6 @@ private:
     QAbstractItemModel* m_source;
 };
 
-// The grid's header: a caption wider than its column shows on two lines.
-class GridHeader : public QHeaderView {
-public:
-    explicit GridHeader(TDataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
-
-protected:
-    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
-    {
-        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-        option->text = m_grid->CaptionShown(logicalIndex);
-        if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option))
-            v2->textElideMode = Qt::ElideNone;
-    }
-
-private:
-    TDataGrid* m_grid;
-};
-
 // `amount` shared out in proportion to `weights` (whole pixels; what the
 // rounding leaves goes one by one to the first shares that may take it).
 std::vector<int> shareOut(int amount, const std::vector<int>& weights, const std::vector<int>& caps = {})
@@ -241,7 +223,7 @@ TDataGrid::TDataGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new TDataSetTableModel(this))
 {
-    setHorizontalHeader(new GridHeader(this));
+    setHorizontalHeader(new TCaptionHeader(this));
     setModel(m_model);
     setItemDelegate(new Delegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -452,26 +434,64 @@ int splitOfCaption(const QString& caption, const QFontMetrics& fm)
 
 }  // namespace
 
-int TDataGrid::captionWidth(int column, bool twoLines) const
+TCaptionHeader::TCaptionHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+int TCaptionHeader::CaptionWidth(const QString& caption, bool twoLines) const
 {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
-    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    const QFontMetrics fm = fontMetrics();
     const int split = twoLines ? splitOfCaption(caption, fm) : -1;
     if (split < 0)
         return fm.horizontalAdvance(caption) + margin;
     return std::max(fm.horizontalAdvance(caption.left(split)), fm.horizontalAdvance(caption.mid(split + 1))) + margin;
 }
 
-QString TDataGrid::CaptionShown(int column) const
+QString TCaptionHeader::CaptionShown(int logicalIndex) const
 {
-    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    if (column < 0 || column >= m_model->columnCount() || columnWidth(column) >= captionWidth(column, false))
+    if (!model() || logicalIndex < 0 || logicalIndex >= count())
+        return QString();
+    const QString caption = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (sectionSize(logicalIndex) >= CaptionWidth(caption, false))
         return caption;
-    const int split = splitOfCaption(caption, horizontalHeader()->fontMetrics());
+    const int split = splitOfCaption(caption, fontMetrics());
     if (split < 0)
         return caption;
     return caption.left(split) + QLatin1Char('\n') + caption.mid(split + 1);
+}
+
+void TCaptionHeader::FitHeight()
+{
+    bool twoLines = false;
+    for (int c = 0; c < count() && !twoLines; ++c)
+        twoLines = !isSectionHidden(c) && CaptionShown(c).contains(QLatin1Char('\n'));
+    const int height = twoLines ? sizeHint().height() + fontMetrics().lineSpacing() : 0;
+    if (minimumHeight() != height) {
+        setMinimumHeight(height);
+        // The view takes the header's height from here.
+        emit geometriesChanged();
+    }
+}
+
+void TCaptionHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->text = CaptionShown(logicalIndex);
+    if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option))
+        v2->textElideMode = Qt::ElideNone;
+}
+
+int TDataGrid::captionWidth(int column, bool twoLines) const
+{
+    return captionHeader()->CaptionWidth(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                                         twoLines);
+}
+
+QString TDataGrid::CaptionShown(int column) const
+{
+    return captionHeader()->CaptionShown(column);
 }
 
 int TDataGrid::MinimumColumnWidth(int column) const
@@ -795,15 +815,7 @@ void TDataGrid::fitColumns()
 
 void TDataGrid::updateHeaderHeight()
 {
-    bool twoLines = false;
-    for (int c = 0; c < m_model->columnCount() && !twoLines; ++c)
-        twoLines = !isColumnHidden(c) && CaptionShown(c).contains(QLatin1Char('\n'));
-    QHeaderView* header = horizontalHeader();
-    const int height = twoLines ? header->sizeHint().height() + header->fontMetrics().lineSpacing() : 0;
-    if (header->minimumHeight() != height) {
-        header->setMinimumHeight(height);
-        updateGeometries();
-    }
+    captionHeader()->FitHeight();
 }
 
 void TDataGrid::widenNarrowColumns()

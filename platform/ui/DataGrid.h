@@ -2,6 +2,7 @@
 
 #include "DataSetTableModel.h"
 
+#include <QHeaderView>
 #include <QList>
 #include <QPair>
 #include <QTableView>
@@ -9,6 +10,27 @@
 #include <functional>
 #include <utility>
 #include <vector>
+
+// The column header of the grids, and of any view that shows a grid's
+// columns (the grouped article tree): a caption never ends cut short. One
+// wider than its section shows on two lines, split at the blank that makes
+// the narrower lines, and the header is a line taller while one does.
+class TCaptionHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TCaptionHeader(QWidget* parent);
+
+    // The width a caption needs, on one line or on the two it would take.
+    int CaptionWidth(const QString& caption, bool twoLines) const;
+    // A section's caption as shown, with a line break when it takes two.
+    QString CaptionShown(int logicalIndex) const;
+    // Makes the header as tall as its captions need (the view lays itself
+    // out again when it changes). A view calls it once its widths are set.
+    void FitHeight();
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+};
 
 // The grid of the list windows and editors: a QTableView over its own
 // TDataSetTableModel. Whole rows are selected; one row unless multi-selection
@@ -93,6 +115,12 @@ public:
     // width it starts from (elastic ones included); 0 when it is wide enough
     // or has no elastic column. Windows grow by it when they first open.
     int WidthShortfall() const;
+    // The width a column needs to show what the grid shows of it with room
+    // for every column: the width it was given, wider where it shows its
+    // values whole and those measured need it; a long text, which is cut
+    // short anyway, the width it has now. A view that shows the grid's
+    // columns and scrolls sideways (the grouped article tree) takes these.
+    int FullWidth(int column) const { return isElastic(column) ? columnWidth(column) : startWidth(column); }
     // The caption of a column as the header shows it: on two lines (split at
     // a blank) when the column is narrower than the caption on one.
     QString CaptionShown(int column) const;
@@ -130,6 +158,7 @@ private:
     bool hasElasticColumn() const;
     bool isElastic(int column) const;
     bool showsWhole(int column) const;
+    TCaptionHeader* captionHeader() const { return static_cast<TCaptionHeader*>(horizontalHeader()); }
     int captionWidth(int column, bool twoLines) const;
     int minimumWidth(int column, bool captionOnTwoLines) const;
     int givenWidth(int column) const;

@@ -256,6 +256,11 @@ QString MoneyFormat()
     return QStringLiteral("$ ,0.00;-$ ,0.00");
 }
 
+QString PercentFormat()
+{
+    return QStringLiteral("% ,0.00##;-% ,0.00##");
+}
+
 QString FormatScaled(const QString& format, qint64 scaled, int scale)
 {
     if (format.isEmpty())

@@ -41,6 +41,10 @@ QString FormatScaled(const QString& format, qint64 scaled, int scale);
 // The pattern of every amount of money the program shows, in grids and
 // edits alike: "$ 11.098,08", "-$ 11.098,08".
 QString MoneyFormat();
+// The pattern of every percentage (discounts, margins, VAT): their columns keep
+// four decimals and it shows each one kept, at least two, so no figure shown
+// differs from the one used: "% 12,50", "% 33,3333", "-% 5,125".
+QString PercentFormat();
 
 // Up to 15 significant digits, scientific ("1,5E20", "1E-6") for values of 16
 // integer digits or more and below 0.00001.

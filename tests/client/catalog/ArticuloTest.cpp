@@ -137,6 +137,23 @@ TEST_F(ArticuloTest, GeneralPageShowsStoredAmountsInTheApplicationsFormat)
     SinErrores();
 }
 
+// Percentages keep four decimals and the detail shows each one kept, at
+// least two: the VAT, the general discounts and the special one.
+TEST_F(ArticuloTest, PercentagesShowEveryDecimalTheyKeep)
+{
+    cliente->catalog().exec(
+        "update articulo set pjeiva = 10.5 where id_articulo = 1;\n"
+        "update cliente_desc_especiales set pje_descuento = 2.3456 where id_cliente_desc_especiales = 1;\n"
+        "update configuracion set descuento_1 = 33.3333, descuento_2 = 2.125, descuento_3 = 99999.9999;\n");
+    const auto v = Abrir(1);
+    Esperar(v, {{"dxceIVA", "% 10,50"},
+                {"dxceDescuento1", "% 33,3333"},
+                {"dxceDescuento2", "% 2,125"},
+                {"dxceDescuento3", "% 99.999,9999"},
+                {"ceDescuentoEspecial", "% 2,3456"}});
+    SinErrores();
+}
+
 TEST_F(ArticuloTest, ConfigurationFlagsAndArticleFlags)
 {
     struct Caso {

@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextEdit>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -664,6 +665,73 @@ INSERT INTO ARTICULO (ID_ARTICULO, NOMBRE, NOMBRE_CORTO, CODIGO, ID_MARCA, ID_RU
     ASSERT_EQ(abridor.aperturas.size(), 1u);
     EXPECT_EQ(abridor.aperturas[0].parametro.toList(), (QVariantList{QStringLiteral("Ped"), 9}));
     EXPECT_EQ(cliente->messages().Texts(), QStringList{QStringLiteral("No hay registros según las opciones seleccionadas.")});
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
+// Grouped in a window too narrow for the flat grid's columns: the tree
+// scrolls sideways, so its codes and amounts show whole, and a caption its
+// column is too narrow for (a price column the user narrowed) shows on two
+// lines, as over the flat grid, never cut short.
+TEST_F(ListadoArticulosTest, TheGroupedTreeShowsCaptionsCodesAndAmountsWhole)
+{
+    cliente->catalog().exec("UPDATE ARTICULO SET PRECIO_COMPRA = 98765432.1, PV_NETO1 = 87654321.5,"
+                            " CODIGO = 'FA-100-200-300' WHERE ID_ARTICULO = 1;\n");
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        auto* plano = Hijo<TDataGrid>(w, "cxGrid1");
+        auto* arbol = Hijo<QTreeView>(w, "cxGrid1Agrupada");
+        w->resize(700, w->height());
+        QCoreApplication::processEvents();
+        const int precio = plano->Model()->ColumnOfField(QStringLiteral("PRECIO_COMPRA"));
+        plano->horizontalHeader()->resizeSection(precio, 60);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(plano->CaptionShown(precio).contains(QLatin1Char('\n')));
+
+        QTest::mouseClick(Hijo<QCheckBox>(w, "chbAgrupacion"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(arbol->isVisible());
+        QAbstractItemModel* m = arbol->model();
+        QHeaderView* h = arbol->header();
+        const QFontMetrics fm = h->fontMetrics();
+        const int margenTitulo = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const auto ancho = [&](const QString& t) { return fm.horizontalAdvance(t) + margenTitulo; };
+        int enDosLineas = 0;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+            SCOPED_TRACE(titulo.toStdString());
+            if (ancho(titulo) <= h->sectionSize(c))
+                continue;
+            // Two lines: the header is as tall, and each line fits.
+            ++enDosLineas;
+            EXPECT_GE(h->height(), 2 * fm.lineSpacing());
+            int mejor = ancho(titulo);
+            for (int i = titulo.indexOf(QLatin1Char(' ')); i > 0; i = titulo.indexOf(QLatin1Char(' '), i + 1))
+                mejor = std::min(mejor, std::max(ancho(titulo.left(i)), ancho(titulo.mid(i + 1))));
+            EXPECT_LE(mejor, h->sectionSize(c)) << "título cortado";
+        }
+        EXPECT_GT(enDosLineas, 0);
+
+        // Every article row: codes and amounts whole.
+        const int margenCelda = 2 * (arbol->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, arbol) + 1);
+        int articulos = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex rubro = m->index(r, 0);
+            for (int b = 0; b < m->rowCount(rubro); ++b) {
+                const QModelIndex marca = m->index(b, 0, rubro);
+                for (int a = 0; a < m->rowCount(marca); ++a, ++articulos) {
+                    for (int c = 1; c < m->columnCount(); ++c) {
+                        const QString campo = m->index(a, c, marca).data(TDataSetTableModel::FieldNameRole).toString();
+                        if (campo != QLatin1String("CODIGO") && !campo.startsWith(QLatin1String("PRECIO"))
+                            && !campo.startsWith(QLatin1String("PV_")))
+                            continue;
+                        const QString texto = m->index(a, c, marca).data().toString();
+                        EXPECT_LE(arbol->fontMetrics().horizontalAdvance(texto) + margenCelda, arbol->columnWidth(c))
+                            << campo.toStdString() << ": \"" << texto.toStdString() << "\" cortado";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(articulos, 0);
+    });
     EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
 }
 

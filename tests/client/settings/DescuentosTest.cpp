@@ -113,6 +113,35 @@ TEST_F(DescuentosTest, EachDomainIsDescribedByTheDatabase)
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 
+// A percentage keeps four decimals and its cell shows each one kept, at
+// least two: a discount of 33,3333 never shows as 33,33.
+TEST_F(DescuentosTest, APercentageShowsEveryDecimalItKeeps)
+{
+    RegistrarVentanasConfiguracion();
+    const std::pair<const char*, const char*> casos[] = {
+        {"33.3333", "% 33,3333"}, {"2.125", "% 2,125"}, {"12.5", "% 12,50"},
+        {"-1.25", "-% 1,25"},     {"0", "% 0,00"},      {"99999.9999", "% 99.999,9999"},
+    };
+    QByteArray script;
+    int id = 0;
+    for (const auto& [guardado, mostrado] : casos)
+        script += QStringLiteral("INSERT INTO CLIENTE_DESC_ESPECIALES (ID_CLIENTE_DESC_ESPECIALES, DOMINIO, "
+                                 "PJE_DESCUENTO) VALUES (%1, 'P', %2);\n")
+                      .arg(++id)
+                      .arg(QString::fromLatin1(guardado))
+                      .toLatin1();
+    exec(script);
+
+    QMap<int, QString> porId;
+    for (const auto& [i, f] : listar())
+        porId.insert(i, f.porcentaje);
+    ASSERT_EQ(porId.size(), int(std::size(casos)));
+    id = 0;
+    for (const auto& [guardado, mostrado] : casos)
+        EXPECT_EQ(porId.value(++id), QString::fromUtf8(mostrado)) << guardado;
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DescuentosTest, NoDiscountsShowTheEmptyListMessage)
 {
     RegistrarVentanasConfiguracion();

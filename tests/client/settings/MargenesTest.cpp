@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -240,6 +241,54 @@ TEST_F(MargenesVentanasTest, CategoryMarginsGoOnTheCategoryAndBothSubcategoriesW
     EXPECT_EQ(netos(3), formula(kGenerales));
     EXPECT_EQ(tipoMargen(3), QStringLiteral("G"));
     EXPECT_EQ(despues, (QStringList{"Motor", "% 12,50", "% 30,00", "-% 5,00", "% 60,00"}));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+// Margins keep four decimals: typed into the editor with four, the brand
+// grid and the category tree show each of them, and so does the editor when
+// it opens again; whole ones still show two.
+TEST_F(MargenesVentanasTest, MarginsShowEveryDecimalTheyKeep)
+{
+    const char* tecleados[] = {"12,3456", "33.3333", "-5,125", "60"};
+    const QStringList esperados{"% 12,3456", "% 33,3333", "-% 5,125", "% 60,00"};
+    for (const QChar tipo : {QLatin1Char('M'), QLatin1Char('R')}) {
+        SCOPED_TRACE(tipo.toLatin1());
+        fx->messages().Answer(mrYes);
+        QStringList enLista, enEditor;
+        conLista(tipo, [&](TfrmLisMargenUtilidades* f) {
+            const auto mostrado = [&] {
+                QStringList r;
+                if (tipo == QLatin1Char('M')) {
+                    for (int c = 2; c <= 5; ++c)
+                        r << f->GrillaMarcas()->Model()->DisplayText(0, c);
+                } else {
+                    for (int c = 1; c <= 4; ++c)
+                        r << f->Arbol()->currentItem()->text(c);
+                }
+                return r;
+            };
+            if (tipo == QLatin1Char('M'))
+                f->DataSetGrilla()->SetRecNo(1);
+            else
+                f->Arbol()->setCurrentItem(itemDe(f->Arbol(), QStringLiteral("Motor")));
+            Luego([&] {
+                auto* d = abierta<TfrmABMMargen>();
+                ASSERT_NE(d, nullptr);
+                for (int i = 0; i < 4; ++i) {
+                    auto* e = d->findChild<TEditMargen*>(QStringLiteral("dxceMargenLista%1").arg(i + 1));
+                    e->setFocus();
+                    e->selectAll();
+                    QTest::keyClicks(e, QString::fromLatin1(tecleados[i]));
+                }
+                QTest::mouseClick(d->findChild<TZaqbAceptar*>(), Qt::LeftButton);
+            });
+            f->findChild<QAction*>(QStringLiteral("acAgregMargen"))->trigger();
+            enLista = mostrado();
+            editar(f, kNuevos, nullptr, &enEditor);
+        });
+        EXPECT_EQ(enLista, esperados);
+        EXPECT_EQ(enEditor, esperados);
+    }
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 

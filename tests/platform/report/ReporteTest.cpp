@@ -161,6 +161,23 @@ TEST_F(ReportFixture, OrderNoteShowsCompanyHeaderLinesAndTotalsWithDecimalComma)
     EXPECT_EQ(pdfImageCount(lastPdf), 1);
 }
 
+// The discounts keep four decimals and the note prints each one kept, so the
+// totals printed are those of the discounts printed.
+TEST_F(ReportFixture, OrderNotePrintsEveryDecimalOfItsDiscounts) {
+    cdb.exec("UPDATE PEDIDO_ARTICULO SET DESCUENTO = 33.3333 WHERE ID_PEDIDO_ARTICULO = 1;\n"
+             "UPDATE PEDIDO_ARTICULO SET DESCUENTO = 2.5 WHERE ID_PEDIDO_ARTICULO = 2;\n"
+             "UPDATE PEDIDO SET DESCUENTO = 2.3456 WHERE ID_PEDIDO = 1;\n");
+    const QStringList pages = renderOrderNote(QStringLiteral("descuentos.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const QString& text = pages[0];
+    EXPECT_TRUE(lineWith(text, QStringLiteral("FIL-001")).contains(QStringLiteral(" 33,3333 ")))
+        << lineWith(text, QStringLiteral("FIL-001")).toStdString();
+    EXPECT_TRUE(lineWith(text, QStringLiteral("PAS-002")).contains(QStringLiteral(" 2,50 ")))
+        << lineWith(text, QStringLiteral("PAS-002")).toStdString();
+    EXPECT_TRUE(lineWith(text, QStringLiteral("Descuento (")).startsWith(QStringLiteral("Descuento (2,3456 %):")))
+        << lineWith(text, QStringLiteral("Descuento (")).toStdString();
+}
+
 // A long article name wraps inside its column and the line grows; nothing is
 // cut with an ellipsis, and the lines after it stay in order, over pages too.
 TEST_F(ReportFixture, OrderNoteWrapsLongArticleNamesInsteadOfCuttingThem) {
