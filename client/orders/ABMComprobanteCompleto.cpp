@@ -344,8 +344,19 @@ void TfrmABMComprobanteCompleto::GuardarCambios()
     TfrmZaqDlgABMDSForm::GuardarCambios();
 }
 
+std::optional<bool> TfrmABMComprobanteCompleto::CambioGuardado(int clave, bool registroEscrito)
+{
+    if (FLineasEscritas && EscritoPorIntentoCortado(*FLineasEscritas, FCampoClave, clave))
+        return true;
+    const std::optional<bool> cabecera = TfrmZaqDlgABMDSIBFormCatalogo::CambioGuardado(clave, registroEscrito);
+    if (!cabecera && FLineasEscritas)
+        return false;
+    return cabecera;
+}
+
 void TfrmABMComprobanteCompleto::BorrarLineas()
 {
+    FLineasEscritas = nullptr;
     QryEliminar->ParamByName(QStringLiteral("i_id")).SetAsInteger(IdComprobante());
     QryEliminar->ExecSQL();
 }
@@ -375,6 +386,7 @@ void TfrmABMComprobanteCompleto::GuardarLineasEn(TIBDataSet& ds,
             if (ademas)
                 ademas(ds, r);
             ds.Post();
+            FLineasEscritas = &ds;
         }
     } catch (...) {
         if (ds.Active() && ds.State() == TDataSetState::dsInsert)
