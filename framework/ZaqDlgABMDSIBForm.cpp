@@ -199,7 +199,8 @@ std::optional<bool> TfrmZaqDlgABMDSIBForm::RegistroPresente(int clave)
 std::optional<bool> TfrmZaqDlgABMDSIBForm::CambioGuardado(int clave, bool registroEscrito)
 {
     auto* ds = qobject_cast<TIBDataSet*>(FDataSet);
-    if (!ds)
+    // Without the cut transaction's number there is nothing to look for.
+    if (!ds || FTransaccionPorConsultar == 0)
         return std::nullopt;
     if (EscritoPorIntentoCortado(*ds, FFieldReturn, clave))
         return true;

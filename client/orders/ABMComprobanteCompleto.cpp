@@ -348,10 +348,8 @@ std::optional<bool> TfrmABMComprobanteCompleto::CambioGuardado(int clave, bool r
 {
     if (FLineasEscritas && EscritoPorIntentoCortado(*FLineasEscritas, FCampoClave, clave))
         return true;
-    const std::optional<bool> cabecera = TfrmZaqDlgABMDSIBFormCatalogo::CambioGuardado(clave, registroEscrito);
-    if (!cabecera && FLineasEscritas)
-        return false;
-    return cabecera;
+    // Lines written and not stored: nothing of the attempt went in.
+    return TfrmZaqDlgABMDSIBFormCatalogo::CambioGuardado(clave, registroEscrito || FLineasEscritas != nullptr);
 }
 
 void TfrmABMComprobanteCompleto::BorrarLineas()
