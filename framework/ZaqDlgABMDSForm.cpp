@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "DataSet.h"
 #include "Exception.h"
+#include "IBError.h"
 #include "MessageDlg.h"
 
 #include <QScopeGuard>
@@ -77,7 +78,9 @@ void TfrmZaqDlgABMDSForm::LiberarPuntoGuardado() {}
 bool TfrmZaqDlgABMDSForm::TrabajoPerdido() const { return false; }
 void TfrmZaqDlgABMDSForm::SoltarTrabajoPerdido() {}
 void TfrmZaqDlgABMDSForm::EsperarTrabajoPerdido() {}
-bool TfrmZaqDlgABMDSForm::RegistroGuardado(int) { return false; }
+std::optional<bool> TfrmZaqDlgABMDSForm::RegistroPresente(int) { return std::nullopt; }
+std::optional<bool> TfrmZaqDlgABMDSForm::CambioGuardado(int, bool) { return std::nullopt; }
+bool TfrmZaqDlgABMDSForm::ConfirmacionCortada() const { return false; }
 void TfrmZaqDlgABMDSForm::AccionTerminada() {}
 
 int TfrmZaqDlgABMDSForm::ValorCampoRetorno() const
@@ -138,6 +141,7 @@ void TfrmZaqDlgABMDSForm::Borrar()
     TfrmZaqDlgABMForm::Borrar();
     AntesDeEliminar();
     const int clave = ValorCampoRetorno();
+    FClaveIntento = clave;
     FDataSet->Delete();
     DespuesDeEliminar();
     if (FInicioTransaccion)
@@ -200,18 +204,34 @@ void TfrmZaqDlgABMDSForm::EjecutarAccion()
                                     || FDataSet->State() == TDataSetState::dsInsert));
         FPendiente.enEdicion = enEdicion;
         FPendiente.valores = valores;
-        FPendiente.clave = FAccion == 0 ? FClaveIntento : -1;
+        FPendiente.clave = FAccion == 0 || FAccion == 2 ? FClaveIntento : -1;
+        // An edit is asked for only when its commit was sent: otherwise it
+        // surely went with the connection.
+        if (FAccion == 1 && ConfirmacionCortada()) {
+            FPendiente.clave = FIdItem;
+            FPendiente.registroEscrito = modificado;
+        }
         FCambioCortado = FCambioCortado || (FAccion == 1 && modificado);
-        bool guardado = false;
+        bool hecho = false;
+        // Whether the server told what became of the cut work.
+        bool sabido = false;
         try {
-            guardado = Reanudar();
+            hecho = Reanudar(sabido);
         } catch (...) {
             // The server is still away: the next accept goes on from here.
             if (FPendiente.registro)
                 Retener(true);
         }
-        if (!guardado)
+        if (!hecho) {
+            // "Not completed" or "cancelled" would be untrue of a commit that
+            // the server may have carried out.
+            if (ConfirmacionCortada() && !sabido)
+                throw EIBConnectionLost(QStringLiteral(
+                    "Se perdió la conexión con el servidor de la base de datos mientras se confirmaba la operación, "
+                    "y no se sabe si llegó a completarse. Presione Aceptar para completarla cuando el servidor "
+                    "responda."));
             std::rethrow_exception(falla);
+        }
     }
     try {
         LiberarPuntoGuardado();
@@ -231,7 +251,8 @@ void TfrmZaqDlgABMDSForm::bAceptarClick(QObject* Sender)
     }
     const bool pendiente =
         FPendiente.espera || FPendiente.transaccion || FPendiente.registro || FPendiente.clave >= 0;
-    if (pendiente && Reanudar()) {
+    bool sabido = false;
+    if (pendiente && Reanudar(sabido)) {
         AccionTerminada();
         TerminarAceptar();
         return;
@@ -239,8 +260,9 @@ void TfrmZaqDlgABMDSForm::bAceptarClick(QObject* Sender)
     TfrmZaqDlgABMForm::bAceptarClick(Sender);
 }
 
-bool TfrmZaqDlgABMDSForm::Reanudar()
+bool TfrmZaqDlgABMDSForm::Reanudar(bool& sabido)
 {
+    sabido = false;
     if (FPendiente.espera) {
         EsperarTrabajoPerdido();
         FPendiente.espera = false;
@@ -251,10 +273,20 @@ bool TfrmZaqDlgABMDSForm::Reanudar()
     }
     if (FPendiente.clave >= 0) {
         const int clave = FPendiente.clave;
-        if (RegistroGuardado(clave)) {
+        // The cut commit went in: the new record is stored, the changes
+        // too, the deleted one gone (as the user asked, whoever deleted it).
+        std::optional<bool> hecho;
+        if (FAccion == 1) {
+            hecho = CambioGuardado(clave, FPendiente.registroEscrito);
+        } else if (const std::optional<bool> presente = RegistroPresente(clave)) {
+            hecho = *presente == (FAccion == 0);
+        }
+        sabido = hecho.has_value();
+        if (hecho && *hecho) {
             if (FInicioTransaccion)
                 ConfirmarTransaccion();
             FPendiente = {};
+            FCambioCortado = false;
             Retener(false);
             FValorRetorno = clave;
             return true;

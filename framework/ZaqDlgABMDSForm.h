@@ -4,6 +4,7 @@
 
 #include "DataBinder.h"
 
+#include <optional>
 #include <vector>
 
 class TDataSet;
@@ -40,9 +41,13 @@ class TDataSet;
 // accept, which does it first; meanwhile the editors keep showing the record
 // and the dialog is read-only. The cut work may still hold its rows on the
 // server for a moment: it is waited for (EsperarTrabajoPerdido). A new
-// record whose commit was cut on the way may have been stored after all: the
-// next step asks (RegistroGuardado) before anything is written again, and
-// when it was, the save is over.
+// record, a changed or a deleted one, whose commit was cut on the way may
+// have been stored, or deleted, after all: the next step asks
+// (RegistroPresente, CambioGuardado) before anything is written again, and
+// when it was, the action is over, as any that succeeded. A commit cut on
+// the way whose outcome cannot be told yet (the server is still away, or an
+// edit that left no trace to ask for) is said as such, with what to do:
+// accept again, which finds out first or saves the same again.
 //
 // Closing by any means: a record still being edited or inserted is
 // cancelled and the transaction rolled back when the dialog started it.
@@ -120,9 +125,17 @@ protected:
     // it), and throws a message saying to accept again when it has not;
     // nothing here.
     virtual void EsperarTrabajoPerdido();
-    // Whether the record of key `clave`, inserted by an attempt whose commit
-    // was cut, is stored; false here (nothing to ask).
-    virtual bool RegistroGuardado(int clave);
+    // Whether the record of key `clave`, inserted or deleted by an attempt
+    // whose commit was cut, is stored; nothing when it cannot be told (here).
+    virtual std::optional<bool> RegistroPresente(int clave);
+    // Whether the changes to the record of key `clave`, saved by an attempt
+    // whose commit was cut, are stored; `registroEscrito`: the attempt
+    // posted the record itself. Nothing when it cannot be told (here).
+    virtual std::optional<bool> CambioGuardado(int clave, bool registroEscrito);
+    // Whether the failed attempt's commit reached the server and the
+    // connection went before its answer came: it may have been carried out.
+    // False here.
+    virtual bool ConfirmacionCortada() const;
     // After an action that succeeded; nothing here.
     virtual void AccionTerminada();
 
@@ -166,9 +179,10 @@ private:
     void CancelarRegistro();
     void RestaurarRegistro(bool enEdicion, const std::vector<QVariant>& valores);
     // Does what a lost connection left undone, in order; answers true when
-    // the save turned out stored. Throws (the state kept) when the server
-    // is still away.
-    bool Reanudar();
+    // the action turned out done (a new record stored, a deleted one gone).
+    // `sabido`: whether the server told what became of the cut work. Throws
+    // (the state kept) when the server is still away.
+    bool Reanudar(bool& sabido);
     // The record stays on screen, read-only, while it cannot be put back.
     void Retener(bool on);
 
@@ -179,8 +193,11 @@ private:
         bool registro = false;
         bool enEdicion = false;
         std::vector<QVariant> valores;
-        // The key of a new record whose commit was cut; -1: none.
+        // The key of the record inserted, changed or deleted by the attempt
+        // whose work was cut; -1: none, or already asked for.
         int clave = -1;
+        // An edit: the attempt posted the record itself.
+        bool registroEscrito = false;
     };
     Pendiente FPendiente;
     // An edit's changes were in an attempt whose commit was cut: the record

@@ -12,6 +12,8 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
 #include <thread>
 
@@ -56,8 +58,20 @@ void TfrmZaqDlgABMDSIBForm::IniciarTransaccion()
 
 void TfrmZaqDlgABMDSIBForm::ConfirmarTransaccion()
 {
-    FTransaccion.Commit();
+    // One already lost is refused without the server.
+    const bool alServidor = FTransaccion.Started() && !Transaccion().Lost();
+    try {
+        FTransaccion.Commit();
+    } catch (const EIBConnectionLost&) {
+        FConfirmacionCortada = alServidor;
+        throw;
+    }
     FInicioTransaccion = false;
+}
+
+bool TfrmZaqDlgABMDSIBForm::ConfirmacionCortada() const
+{
+    return FConfirmacionCortada;
 }
 
 void TfrmZaqDlgABMDSIBForm::CancelarTransaccion()
@@ -82,6 +96,7 @@ void TfrmZaqDlgABMDSIBForm::EjecutarEnTransaccion(const QString& sql)
 void TfrmZaqDlgABMDSIBForm::IniciarPuntoGuardado()
 {
     FPuntoGuardado = false;
+    FConfirmacionCortada = false;
     if (!qobject_cast<TIBQuery*>(FDataSet) || !Transaccion().InTransaction())
         return;
     EjecutarEnTransaccion(QStringLiteral("SAVEPOINT ") + kPunto);
@@ -123,6 +138,7 @@ void TfrmZaqDlgABMDSIBForm::SoltarTrabajoPerdido()
 {
     FPuntoGuardado = false;
     FTransaccionCortada = FTransaccionIntento;
+    FTransaccionPorConsultar = FTransaccionIntento;
     CancelarTransaccion();
 }
 
@@ -163,19 +179,57 @@ void TfrmZaqDlgABMDSIBForm::EsperarTrabajoPerdido()
     FTransaccionCortada = 0;
 }
 
-bool TfrmZaqDlgABMDSIBForm::RegistroGuardado(int clave)
+std::optional<bool> TfrmZaqDlgABMDSIBForm::RegistroPresente(int clave)
 {
     auto* ds = qobject_cast<TIBDataSet*>(FDataSet);
     if (!ds || ds->RefreshSQL().trimmed().isEmpty())
-        return false;
+        return std::nullopt;
     TIBQuery qry;
     qry.SetDatabase(ds->Database());
     qry.SetTransaction(&Transaccion());
     qry.SetSQL(ds->RefreshSQL());
     TParam* parametro = qry.Params().FindParam(FFieldReturn);
     if (!parametro || qry.Params().Count() != 1)
-        return false;
+        return std::nullopt;
     parametro->SetAsInteger(clave);
+    qry.Open();
+    return !qry.IsEmpty();
+}
+
+std::optional<bool> TfrmZaqDlgABMDSIBForm::CambioGuardado(int clave, bool registroEscrito)
+{
+    auto* ds = qobject_cast<TIBDataSet*>(FDataSet);
+    // Without the cut transaction's number there is nothing to look for.
+    if (!ds || FTransaccionPorConsultar == 0)
+        return std::nullopt;
+    if (EscritoPorIntentoCortado(*ds, FFieldReturn, clave))
+        return true;
+    if (registroEscrito)
+        return false;
+    return std::nullopt;
+}
+
+bool TfrmZaqDlgABMDSIBForm::EscritoPorIntentoCortado(const TIBDataSet& ds, const QString& campo, int clave)
+{
+    if (FTransaccionPorConsultar == 0)
+        return false;
+    // The table is the one its statements write.
+    static const QRegularExpression tablaEscrita(QStringLiteral(R"(^\s*(?:insert\s+into|update)\s+("[^"]+"|\w+))"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = tablaEscrita.match(ds.ModifySQL());
+    if (!m.hasMatch())
+        m = tablaEscrita.match(ds.InsertSQL());
+    if (!m.hasMatch())
+        return false;
+    TIBQuery qry;
+    qry.SetDatabase(ds.Database());
+    qry.SetTransaction(&Transaccion());
+    // Each row version carries the number of the transaction that wrote it;
+    // one that did not commit leaves none to read.
+    qry.SetSQL(QStringLiteral("select first 1 1 from %1 where %2 = :clave and rdb$record_version = :intento")
+                   .arg(m.captured(1), campo));
+    qry.ParamByName(QStringLiteral("clave")).SetAsInteger(clave);
+    qry.ParamByName(QStringLiteral("intento")).SetAsInt64(FTransaccionPorConsultar);
     qry.Open();
     return !qry.IsEmpty();
 }

@@ -4,6 +4,7 @@
 
 #include "TransactionGuard.h"
 
+class TIBDataSet;
 class TIBTransaction;
 
 // The data-set edit dialog on a Firebird data set (a TIBQuery or TIBDataSet)
@@ -47,7 +48,17 @@ protected:
     void EsperarTrabajoPerdido() override;
     // Reads the row by its key with the data set's refresh statement (whose
     // key parameter is named as the return field), in the transaction.
-    bool RegistroGuardado(int clave) override;
+    std::optional<bool> RegistroPresente(int clave) override;
+    // The attempt's commit went to the server and the connection was lost
+    // before its answer.
+    bool ConfirmacionCortada() const override;
+    // The row as stored now was written by the cut attempt's transaction:
+    // stored. Not written by it, when the attempt posted it: not stored.
+    std::optional<bool> CambioGuardado(int clave, bool registroEscrito) override;
+    // Whether a row of the table that `ds` writes, whose column `campo` is
+    // `clave`, is stored as the cut attempt's transaction wrote it: so an
+    // editor that writes other tables too can tell its save.
+    bool EscritoPorIntentoCortado(const TIBDataSet& ds, const QString& campo, int clave);
 
     // The data set's transaction; EDatabaseError when the data set is not a
     // Firebird one or has none.
@@ -61,6 +72,9 @@ private:
     // cut with the connection that the server may not have ended yet.
     qint64 FTransaccionIntento = 0;
     qint64 FTransaccionCortada = 0;
+    // The same, kept after the wait: its rows tell whether it committed.
+    qint64 FTransaccionPorConsultar = 0;
+    bool FConfirmacionCortada = false;
     // The transaction this dialog started, if any.
     TransactionGuard FTransaccion;
 };

@@ -338,6 +338,11 @@ void TfrmListadoArticulos::RefrescarLista()
     TfrmZaqListIBQueryABMFormCatalogo::RefrescarLista();
     if (chbAgrupacion->isChecked())
         agruparGrilla(true);
+    // The panes of the row the list opens on are read with the rows, not
+    // by the timer at some moment after the list shows: on a loaded
+    // machine that came seconds later, when the user was already at work
+    // (a lost connection said then held back the key just typed).
+    ActualizarPaneles();
     if (!pImagen->isHidden())
         CargarImagenes();
 }

@@ -344,8 +344,17 @@ void TfrmABMComprobanteCompleto::GuardarCambios()
     TfrmZaqDlgABMDSForm::GuardarCambios();
 }
 
+std::optional<bool> TfrmABMComprobanteCompleto::CambioGuardado(int clave, bool registroEscrito)
+{
+    if (FLineasEscritas && EscritoPorIntentoCortado(*FLineasEscritas, FCampoClave, clave))
+        return true;
+    // Lines written and not stored: nothing of the attempt went in.
+    return TfrmZaqDlgABMDSIBFormCatalogo::CambioGuardado(clave, registroEscrito || FLineasEscritas != nullptr);
+}
+
 void TfrmABMComprobanteCompleto::BorrarLineas()
 {
+    FLineasEscritas = nullptr;
     QryEliminar->ParamByName(QStringLiteral("i_id")).SetAsInteger(IdComprobante());
     QryEliminar->ExecSQL();
 }
@@ -375,6 +384,7 @@ void TfrmABMComprobanteCompleto::GuardarLineasEn(TIBDataSet& ds,
             if (ademas)
                 ademas(ds, r);
             ds.Post();
+            FLineasEscritas = &ds;
         }
     } catch (...) {
         if (ds.Active() && ds.State() == TDataSetState::dsInsert)

@@ -88,6 +88,8 @@ protected:
     void Insertar() override;
     void DespuesDeAgregar() override;
     void GuardarCambios() override;
+    // The lines tell too: every save writes them anew.
+    std::optional<bool> CambioGuardado(int clave, bool registroEscrito) override;
 
     // A new document: NUMERO, NOMBRE from the numbering, FECHA_EMISION today.
     void NumerarNuevo();
@@ -140,4 +142,6 @@ protected:
 private:
     const QString FPalabra;
     const QString FCampoClave;
+    // The lines' data set when the last save wrote any.
+    TIBDataSet* FLineasEscritas = nullptr;
 };

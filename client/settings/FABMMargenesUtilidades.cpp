@@ -26,11 +26,11 @@ TfrmABMMargen::TfrmABMMargen(QWidget* AOwner)
     setFixedSize(386, 291);
 }
 
-void TfrmABMMargen::ExecuteModal(QWidget* AOwner, QChar pTipoMargen, const QString& pNombre, int pId_Master,
+bool TfrmABMMargen::ExecuteModal(QWidget* AOwner, QChar pTipoMargen, const QString& pNombre, int pId_Master,
                                  double pFM1, double pFM2, double pFM3, double pFM4)
 {
     auto* d = Crear<TfrmABMMargen>(AOwner);
-    EjecutarModal(d, [=] {
+    const bool vigente = EjecutarModal(d, [=] {
         d->FValorRetorno = -1;
         d->FTipoMargen = pTipoMargen;
         d->FNombre = pNombre;
@@ -40,6 +40,7 @@ void TfrmABMMargen::ExecuteModal(QWidget* AOwner, QChar pTipoMargen, const QStri
         d->FM3 = pFM3;
         d->FM4 = pFM4;
     });
+    return vigente && d->FConexionPerdida;
 }
 
 TMargenes TfrmABMMargen::Margenes() const
@@ -86,6 +87,7 @@ void TfrmABMMargen::AceptarDialogo()
         TRecalculoPrecios::Ejecutar(this, [&](Tdmescritura& dm) { GrabarMargenes(dm, FTipoMargen, FId_Master, margenes); });
     } catch (const EIBConnectionLost&) {
         // Said as every window says it.
+        FConexionPerdida = true;
         throw;
     } catch (...) {
         MessageDlg(QStringLiteral("Se produjo un error al actualizar los datos."), mtError, mbOK);

@@ -19,9 +19,10 @@ public:
     explicit TfrmABMMargen(QWidget* AOwner = nullptr);
 
     // Creates the dialog, keeps the arguments, InicializarForm, the modal
-    // run; the dialog is released in every case. No result: the caller
-    // refreshes whatever happened.
-    static void ExecuteModal(QWidget* AOwner, QChar pTipoMargen, const QString& pNombre, int pId_Master,
+    // run; the dialog is released in every case. The caller refreshes
+    // whatever happened; answers whether the save met a lost connection,
+    // which the user has been told of already.
+    static bool ExecuteModal(QWidget* AOwner, QChar pTipoMargen, const QString& pNombre, int pId_Master,
                              double pFM1, double pFM2, double pFM3, double pFM4);
 
     // The four edits' values, in list order.
@@ -44,6 +45,7 @@ protected:
     QString FNombre;
     int FId_Master = 0;
     double FM1 = 0, FM2 = 0, FM3 = 0, FM4 = 0;
+    bool FConexionPerdida = false;
 
     QLineEdit* dxenombre = nullptr;
     TEditMargen* dxceMargenLista1 = nullptr;

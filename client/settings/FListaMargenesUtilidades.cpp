@@ -300,10 +300,18 @@ void TfrmLisMargenUtilidades::acAgregMargenExecute(QObject*)
     if (!TieneRegistroActual())
         return;
     auto margenActual = [this](int i) { return Qry->FieldByName(margen(i)).AsFloat(); };
-    TfrmABMMargen::ExecuteModal(this, tipo(), Qry->FieldByName(QStringLiteral("NOMBRE")).AsString(),
-                                Qry->FieldByName(QStringLiteral("IDENTIFICADOR")).AsInteger(), margenActual(1),
-                                margenActual(2), margenActual(3), margenActual(4));
-    RefrescarLista();
+    const bool perdida =
+        TfrmABMMargen::ExecuteModal(this, tipo(), Qry->FieldByName(QStringLiteral("NOMBRE")).AsString(),
+                                    Qry->FieldByName(QStringLiteral("IDENTIFICADOR")).AsInteger(), margenActual(1),
+                                    margenActual(2), margenActual(3), margenActual(4));
+    try {
+        RefrescarLista();
+    } catch (const EIBConnectionLost&) {
+        // The editor has just said that the connection was lost: the same
+        // loss met again is not said twice.
+        if (!perdida)
+            throw;
+    }
 }
 
 void TfrmLisMargenUtilidades::acEliminarMagenExecute(QObject*)

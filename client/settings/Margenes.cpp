@@ -103,10 +103,10 @@ protected:
 // thread, while the window thread goes on handling its events.
 void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
 {
-    const TIBDatabase& principal = dmprincipal->BaseDeDatos();
-    const QString ruta = principal.DatabaseName();
-    const QStringList parametros = principal.Params();
-    const int dialecto = principal.SQLDialect();
+    // All of the program's connection settings: its wait limit above all,
+    // so that a server that stops answering is given up as the program
+    // gives it up.
+    const TIBDatabase::Settings ajustes = dmprincipal->BaseDeDatos().CurrentSettings();
 
     // The update check would write on the catalog meanwhile: one that falls
     // due is skipped, without delaying the next ones.
@@ -117,9 +117,7 @@ void enOtraConexion(const std::function<void(Tdmescritura&)>& paso)
     std::thread hilo([&] {
         try {
             TIBDatabase base;
-            base.SetDatabaseName(ruta);
-            base.Params() = parametros;
-            base.SetSQLDialect(dialecto);
+            base.SetSettings(ajustes);
             try {
                 base.Open();
             } catch (const EIBInterBaseError& e) {

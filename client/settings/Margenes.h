@@ -44,9 +44,9 @@ void EliminarMargenes(QChar pTipoMargen, int pDominio);
 // progress window over `owner` that blocks every other window of the program
 // and cannot be closed. `paso` gets the write data module to work on:
 // - when the program's write transaction is idle, a module of its own on a
-//   second connection to the same database (same path and parameters), run
-//   on a worker thread while the window thread keeps painting; the
-//   update-check timer waits meanwhile;
+//   second connection made as the program's (same database, parameters and
+//   wait limit), run on a worker thread while the window thread keeps
+//   painting; the update-check timer waits meanwhile;
 // - when the write transaction is already running, the program's module on
 //   the window thread, so that the changes stay in that transaction.
 // `paso` runs in the module's write transaction, which holds the

@@ -48,9 +48,7 @@ void TConexionActualizacion::ConectarBaseActualizacion()
 {
     TIBDatabase& principal = dmprincipal->BaseDeDatos();
     IBDActualizacion.Close();
-    IBDActualizacion.SetDatabaseName(principal.DatabaseName());
-    IBDActualizacion.SetSQLDialect(principal.SQLDialect());
-    IBDActualizacion.Params() = principal.Params();
+    IBDActualizacion.SetSettings(principal.CurrentSettings());
     IBDActualizacion.SetServerWaitLimit(kEsperaMaximaScript);
     IBDActualizacion.Open();
 }

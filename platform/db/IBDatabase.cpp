@@ -64,6 +64,18 @@ void TIBDatabase::SetDatabaseName(const QString& name) {
     m_databaseName = name;
 }
 
+TIBDatabase::Settings TIBDatabase::CurrentSettings() const {
+    return {m_databaseName, m_params, m_dialect, m_pageBuffers, m_serverWaitLimit};
+}
+
+void TIBDatabase::SetSettings(const Settings& settings) {
+    SetDatabaseName(settings.databaseName);
+    m_params = settings.params;
+    m_dialect = settings.dialect;
+    m_pageBuffers = settings.pageBuffers;
+    m_serverWaitLimit = settings.serverWaitLimit;
+}
+
 Firebird::IAttachment* TIBDatabase::Handle() const {
     if (!m_attachment && m_lost) {
         // Not while the lost connection is being let go of: what runs then

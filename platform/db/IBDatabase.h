@@ -72,6 +72,18 @@ public:
     static constexpr std::chrono::milliseconds kServerWaitLimit{std::chrono::minutes(2)};
     std::chrono::milliseconds ServerWaitLimit() const { return m_serverWaitLimit; }
     void SetServerWaitLimit(std::chrono::milliseconds limit) { m_serverWaitLimit = limit; }
+    // What makes a connection what it is, its attachment aside: a second
+    // connection made like this one (on another thread, say) takes them all.
+    struct Settings {
+        QString databaseName;
+        QStringList params;
+        int dialect = 3;
+        int pageBuffers = 0;
+        std::chrono::milliseconds serverWaitLimit = kServerWaitLimit;
+    };
+    Settings CurrentSettings() const;
+    // Refused while connected to another database, as SetDatabaseName.
+    void SetSettings(const Settings& settings);
     // The wait for a server to take a new attachment: the bound, at most 20 s.
     std::chrono::seconds ConnectTimeout() const;
     // Whether DatabaseName goes through a server.

@@ -338,6 +338,26 @@ TEST_F(ListadoArticulosTest, PanesFollowTheCurrentArticle)
     EXPECT_TRUE(cliente->messages().Texts().isEmpty()) << cliente->messages().Texts().join('|').toStdString();
 }
 
+// The list shows with the panes of the row it opens on already read: not
+// left to the panes' timer, which on a loaded machine came seconds after
+// the list showed, when the user was already typing into it.
+TEST_F(ListadoArticulosTest, TheListShowsWithThePanesOfItsFirstRowRead)
+{
+    // The row the list opens on (article 3) with a description and an
+    // application.
+    cliente->catalog().exec(R"(
+UPDATE ARTICULO SET DESCRIPCION = 'Primera fila' WHERE ID_ARTICULO = 3;
+INSERT INTO APLICACION_ARTICULO (ID_APLICACION_ARTICULO, ID_ARTICULO, ID_MODELO, DESCRIPCION) VALUES (90, 3, 1, NULL);
+)");
+    Abrir(0, [&](TfrmListadoArticulos* w) {
+        TDataSet* ds = w->DataSetGrilla();
+        ASSERT_EQ(ds->FieldByName(QStringLiteral("ID_ARTICULO")).AsInteger(), 3);
+        EXPECT_EQ(Hijo<QTextEdit>(w, "reDescripcion")->toPlainText(), QStringLiteral("Primera fila"));
+        EXPECT_EQ(Hijo<TDataGrid>(w, "cxGrid2")->Model()->rowCount(), 1);
+    });
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('|').toStdString();
+}
+
 // The picture pane's "Anterior" and "Siguiente" carry their arrows, the
 // first at its left, the second at its right.
 TEST_F(ListadoArticulosTest, ThePicturePaneButtonsShowTheirArrows)

@@ -11,6 +11,7 @@
 #include "FirebirdTestServer.h"
 #include "EditorComprobantePasos.h"
 #include "FListaPedidos.h"
+#include "FListaPresupuestos.h"
 #include "IBDataSet.h"
 #include "IBQuery.h"
 #include "ListaAbierta.h"
@@ -25,7 +26,6 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,10 @@ const QString kPerdida = QStringLiteral("Se perdió la conexión con el servidor
                                         "se completó; la próxima operación volverá a conectarse.");
 const QString kSinRespuesta = QStringLiteral("El servidor de la base de datos no respondió en 2 segundos. La "
                                              "operación se canceló; la próxima operación volverá a conectarse.");
+// A commit sent to the server whose answer never came: it may have gone in.
+const QString kConfirmacionCortada = QStringLiteral(
+    "Se perdió la conexión con el servidor de la base de datos mientras se confirmaba la operación, y no se sabe "
+    "si llegó a completarse. Presione Aceptar para completarla cuando el servidor responda.");
 
 class ComprobantesServidorTest : public ::testing::Test {
 protected:
@@ -196,6 +200,32 @@ QStringList Cabecera(QWidget* d, bool presupuesto)
     return textos;
 }
 
+// While it lives, the program reaches the server through `relevo` (which can
+// lose answers).
+class PorRelevo {
+public:
+    explicit PorRelevo(const TcpRelay& relevo) : m_directa(dmprincipal->BaseDeDatos().DatabaseName())
+    {
+        conectar(QStringLiteral("127.0.0.1/%1:%2").arg(relevo.Port()).arg(m_directa.section(QLatin1Char(':'), 1)));
+    }
+    ~PorRelevo() { conectar(m_directa); }
+    PorRelevo(const PorRelevo&) = delete;
+    PorRelevo& operator=(const PorRelevo&) = delete;
+
+private:
+    static void conectar(const QString& nombre)
+    {
+        TIBDatabase& base = dmprincipal->BaseDeDatos();
+        if (dmlectura->IBTRead.InTransaction())
+            dmlectura->IBTRead.Rollback();
+        base.Close();
+        base.SetDatabaseName(nombre);
+        base.Open();
+        dmlectura->IBTRead.StartTransaction();
+    }
+    const QString m_directa;
+};
+
 // Opens the editor of class F on `ds` (new, or editing `id`) and runs `pasos` in it.
 template <class F>
 int Editar(TIBDataSet& ds, const char* clave, int id, const std::function<void(TfrmABMComprobanteCompleto*)>& pasos)
@@ -209,36 +239,38 @@ int Editar(TIBDataSet& ds, const char* clave, int id, const std::function<void(T
 } // namespace
 
 // The server carries out the commit of a save but its answer never comes
-// back (lost on the way), and the save stops waiting at the limit. A new
-// order is found stored: once, and the dialog closes as after any save. An
-// edited order cannot be told from one whose commit was lost: the loss is
-// said, and the next "Aceptar" saves it as the window shows it.
+// back (lost on the way), and the save stops waiting at the limit. The
+// document is found stored, new or edited (its header, or only its lines):
+// once, nothing said of a failure, and the dialog closes as after any save.
 TEST_F(ComprobantesServidorTest, ACommitWhoseAnswerIsLostIsOneSavedDocument)
 {
-    // The program reaches the server through a relay that can lose answers.
     TcpRelay relevo(servidor.Port());
-    TIBDatabase& base = dmprincipal->BaseDeDatos();
-    const QString directa = base.DatabaseName();
-    const auto conectar = [&](const QString& nombre) {
-        if (dmlectura->IBTRead.InTransaction())
-            dmlectura->IBTRead.Rollback();
-        base.Close();
-        base.SetDatabaseName(nombre);
-        base.Open();
-        dmlectura->IBTRead.StartTransaction();
-    };
-    conectar(QStringLiteral("127.0.0.1/%1:%2").arg(relevo.Port()).arg(directa.section(QLatin1Char(':'), 1)));
-    const auto directo = qScopeGuard([&] { conectar(directa); });
+    const PorRelevo conexion(relevo);
 
-    // A new order, and order 2 (one line) renamed with a line more.
-    for (const int existente : {0, 2}) {
-        SCOPED_TRACE(existente);
+    struct Caso {
+        const char* que;
+        int existente;
+        bool renombrar;
+        const char* articulo;
+    };
+    const std::vector<Caso> casos = {
+        {"a new order", 0, true, "A1"},
+        {"order 2 renamed, a line more", 2, true, "A1"},
+        {"order 3, only a line more", 3, false, "B2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
         errores.clear();
         const int pedidos = db->cuenta(QStringLiteral("select count(*) from pedido"));
+        const int lineas = c.existente
+            ? db->cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(c.existente)) + 1
+            : 1;
+        const QString nombre = c.existente ? db->pedido(c.existente, "NOMBRE") : QString();
         bool cerrado = false, cerradoAlFallar = false;
         const auto pasos = [&](TfrmABMComprobanteCompleto* d) {
-            Teclear(Hijo<QLineEdit>(d, "dxdbeNombre"), QStringLiteral("Sin respuesta"));
-            AgregarPorCodigo(d, "A1");
+            if (c.renombrar)
+                Teclear(Hijo<QLineEdit>(d, "dxdbeNombre"), QStringLiteral("Sin respuesta"));
+            AgregarPorCodigo(d, c.articulo);
             {
                 const AlTerminarTransaccion alConfirmar(dmescritura->IBTWrite, [&] { relevo.LoseAnswers(); });
                 Aceptar(d);
@@ -251,19 +283,19 @@ TEST_F(ComprobantesServidorTest, ACommitWhoseAnswerIsLostIsOneSavedDocument)
             }
             cerrado = !d->EnEjecucionModal();
         };
-        const int id = Editar<TfrmABMPedidoCompleto>(dmescritura->ibPedido, "Id_Pedido", existente, pasos);
+        const int id = Editar<TfrmABMPedidoCompleto>(dmescritura->ibPedido, "Id_Pedido", c.existente, pasos);
         db->catalog().ConnectAs(db->catalog().db().DatabaseName());
-        EXPECT_EQ(cerradoAlFallar, existente == 0);
+        EXPECT_TRUE(cerradoAlFallar) << "a saved document is not said to have failed";
         EXPECT_TRUE(cerrado);
-        EXPECT_EQ(errores, existente ? QStringList{kSinRespuesta} : QStringList{});
-        if (existente)
-            EXPECT_EQ(id, existente);
+        EXPECT_EQ(errores, QStringList{});
+        if (c.existente)
+            EXPECT_EQ(id, c.existente);
         else
             EXPECT_GT(id, 3);
-        EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido")), pedidos + (existente ? 0 : 1));
-        EXPECT_EQ(db->pedido(id, "NOMBRE"), QStringLiteral("Sin respuesta"));
+        EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido")), pedidos + (c.existente ? 0 : 1));
+        EXPECT_EQ(db->pedido(id, "NOMBRE"), c.renombrar ? QStringLiteral("Sin respuesta") : nombre);
         EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from pedido_articulo where id_pedido = %1").arg(id)),
-                  existente ? 2 : 1);
+                  lineas);
         EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
     }
 }
@@ -289,12 +321,15 @@ TEST_F(ComprobantesServidorTest, ADocumentWhoseSaveLostTheServerIsSavedWholeByTh
     const std::vector<Caso> casos = {
         {"new order, rows written, server restarted", false, 0, nullptr, TrasLasPrimerasFilas, kServerRestarted,
          kPerdida},
-        {"new order, commit, server down", false, 0, nullptr, AlConfirmar, kServerDown, kPerdida},
-        {"new order, commit, server stalled", false, 0, nullptr, AlConfirmar, kServerStalled, kSinRespuesta},
+        // A commit cut while the server is away may have gone in or not.
+        {"new order, commit, server down", false, 0, nullptr, AlConfirmar, kServerDown, kConfirmacionCortada},
+        {"new order, commit, server stalled", false, 0, nullptr, AlConfirmar, kServerStalled,
+         kConfirmacionCortada},
         {"order 3, rows written, server down", false, 3, "B2", TrasLasPrimerasFilas, kServerDown, kPerdida},
-        {"order 2, commit, server stalled", false, 2, "A1", AlConfirmar, kServerStalled, kSinRespuesta},
+        {"order 2, commit, server stalled", false, 2, "A1", AlConfirmar, kServerStalled, kConfirmacionCortada},
         {"new quote, rows written, server stalled", true, 0, nullptr, TrasLasPrimerasFilas, kServerStalled,
          kSinRespuesta},
+        // Back at once: the quote is found not stored, as the message says.
         {"new quote, commit, server restarted", true, 0, nullptr, AlConfirmar, kServerRestarted, kPerdida},
     };
     for (const Caso& c : casos) {
@@ -438,5 +473,105 @@ TEST_F(ComprobantesServidorTest, ClosingAnOrderOnALostConnectionSaysSoAndTheNext
         db->catalog().ConnectAs(db->catalog().db().DatabaseName());
         EXPECT_EQ(db->pedido(id, "ESTADO"), QStringLiteral("C"));
         ++fila;
+    }
+}
+
+namespace {
+
+// "Eliminar" of list L on the document `id`, its editor F run through
+// `pasos`; answers the keys the list shows afterwards.
+template <class L, class F>
+QList<int> EliminarDesdeLista(int id, const std::function<void(TfrmABMComprobanteCompleto*)>& pasos)
+{
+    TListaAbierta<L> lista;
+    lista.irA(static_cast<int>(lista.ids().indexOf(id)));
+    CuandoSeAbra<F>([pasos](F* d) { pasos(d); });
+    lista.accion("acEliminar").trigger();
+    return lista.ids();
+}
+
+} // namespace
+
+// "Eliminar" in the editor, and the server carries out the delete's commit
+// but its answer is lost on the way, or a stalled server holds it past the
+// limit and carries it out once it goes on. The document is gone, as the
+// user asked: the dialog ends as a delete that succeeded (at once when the
+// server answers, by the next "Aceptar" otherwise), the list is read again
+// without it, and nothing says that the document no longer exists.
+TEST_F(ComprobantesServidorTest, ADeleteWhoseCommitWentInEndsAsADelete)
+{
+    db->exec(R"(
+INSERT INTO PRESUPUESTO (ID_PRESUPUESTO, NUMERO, NOMBRE, CLIENTE, ESTADO, FECHA_EMISION)
+  VALUES (5, '00000005', 'Presupuesto Nº 00000005', 'Juan', 'A', CURRENT_DATE);
+INSERT INTO PRESUPUESTO_ARTICULO (ID_PRESUPUESTO, ID_ARTICULO, NOMBRE_ARTICULO, CANTIDAD, PRECIO_NETO, PRECIO_FINAL)
+  VALUES (5, 1, 'Filtro', 1, 10, 10);
+INSERT INTO PRESUPUESTO (ID_PRESUPUESTO, NUMERO, NOMBRE, CLIENTE, ESTADO, FECHA_EMISION)
+  VALUES (6, '00000006', 'Presupuesto Nº 00000006', 'Ana', 'A', CURRENT_DATE);
+)");
+    const QString pregunta = QStringLiteral("¿Desea eliminar el registro?.");
+    TcpRelay relevo(servidor.Port());
+    const PorRelevo conexion(relevo);
+    struct Caso {
+        const char* que;
+        bool presupuesto;
+        int id;
+        bool estancado;  // otherwise the answer is lost
+        QList<int> quedan;
+    };
+    const std::vector<Caso> casos = {
+        {"order 2, answer lost", false, 2, false, {1, 3}},
+        {"quote 5, answer lost", true, 5, false, {6}},
+        {"order 3, server stalled", false, 3, true, {1}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        errores.clear();
+        db->messages().Clear();
+        bool cerradoAlFallar = false, cerrado = false, sinLimite = false;
+        QStringList erroresDelFallo;
+        const auto pasos = [&](TfrmABMComprobanteCompleto* d) {
+            // "Sí" to the question, also when the next "Aceptar" asks again
+            // (a stalled server may have dropped the delete after all).
+            db->messages().Answer(mrYes);
+            db->messages().Answer(mrYes);
+            {
+                const AlTerminarTransaccion alConfirmar(dmescritura->IBTWrite, [&] {
+                    if (c.estancado)
+                        servidor.Pause();
+                    else
+                        relevo.LoseAnswers();
+                });
+                const ServerWakeUp despertador(servidor);
+                Aceptar(d);
+                Procesar();
+                sinLimite = despertador.Woke();
+            }
+            cerradoAlFallar = !d->EnEjecucionModal();
+            erroresDelFallo = errores;
+            servidor.Resume();
+            if (!cerradoAlFallar) {
+                Aceptar(d);
+                Procesar();
+            }
+            cerrado = !d->EnEjecucionModal();
+        };
+        const QList<int> listados = c.presupuesto
+            ? EliminarDesdeLista<TfrmListadoPresupuestos, TfrmABMPresupuestoCompleto>(c.id, pasos)
+            : EliminarDesdeLista<TfrmListadoPedidos, TfrmABMPedidoCompleto>(c.id, pasos);
+        db->catalog().ConnectAs(db->catalog().db().DatabaseName());
+
+        EXPECT_FALSE(sinLimite) << "the delete waited on the stalled server without a limit";
+        EXPECT_EQ(cerradoAlFallar, !c.estancado);
+        EXPECT_EQ(erroresDelFallo, c.estancado ? QStringList{kConfirmacionCortada} : QStringList{});
+        EXPECT_TRUE(cerrado) << "the dialog can only be cancelled";
+        EXPECT_EQ(errores, erroresDelFallo);
+        const QStringList mensajes = db->messages().Texts();
+        EXPECT_FALSE(mensajes.isEmpty());
+        for (const QString& m : mensajes)
+            EXPECT_EQ(m, pregunta);
+        EXPECT_EQ(listados, c.quedan);
+        const QString tabla = c.presupuesto ? QStringLiteral("presupuesto") : QStringLiteral("pedido");
+        EXPECT_EQ(db->cuenta(QStringLiteral("select count(*) from %1 where id_%1 = %2").arg(tabla).arg(c.id)), 0);
+        EXPECT_FALSE(dmescritura->IBTWrite.InTransaction());
     }
 }

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -158,6 +159,49 @@ INSERT INTO MARCA (ID_MARCA, NOMBRE, EXCLUIR, MARGEN_PRECIO_LISTA_1, MARGEN_PREC
         return sigue;
     }
 
+    // A save that recomputes prices, as the user runs it: `pregunta` starts
+    // the question that comes before the recomputation.
+    struct GuardadoConPrecios {
+        const char* que;
+        const char* pregunta;
+        std::function<void()> guardar;
+    };
+    static std::vector<GuardadoConPrecios> guardadosConPrecios()
+    {
+        return {
+            {"the settings with a changed discount", "Los márgenes o descuentos han cambiado",
+                [] {
+                    EXPECT_TRUE(configuracion([](QWidget* v) {
+                        v->findChild<TEditMargen*>(QStringLiteral("dxceDescuento1"))->setValue(3);
+                        v->findChild<TZaqbAceptar*>()->click();
+                    }));
+                }},
+            {"the margins of a brand", "Al agregar los márgenes",
+                [] {
+                    luego([] {
+                        auto* lista = abierta<TfrmLisMargenUtilidades>();
+                        ASSERT_NE(lista, nullptr);
+                        luego([lista] {
+                            auto* d = abierta<TfrmABMMargen>();
+                            ASSERT_NE(d, nullptr);
+                            d->findChild<TEditMargen*>(QStringLiteral("dxceMargenLista1"))->setValue(50);
+                            d->findChild<TZaqbAceptar*>()->click();
+                            luego([lista] { lista->Close(); });
+                        });
+                        lista->findChild<QAction*>(QStringLiteral("acAgregMargen"))->trigger();
+                    });
+                    TfrmLisMargenUtilidades::ExecuteModal(nullptr, QLatin1Char('M'));
+                }},
+        };
+    }
+    // Nothing of the saves above was stored.
+    void nadaGuardado()
+    {
+        EXPECT_EQ(valor("select cast(descuento_1 as varchar(20)) from configuracion"), QStringLiteral("0.0000"));
+        EXPECT_EQ(valor("select margen_precio_lista_1 || ' ' || margen_precio_lista_4 from marca"),
+                  QStringLiteral("15.0000 45.0000"));
+    }
+
     TempDir media;
     FirebirdTestServer servidor;
     std::unique_ptr<ClientFixture> cliente;
@@ -172,47 +216,18 @@ INSERT INTO MARCA (ID_MARCA, NOMBRE, EXCLUIR, MARGEN_PRECIO_LISTA_1, MARGEN_PREC
 // lost, as every window does, and nothing is stored.
 TEST_F(ConfiguracionServidorTest, ASaveThatMeetsNoServerSaysTheConnectionWasLost)
 {
-    struct Caso {
-        const char* que;
-        const char* pregunta;
-        std::function<void()> guardar;
-    };
-    const Caso casos[] = {
-        {"the settings with a changed discount", "Los márgenes o descuentos han cambiado",
-            [] {
-                EXPECT_TRUE(configuracion([](QWidget* v) {
-                    v->findChild<TEditMargen*>(QStringLiteral("dxceDescuento1"))->setValue(3);
-                    v->findChild<TZaqbAceptar*>()->click();
-                }));
-            }},
-        {"the margins of a brand", "Al agregar los márgenes",
-            [] {
-                luego([] {
-                    auto* lista = abierta<TfrmLisMargenUtilidades>();
-                    ASSERT_NE(lista, nullptr);
-                    luego([lista] {
-                        auto* d = abierta<TfrmABMMargen>();
-                        ASSERT_NE(d, nullptr);
-                        d->findChild<TEditMargen*>(QStringLiteral("dxceMargenLista1"))->setValue(50);
-                        d->findChild<TZaqbAceptar*>()->click();
-                        luego([lista] { lista->Close(); });
-                    });
-                    lista->findChild<QAction*>(QStringLiteral("acAgregMargen"))->trigger();
-                });
-                TfrmLisMargenUtilidades::ExecuteModal(nullptr, QLatin1Char('M'));
-            }},
-        {"removing the margins of a brand", "Al eliminar los márgenes",
-            [] {
-                luego([] {
-                    auto* lista = abierta<TfrmLisMargenUtilidades>();
-                    ASSERT_NE(lista, nullptr);
-                    lista->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
-                    lista->Close();
-                });
-                TfrmLisMargenUtilidades::ExecuteModal(nullptr, QLatin1Char('M'));
-            }},
-    };
-    for (const Caso& c : casos) {
+    std::vector<GuardadoConPrecios> casos = guardadosConPrecios();
+    casos.push_back({"removing the margins of a brand", "Al eliminar los márgenes",
+        [] {
+            luego([] {
+                auto* lista = abierta<TfrmLisMargenUtilidades>();
+                ASSERT_NE(lista, nullptr);
+                lista->findChild<QAction*>(QStringLiteral("acEliminarMagen"))->trigger();
+                lista->Close();
+            });
+            TfrmLisMargenUtilidades::ExecuteModal(nullptr, QLatin1Char('M'));
+        }});
+    for (const GuardadoConPrecios& c : casos) {
         SCOPED_TRACE(c.que);
         errores.clear();
         {
@@ -225,15 +240,53 @@ TEST_F(ConfiguracionServidorTest, ASaveThatMeetsNoServerSaysTheConnectionWasLost
             // Only the question: no box of its own words after it.
             EXPECT_EQ(textos.size(), 1) << textos.join('\n').toStdString();
         }
-        // The list read again after the editor meets the lost connection
-        // too, and says so in the same words.
-        EXPECT_FALSE(errores.isEmpty());
-        for (const QString& e : std::as_const(errores))
-            EXPECT_EQ(e, kPerdida);
+        // Said once: the list read again after the editor meets the same
+        // loss and says nothing more.
+        EXPECT_EQ(errores, QStringList{kPerdida});
         volver();
-        EXPECT_EQ(valor("select cast(descuento_1 as varchar(20)) from configuracion"), QStringLiteral("0.0000"));
-        EXPECT_EQ(valor("select margen_precio_lista_1 || ' ' || margen_precio_lista_4 from marca"),
-                  QStringLiteral("15.0000 45.0000"));
+        nadaGuardado();
+    }
+}
+
+// The recomputation runs on a second connection, bounded as the program's
+// own: a server that gives no answer for the program's wait limit (here a
+// price procedure that runs longer) is given up at that limit and said as
+// the program says it, not waited on with a limit of the second
+// connection's own.
+TEST_F(ConfiguracionServidorTest, APriceRecomputationWaitsOnTheServerAsTheProgramDoes)
+{
+    cliente->catalog().exec(R"(
+SET TERM ^ ;
+ALTER PROCEDURE CALCULAR_PRECIOS (I_ALCANCE VARCHAR(1), I_ID INTEGER)
+AS
+DECLARE DESDE TIMESTAMP;
+DECLARE N BIGINT = 0;
+BEGIN
+  DESDE = CAST('NOW' AS TIMESTAMP);
+  WHILE (DATEDIFF(SECOND FROM DESDE TO CAST('NOW' AS TIMESTAMP)) < 15) DO
+    N = N + 1;
+END^
+SET TERM ; ^
+COMMIT;
+)");
+    dmprincipal->BaseDeDatos().SetServerWaitLimit(2s);
+    const QString sinRespuesta = QStringLiteral("El servidor de la base de datos no respondió en 2 segundos. La "
+                                                "operación se canceló; la próxima operación volverá a conectarse.");
+    for (const GuardadoConPrecios& c : guardadosConPrecios()) {
+        SCOPED_TRACE(c.que);
+        errores.clear();
+        {
+            AlPreguntar respuestas(QString::fromUtf8(c.pregunta), {});
+            respuestas.Answer(mrYes);
+            c.guardar();
+            EXPECT_EQ(respuestas.Texts().size(), 1) << respuestas.Texts().join('\n').toStdString();
+        }
+        EXPECT_EQ(errores, QStringList{sinRespuesta});
+        // The procedure cut under way still runs in the server for a while:
+        // a new one starts clean.
+        servidor.Restart();
+        volver();
+        nadaGuardado();
     }
 }
 
