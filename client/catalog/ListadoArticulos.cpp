@@ -342,8 +342,9 @@ void TfrmListadoArticulos::RefrescarLista()
     // by the timer at some moment after the list shows: on a loaded
     // machine that came seconds later, when the user was already at work
     // (a lost connection said then held back the key just typed).
-    ActualizarPaneles();
-    if (!pImagen->isHidden())
+    if (m_paneles->isActive())
+        ActualizarPaneles();  // the row's pictures with them
+    else if (!pImagen->isHidden())
         CargarImagenes();
 }
 
