@@ -58,6 +58,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 
 // The three symbol cells drawn as pictures: price fall, price rise,
@@ -86,9 +88,27 @@ public:
         p->fillRect(option.rect, option.palette.color(QPalette::Base));
         if (option.state & QStyle::State_Selected)
             p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(170));
-        const QPixmap px = s->standardIcon(imagen).pixmap(lado, lado);
+        const QPixmap px = icono(s, imagen).pixmap(lado, lado);
         p->drawPixmap(option.rect.left() + (option.rect.width() - lado) / 2, option.rect.top() + 1, px);
     }
+
+private:
+    // The style reads its icon's picture files each time it is asked: a
+    // screen of symbols asked for them cell by cell.
+    const QIcon& icono(const QStyle* s, QStyle::StandardPixmap imagen) const
+    {
+        if (s != m_estilo) {
+            m_iconos.clear();
+            m_estilo = s;
+        }
+        auto it = m_iconos.find(imagen);
+        if (it == m_iconos.end())
+            it = m_iconos.emplace(imagen, s->standardIcon(imagen)).first;
+        return it->second;
+    }
+
+    mutable const QStyle* m_estilo = nullptr;
+    mutable std::map<QStyle::StandardPixmap, QIcon> m_iconos;
 };
 
 // A band over a grid's captions, drawn as a caption spanning every column.
