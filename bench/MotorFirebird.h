@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -66,7 +67,13 @@ public:
     }
     ~MotorFirebird()
     {
-        m_att->detach(&m_st);
+        // A read cut short by an error may have left its transaction open,
+        // and the detach then fails: a destructor must not throw.
+        try {
+            m_att->detach(&m_st);
+        } catch (const Firebird::FbException&) {
+            m_att->release();
+        }
         m_status->dispose();
     }
     MotorFirebird(const MotorFirebird&) = delete;
@@ -81,6 +88,39 @@ public:
         using namespace Firebird;
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
         ITransaction* tra = m_att->startTransaction(&m_st, sizeof tpb, tpb);
+        try {
+            return leerEn(tra, sql, params, maxRows, conBlobs);
+        } catch (const FbException& e) {
+            // Says what the engine refused, and leaves no transaction behind.
+            char texto[1024];
+            m_master->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
+            std::fprintf(stderr, "motor: %s\n", texto);
+            try {
+                tra->rollback(&m_st);
+            } catch (const FbException&) {
+                tra->release();
+            }
+            throw;
+        }
+    }
+
+    // Runs statements without results one after another in one transaction
+    // of the same mode, committed at the end.
+    void Ejecutar(const std::vector<QByteArray>& sentencias)
+    {
+        using namespace Firebird;
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+        ITransaction* tra = m_att->startTransaction(&m_st, sizeof tpb, tpb);
+        for (const QByteArray& s : sentencias)
+            m_att->execute(&m_st, tra, 0, s.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&m_st);
+    }
+
+private:
+    long leerEn(Firebird::ITransaction* tra, const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
+                long maxRows, bool conBlobs)
+    {
+        using namespace Firebird;
         const TranslatedSql t = TranslateParams(sql);
         const QByteArray texto = t.sql.toLatin1();
         IStatement* stmt = m_att->prepare(&m_st, tra, 0, texto.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
@@ -110,19 +150,6 @@ public:
         return filas;
     }
 
-    // Runs statements without results one after another in one transaction
-    // of the same mode, committed at the end.
-    void Ejecutar(const std::vector<QByteArray>& sentencias)
-    {
-        using namespace Firebird;
-        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
-        ITransaction* tra = m_att->startTransaction(&m_st, sizeof tpb, tpb);
-        for (const QByteArray& s : sentencias)
-            m_att->execute(&m_st, tra, 0, s.constData(), 3, nullptr, nullptr, nullptr, nullptr);
-        tra->commit(&m_st);
-    }
-
-private:
     void leerBlob(Firebird::ITransaction* tra, ISC_QUAD* id)
     {
         using namespace Firebird;
